@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what the game needs, builds it (Release) and runs it: in a window where a display
+# exists, otherwise headless, writing screenshots.
+source "$(dirname "$0")/scripts/lib.sh"
+ensure_packages
+prepare_assets
+build build/release -DCMAKE_BUILD_TYPE=Release
+step "run the game"
+exec bash "$ROOT/scripts/play.sh" "$@"

@@ -1,0 +1,53 @@
+#pragma once
+#include "engine/render/Bitmap.h"
+#include "engine/render/Geometry.h"
+#include "engine/render/ImageDraw.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// An 8-bit coverage image (glyphs): `stride` bytes per row.
+struct AlphaMask {
+    const std::uint8_t* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
+
+// Paints into a straight-alpha RGBA bitmap with source-over blending; pixels are covered when
+// their centre lies inside a shape. The clip rectangle limits every operation except Clear.
+// Keep one painter per target across frames: it reuses its scratch buffers.
+class Painter {
+public:
+    explicit Painter(Bitmap& target);
+
+    Bitmap& Target() { return target_; }
+    void SetClip(const RectInt& clip);  // intersected with the target bounds
+    void ResetClip();
+    const RectInt& Clip() const { return clip_; }
+
+    void Clear(Color32 color);
+    void FillRect(const Rect& rect, Color32 color);
+    void FillQuad(const Rect& rect, const Matrix2D& transform, Color32 color);
+    void DrawImage(const ImageDraw& image);
+    // Coverage times `color`, the mask's top-left at pixel (x, y).
+    void DrawMask(const AlphaMask& mask, int x, int y, Color32 color);
+    // The same through a transform (scaled or rotated text): `rect` is where the mask lies in
+    // local space.
+    void DrawMask(const AlphaMask& mask, const Rect& rect, const Matrix2D& transform, Color32 color);
+
+private:
+    struct Source;
+    struct Span;
+    void Rasterize(const Source& source, const Rect& cover, const Matrix2D& transform, Color32 tint);
+    template <class Generate>
+    void ForEachSpan(const Rect& cover, const Matrix2D& transform, Generate&& generate);
+
+    Bitmap& target_;
+    RectInt clip_;
+    std::vector<std::uint32_t> colors_;
+    std::vector<std::int32_t> texelX_, texelY_;
+    std::vector<std::int32_t> columnLut_;
+};
+
+}  // namespace engine

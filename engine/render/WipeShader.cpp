@@ -1,0 +1,48 @@
+#include "engine/render/WipeShader.h"
+
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/PixelOps.h"
+
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+ShaderPtr WipeShader::Create() { return std::make_shared<Shader>(Name, &WipeShader::Run); }
+
+void WipeShader::Run(const Material& material, const Bitmap& source, Bitmap& target) {
+    if (&source != &target) Graphics::Copy(source, target);
+    float cutoff = material.GetFloat(Cutoff);
+    if (!(cutoff > 0)) return;
+    // Pattern bytes are compared with cutoff * 256, so 1 covers even the brightest value.
+    const unsigned threshold = static_cast<unsigned>(std::lround(std::min(cutoff, 1.0f) * 256.0f));
+    const std::uint32_t color = PixelOps::Premultiply(ToColor32(material.GetColor(ColorProperty)));
+    if (PixelOps::AlphaOf(color) == 0) return;
+    auto cover = [color](std::uint8_t* p) { PixelOps::Store(p, PixelOps::Over(PixelOps::Load(p), color)); };
+
+    TexturePtr texture = material.GetTexture(TransitionTex);
+    const int w = target.width, h = target.height;
+    if (!texture || texture->Empty()) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) cover(target.Row(y) + x * 4);
+        return;
+    }
+    // Brightness of every pattern texel, then nearest sampling over the frame.
+    const Bitmap& pattern = texture->Pixels();
+    std::vector<std::uint8_t> brightness(static_cast<std::size_t>(pattern.width) * pattern.height);
+    for (std::size_t i = 0; i < brightness.size(); ++i) {
+        const std::uint8_t* p = pattern.pixels.data() + i * 4;
+        brightness[i] = static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29 + 128) >> 8);
+    }
+    std::vector<int> column(w);
+    for (int x = 0; x < w; ++x) column[x] = static_cast<int>(static_cast<std::int64_t>(x) * pattern.width / w);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* patternRow = brightness.data() + static_cast<std::int64_t>(y) * pattern.height / h * pattern.width;
+        std::uint8_t* row = target.Row(y);
+        for (int x = 0; x < w; ++x)
+            if (patternRow[column[x]] < threshold) cover(row + x * 4);
+    }
+}
+
+}  // namespace engine

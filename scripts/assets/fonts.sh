@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Copies the fonts the game draws with from Debian's font packages into assets/generated/fonts.
+# Noto Naskh Arabic carries the Arabic presentation forms (U+FE70..U+FEFF) the right-to-left
+# labels need; DejaVu Sans has them too and is the fallback.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
+out="$root/assets/generated/fonts"
+mkdir -p "$out"
+fonts=(
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+  /usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf
+  /usr/share/fonts/truetype/noto/NotoNaskhArabic-Bold.ttf
+)
+for font in "${fonts[@]}"; do
+  if [ ! -f "$font" ]; then
+    echo "fonts.sh: missing $font (packages fonts-dejavu-core, fonts-noto-core)" >&2
+    exit 1
+  fi
+  target="$out/$(basename "$font")"
+  cmp -s "$font" "$target" 2>/dev/null || cp "$font" "$target"
+done

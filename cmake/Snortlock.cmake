@@ -25,14 +25,16 @@ function(snortlock_add_children dir)
   endforeach()
 endfunction()
 
-# snortlock_library(NAME [SOURCES...] [DEPS...]): a static library of the sources of the
-# current folder (recursively, *.cpp) unless SOURCES is given.
+# snortlock_library(NAME [SOURCES...] [DEPS...]): a library of the sources of the current
+# folder (recursively, *.cpp) unless SOURCES is given. Libraries are shared so that every
+# component registration beside its class is loaded, whether or not code names the class,
+# and so that the many test programs link fast.
 function(snortlock_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
-  add_library(${name} STATIC ${A_SOURCES})
+  add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()

@@ -1,0 +1,92 @@
+#include "engine/app/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Runtime.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+struct State {
+    std::string product = "Snortlock";
+    std::string version = "1.0.0";
+    std::string platform = "LinuxPlayer";
+    std::string cache = std::filesystem::temp_directory_path().string() + "/Snortlock";
+    std::string data = std::filesystem::temp_directory_path().string() + "/Snortlock-data";
+    std::vector<std::string> opener{"xdg-open"};
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string Home() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : std::filesystem::temp_directory_path().string();
+}
+}  // namespace
+
+const std::string& Application::productName() { return state().product; }
+const std::string& Application::version() { return state().version; }
+const std::string& Application::platform() { return state().platform; }
+const std::string& Application::temporaryCachePath() { return state().cache; }
+const std::string& Application::persistentDataPath() { return state().data; }
+bool Application::isFocused() { return !Runtime::HasCurrent() || Runtime::Current().hasFocus(); }
+
+void Application::Configure(std::string productName, std::string version, std::string cachePath, std::string dataPath) {
+    auto& s = state();
+    s.product = std::move(productName);
+    s.version = std::move(version);
+    s.cache = std::move(cachePath);
+    s.data = std::move(dataPath);
+    std::error_code ec;
+    std::filesystem::create_directories(s.cache, ec);
+    if (ec) Log::Error("Application -> cannot create the cache folder " + s.cache + ": " + ec.message());
+    std::filesystem::create_directories(s.data, ec);
+    if (ec) Log::Error("Application -> cannot create the data folder " + s.data + ": " + ec.message());
+}
+
+void Application::SetUrlOpener(std::vector<std::string> commandPrefix) { state().opener = std::move(commandPrefix); }
+
+bool Application::OpenURL(const std::string& url) {
+    std::vector<std::string> args = state().opener;
+    args.push_back(url);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        Log::Error("Application -> cannot open the address: no '" + args[0] + "' to run");
+        return false;
+    }
+    // Reap the opener in the background so it leaves no zombie.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+void Application::Quit() {
+    if (Runtime::HasCurrent()) Runtime::Current().Quit();
+}
+
+std::string DefaultCacheFolder(const std::string& product) {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    return (xdg && *xdg ? std::string(xdg) : Home() + "/.cache") + "/" + product;
+}
+
+std::string DefaultDataFolder(const std::string& product) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    return (xdg && *xdg ? std::string(xdg) : Home() + "/.local/share") + "/" + product;
+}
+
+}  // namespace engine

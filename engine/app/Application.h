@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// What the platform tells the game about itself and does for it.
+class Application {
+public:
+    static const std::string& productName();
+    static const std::string& version();
+    // "LinuxPlayer" on this build.
+    static const std::string& platform();
+    static const std::string& temporaryCachePath();
+    static const std::string& persistentDataPath();
+    static bool isFocused();
+
+    // Set by the app at start (folders are created when missing).
+    static void Configure(std::string productName, std::string version, std::string cachePath, std::string dataPath);
+
+    // Opens an address with the desktop's handler. The address is one argument of the
+    // command, never parsed by a shell. Returns false when no handler could be started.
+    static bool OpenURL(const std::string& url);
+    // The program OpenURL runs (default "xdg-open"); tests point it at a recorder.
+    static void SetUrlOpener(std::vector<std::string> commandPrefix);
+
+    // Asks the runtime to stop after the current frame.
+    static void Quit();
+};
+
+// Default per-user folders: $XDG_CACHE_HOME/<product> and $XDG_DATA_HOME/<product>.
+std::string DefaultCacheFolder(const std::string& product);
+std::string DefaultDataFolder(const std::string& product);
+
+}  // namespace engine

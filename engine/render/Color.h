@@ -1,21 +1,11 @@
 #pragma once
+#include "engine/core/Math.h"
 #include "engine/render/Bitmap.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
-
-// A linear 0..1 colour, the form tweens and material properties work in.
-struct Color {
-    float r = 1, g = 1, b = 1, a = 1;
-    friend bool operator==(const Color&, const Color&) = default;
-
-    static Color Lerp(Color x, Color y, float t) {
-        return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
-    }
-    Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
-};
 
 inline std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

@@ -2,12 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine {
+#include "engine/core/Math.h"
 
-struct Vector2 {
-    float x = 0, y = 0;
-    friend bool operator==(const Vector2&, const Vector2&) = default;
-};
+namespace engine {
 
 // A rectangle in y-down coordinates: (x, y) is the top-left corner.
 struct Rect {

@@ -1,0 +1,49 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/json/JsonCodec.h"
+#include "engine/json/JsonParser.h"
+
+namespace engine {
+
+// The outcome of reading JSON text into a T.
+template <class T>
+struct JsonRead {
+    std::optional<T> value;  // none when the text was blank or JSON null, or did not give a T
+    std::string error;       // why the text did not give a T; empty when it did or was null
+};
+
+// The general serializer: any type JsonCodec knows, dictionaries included, as compact JSON.
+// Malformed input never throws: it comes back as an error in JsonRead.
+class JsonConvert {
+public:
+    template <class T>
+    static std::string SerializeObject(const T& value) {
+        JsonWriter writer;
+        WriteJsonValue(writer, value);
+        return writer.Take();
+    }
+
+    // Blank text reads as JSON null: no value and no error.
+    template <class T>
+    static JsonRead<T> DeserializeObject(std::string_view text) {
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {};
+        Json document;
+        std::string error;
+        if (!JsonParser::Parse(text, document, error)) return {std::nullopt, std::move(error)};
+        return FromValue<T>(document);
+    }
+
+    template <class T>
+    static JsonRead<T> FromValue(const Json& value) {
+        if (value.is_null()) return {};
+        T out{};
+        JsonReadError error;
+        if (!JsonCodec<T>::Read(value, out, error)) return {std::nullopt, error.Message()};
+        return {std::move(out), {}};
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#include "engine/json/JsonWriter.h"
+
+#include <cmath>
+
+#include "engine/core/Format.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one.
+std::size_t Utf8Length(std::string_view s) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    auto continuation = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
+    unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (!continuation(1) || !continuation(2)) return 0;
+        unsigned char second = byte(1);
+        if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
+        if (lead == 0xED && second > 0x9F) return 0;  // surrogate
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+        unsigned char second = byte(1);
+        if (lead == 0xF0 && second < 0x90) return 0;  // overlong
+        if (lead == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+void AppendEscaped(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            std::size_t n = Utf8Length(s.substr(i));
+            if (n == 0) {
+                out.append(kReplacement);
+                ++i;
+            } else {
+                out.append(s.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': out.append("\\\""); break;
+            case '\\': out.append("\\\\"); break;
+            case '\b': out.append("\\b"); break;
+            case '\f': out.append("\\f"); break;
+            case '\n': out.append("\\n"); break;
+            case '\r': out.append("\\r"); break;
+            case '\t': out.append("\\t"); break;
+            default:
+                if (c < 0x20) {
+                    out.append("\\u00");
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+        ++i;
+    }
+    out.push_back('"');
+}
+
+}  // namespace
+
+// A comma goes before every key and every value that does not open a container, follow a key
+// or stand first in its container; compact output makes that visible in the last character.
+void JsonWriter::Separate() {
+    if (out_.empty()) return;
+    char last = out_.back();
+    if (last != '{' && last != '[' && last != ':') out_.push_back(',');
+}
+
+void JsonWriter::BeginObject() {
+    Separate();
+    out_.push_back('{');
+}
+
+void JsonWriter::EndObject() { out_.push_back('}'); }
+
+void JsonWriter::BeginArray() {
+    Separate();
+    out_.push_back('[');
+}
+
+void JsonWriter::EndArray() { out_.push_back(']'); }
+
+void JsonWriter::Key(std::string_view name) {
+    Separate();
+    AppendEscaped(out_, name);
+    out_.push_back(':');
+}
+
+void JsonWriter::Null() {
+    Separate();
+    out_.append("null");
+}
+
+void JsonWriter::Bool(bool value) {
+    Separate();
+    out_.append(value ? "true" : "false");
+}
+
+void JsonWriter::Int(std::int64_t value) {
+    Separate();
+    out_.append(std::to_string(value));
+}
+
+void JsonWriter::UInt(std::uint64_t value) {
+    Separate();
+    out_.append(std::to_string(value));
+}
+
+void JsonWriter::Float(float value) { Real(ShortestText(value), std::isfinite(value)); }
+
+void JsonWriter::Double(double value) { Real(ShortestText(value), std::isfinite(value)); }
+
+void JsonWriter::Real(const std::string& text, bool finite) {
+    if (!finite) return String(text);
+    Separate();
+    out_.append(text);
+    if (text.find_first_of(".eE") == std::string::npos) out_.append(".0");
+}
+
+void JsonWriter::String(std::string_view value) {
+    Separate();
+    AppendEscaped(out_, value);
+}
+
+void JsonWriter::Value(const Json& value) {
+    Separate();
+    out_.append(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+}  // namespace engine

@@ -1,0 +1,310 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+// Stored in the kind column; the same order as PreferenceStore::Value's alternatives.
+enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kErase = "DELETE FROM prefs WHERE key = ?1";
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement Prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    return Statement(statement);
+}
+
+std::string ColumnBytes(sqlite3_stmt* statement, int column) {
+    const void* bytes = sqlite3_column_blob(statement, column);
+    int size = sqlite3_column_bytes(statement, column);
+    return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size)) : std::string();
+}
+
+// The first free name beside path for a store that could not be read.
+std::string AsideName(const std::string& path) {
+    std::string name = path + ".corrupt";
+    for (int n = 1; std::filesystem::exists(name); ++n) name = path + ".corrupt." + std::to_string(n);
+    return name;
+}
+
+}  // namespace
+
+struct PreferenceStore::Statements {
+    Statement upsert;
+    Statement erase;
+};
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::~PreferenceStore() {
+    std::lock_guard lock(mutex_);
+    CloseLocked();
+}
+
+bool PreferenceStore::Open(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    CloseLocked();
+    std::error_code ignored;
+    std::filesystem::path file(path);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    const bool existed = std::filesystem::exists(file, ignored) || std::filesystem::is_symlink(file, ignored);
+
+    LoadResult first = Load(path);
+    if (first.code == SQLITE_OK) return true;
+    if (!existed || first.code == SQLITE_BUSY || first.code == SQLITE_LOCKED) {
+        // Nothing there to set aside, or another process holds it: leave the file alone.
+        Log::Error(Format("PlayerPrefs -> Cannot open the store {0}: {1}. Preferences are kept in memory only.", path,
+                          first.reason));
+        return false;
+    }
+
+    // Player data is never deleted: the unreadable store (with its log) is renamed, not removed.
+    const std::string aside = AsideName(path);
+    std::error_code moved;
+    std::filesystem::rename(file, aside, moved);
+    if (moved) {
+        Log::Error(Format("PlayerPrefs -> The store {0} cannot be read ({1}) nor set aside ({2}). Preferences are "
+                          "kept in memory only.",
+                          path, first.reason, moved.message()));
+        return false;
+    }
+    std::filesystem::rename(path + "-wal", aside + "-wal", ignored);
+    std::filesystem::remove(path + "-shm", ignored);
+
+    LoadResult fresh = Load(path);
+    if (fresh.code != SQLITE_OK) {
+        Log::Error(Format("PlayerPrefs -> The store {0} cannot be read ({1}); it was kept as {2}, and no new store "
+                          "can be made ({3}). Preferences are kept in memory only.",
+                          path, first.reason, aside, fresh.reason));
+        return false;
+    }
+    Log::Error(Format("PlayerPrefs -> The store {0} cannot be read ({1}); it was kept as {2} and replaced by an "
+                      "empty store.",
+                      path, first.reason, aside));
+    return true;
+}
+
+PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
+    sqlite3* db = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                               nullptr);
+    auto fail = [&](int failed, std::string reason = {}) {
+        if (reason.empty()) reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(failed);
+        sqlite3_close_v2(db);
+        values_.clear();
+        return LoadResult{failed, std::move(reason)};
+    };
+    if (code != SQLITE_OK) return fail(code);
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_busy_timeout(db, 2000);
+
+    std::string check;
+    code = sqlite3_exec(
+        db, "PRAGMA quick_check",
+        [](void* out, int, char** row, char**) {
+            static_cast<std::string*>(out)->assign(row[0] ? row[0] : "");
+            return 1;  // the first line says it
+        },
+        &check, nullptr);
+    if (code != SQLITE_OK && code != SQLITE_ABORT) return fail(code);
+    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
+
+    code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+
+    Statement select = Prepare(db, "SELECT key, kind, value FROM prefs");
+    if (!select) return fail(sqlite3_errcode(db));
+    values_.clear();
+    while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
+        std::string key = ColumnBytes(select.get(), 0);
+        switch (sqlite3_column_int(select.get(), 1)) {
+            case kInt: values_[std::move(key)] = static_cast<std::int32_t>(sqlite3_column_int(select.get(), 2)); break;
+            case kFloat:
+                // SQLite stores NaN as NULL.
+                values_[std::move(key)] = sqlite3_column_type(select.get(), 2) == SQLITE_NULL
+                                              ? std::numeric_limits<float>::quiet_NaN()
+                                              : static_cast<float>(sqlite3_column_double(select.get(), 2));
+                break;
+            case kString: values_[std::move(key)] = ColumnBytes(select.get(), 2); break;
+            default: break;  // a kind written by a later version: left in the file, unseen here
+        }
+    }
+    if (code != SQLITE_DONE) return fail(code);
+    select.reset();
+
+    // Only now that the file proved to be a store is it changed. WAL commits need no fsync of
+    // the database file, and a reader never sees half a commit.
+    code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+
+    auto statements = std::make_unique<Statements>();
+    statements->upsert = Prepare(db, kUpsert);
+    statements->erase = Prepare(db, kErase);
+    if (!statements->upsert || !statements->erase) return fail(sqlite3_errcode(db));
+
+    db_ = db;
+    statements_ = std::move(statements);
+    path_ = path;
+    return {SQLITE_OK, {}};
+}
+
+void PreferenceStore::Close() {
+    std::lock_guard lock(mutex_);
+    CloseLocked();
+}
+
+void PreferenceStore::CloseLocked() {
+    SaveLocked();
+    statements_.reset();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+    values_.clear();
+    changed_.clear();
+    clearFile_ = false;
+    saveFailing_ = false;
+}
+
+bool PreferenceStore::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+std::string PreferenceStore::Path() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+template <class T>
+T PreferenceStore::Get(const std::string& key, T defaultValue) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const T* value = std::get_if<T>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+std::int32_t PreferenceStore::GetInt(const std::string& key, std::int32_t defaultValue) const {
+    return Get(key, defaultValue);
+}
+
+float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const { return Get(key, defaultValue); }
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    return Get(key, defaultValue);
+}
+
+void PreferenceStore::Set(const std::string& key, Value value) {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (it->second == value) return;  // unchanged: nothing to write
+        it->second = std::move(value);
+    } else {
+        values_.emplace(key, std::move(value));
+    }
+    changed_.insert(key);
+}
+
+void PreferenceStore::SetInt(const std::string& key, std::int32_t value) { Set(key, value); }
+
+void PreferenceStore::SetFloat(const std::string& key, float value) { Set(key, value); }
+
+void PreferenceStore::SetString(const std::string& key, std::string value) { Set(key, std::move(value)); }
+
+bool PreferenceStore::HasKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.contains(key);
+}
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (values_.erase(key) > 0) changed_.insert(key);
+}
+
+void PreferenceStore::DeleteAll() {
+    std::lock_guard lock(mutex_);
+    values_.clear();
+    changed_.clear();
+    clearFile_ = true;
+}
+
+bool PreferenceStore::Save() {
+    std::lock_guard lock(mutex_);
+    return SaveLocked();
+}
+
+bool PreferenceStore::SaveLocked() {
+    if (changed_.empty() && !clearFile_) return true;
+    if (db_) {
+        std::string failure = Commit();
+        if (!failure.empty()) {
+            if (!saveFailing_) Log::Error(Format("PlayerPrefs -> Cannot save the store {0}: {1}", path_, failure));
+            saveFailing_ = true;
+            return false;
+        }
+    }
+    changed_.clear();
+    clearFile_ = false;
+    saveFailing_ = false;
+    return true;
+}
+
+std::string PreferenceStore::Commit() {
+    bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && clearFile_) ok = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (auto key = changed_.begin(); ok && key != changed_.end(); ++key) {
+        auto it = values_.find(*key);
+        ok = Write(*key, it == values_.end() ? nullptr : &it->second);
+    }
+    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) return {};
+    std::string failure = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
+}
+
+// Writes one key's value, or removes the key when value is null.
+bool PreferenceStore::Write(const std::string& key, const Value* value) {
+    sqlite3_stmt* statement = value ? statements_->upsert.get() : statements_->erase.get();
+    sqlite3_bind_blob64(statement, 1, key.data(), key.size(), SQLITE_STATIC);
+    if (value) {
+        sqlite3_bind_int(statement, 2, static_cast<int>(value->index()));
+        std::visit(
+            [statement](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::int32_t>)
+                    sqlite3_bind_int(statement, 3, v);
+                else if constexpr (std::is_same_v<T, float>)
+                    sqlite3_bind_double(statement, 3, static_cast<double>(v));
+                else
+                    sqlite3_bind_blob64(statement, 3, v.data(), v.size(), SQLITE_STATIC);
+            },
+            *value);
+    }
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A durable key-value store of 32-bit integers, 32-bit floats and strings, kept in an SQLite
+// file. Writes change memory only; Save() commits the keys changed since the last save in one
+// transaction, so a process killed at any instant leaves each key with its old or its new value.
+// Keys and values are byte strings: any content comes back exactly. Each call takes a lock, so
+// another thread may call it too.
+class PreferenceStore {
+public:
+    PreferenceStore();
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // Closes any open file and loads the store at path, creating it (and its folder) when
+    // absent; changes made before, in memory only, are replaced by the file's contents. A file that is not a readable store is reported once, kept aside as
+    // path + ".corrupt" and replaced by an empty store. Returns false when no store could be
+    // made at path at all; the store then lives in memory only and the error is logged.
+    bool Open(const std::string& path);
+    // Saves pending changes, closes the file and leaves an empty store in memory only.
+    void Close();
+    bool IsOpen() const;
+    std::string Path() const;
+
+    // A read of an absent key, or of a key that holds another kind of value, gives the default.
+    std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
+    void SetInt(const std::string& key, std::int32_t value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, std::string value);
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    // Commits what changed since the last save. Without an open file this only forgets the
+    // changes' pending state. On a write failure the error is logged (once until a save works
+    // again), the file keeps its previous contents and the changes stay pending for the next
+    // Save; returns false then.
+    bool Save();
+
+private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+    struct Statements;
+
+    struct LoadResult {
+        int code;  // an SQLite result code
+        std::string reason;
+    };
+
+    template <class T>
+    T Get(const std::string& key, T defaultValue) const;
+    void Set(const std::string& key, Value value);
+    bool SaveLocked();
+    void CloseLocked();
+    LoadResult Load(const std::string& path);
+    // Empty when the changes were committed; else why not (the file is as it was).
+    std::string Commit();
+    bool Write(const std::string& key, const Value* value);
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, Value> values_;
+    std::unordered_set<std::string> changed_;  // set or deleted since the last save
+    bool clearFile_ = false;                   // DeleteAll since the last save
+    bool saveFailing_ = false;
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statements> statements_;
+};
+
+}  // namespace engine

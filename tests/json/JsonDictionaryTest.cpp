@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "engine/json/JsonConvert.h"
+#include "tests/json/JsonTestRecords.h"
+
+using engine::JsonConvert;
+using jsontest::Category;
+using jsontest::Stats;
+
+TEST(JsonDictionary, CategoryStatsFormatIsExact) {
+    Stats stats;
+    EXPECT_EQ(JsonConvert::SerializeObject(stats), "{}");
+    stats["cat"].videoStats["prank_1"].watched = false;
+    EXPECT_EQ(JsonConvert::SerializeObject(stats), R"({"cat":{"videoStats":{"prank_1":{"watched":false}}}})");
+    stats["cat"].videoStats["prank_0"].watched = true;
+    stats["7"];
+    EXPECT_EQ(JsonConvert::SerializeObject(stats),
+              R"({"cat":{"videoStats":{"prank_1":{"watched":false},"prank_0":{"watched":true}}},"7":{"videoStats":{}}})");
+}
+
+TEST(JsonDictionary, InsertionOrderSurvivesARoundTrip) {
+    // Keys in an order no sorted or hashed container would keep.
+    Stats stats;
+    for (int i = 0; i < 5000; ++i) {
+        const int k = (i * 7919) % 5000;
+        stats[std::to_string(k % 3)].videoStats["prank_" + std::to_string(k)].watched = k % 2 == 0;
+    }
+    const std::string text = JsonConvert::SerializeObject(stats);
+    auto back = JsonConvert::DeserializeObject<Stats>(text);
+    ASSERT_TRUE(back.value) << back.error;
+    EXPECT_TRUE(*back.value == stats);
+    EXPECT_EQ(JsonConvert::SerializeObject(*back.value), text);
+}
+
+TEST(JsonDictionary, RepeatedMembersKeepFirstPlaceAndLastValue) {
+    for (int filler : {0, 40}) {  // below and above the parser's linear-scan size
+        std::string text = R"({"a":{"videoStats":{"x":{"watched":true}}})";
+        for (int i = 0; i < filler; ++i) text += ",\"f" + std::to_string(i) + "\":{}";
+        text += R"(,"b":{},"a":{"videoStats":{"y":{"watched":false}}}})";
+        auto read = JsonConvert::DeserializeObject<Stats>(text);
+        ASSERT_TRUE(read.value) << read.error;
+        ASSERT_EQ(read.value->Count(), static_cast<std::size_t>(filler + 2));
+        EXPECT_EQ(read.value->begin()->first, "a");
+        const Category* a = read.value->Find("a");
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->videoStats.ContainsKey("x"));
+        EXPECT_TRUE(a->videoStats.ContainsKey("y"));
+    }
+}
+
+TEST(JsonDictionary, RemoveKeepsTheOrderOfTheRest) {
+    engine::Dictionary<std::string, int> d;
+    for (const char* k : {"c", "a", "d", "b"}) d[k] = static_cast<int>(d.Count());
+    EXPECT_FALSE(d.TryAdd("a", 9));
+    EXPECT_TRUE(d.Remove("a"));
+    EXPECT_FALSE(d.Remove("a"));
+    d["a"] = 7;
+    EXPECT_EQ(JsonConvert::SerializeObject(d), R"({"c":0,"d":2,"b":3,"a":7})");
+    ASSERT_NE(d.Find("b"), nullptr);
+    EXPECT_EQ(*d.Find("b"), 3);
+}

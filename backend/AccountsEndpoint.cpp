@@ -1,0 +1,35 @@
+#include "backend/AccountsEndpoint.h"
+
+#include "backend/Http.h"
+
+namespace snortlock::backend {
+
+void AccountsEndpoint::Register(httplib::Server& server) {
+    server.Post("/v1/accounts:signUp", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!context_.CheckApiKey(req, res)) return;
+        if (!req.body.empty() && !Http::ParseBody(req)) return Http::Error(res, 400, "INVALID_JSON");
+        auto session = context_.GetAccounts().SignUp();
+        Http::SendJson(res, 200,
+                       Json{{"kind", "identitytoolkit#SignupNewUserResponse"},
+                            {"idToken", session.idToken},
+                            {"refreshToken", session.refreshToken},
+                            {"expiresIn", std::to_string(session.expiresIn)},
+                            {"localId", session.uid}});
+    });
+    // The refresh form is parsed by httplib into params (application/x-www-form-urlencoded).
+    server.Post("/v1/token", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!context_.CheckApiKey(req, res)) return;
+        if (req.get_param_value("grant_type") != "refresh_token" || !req.has_param("refresh_token"))
+            return Http::Error(res, 400, "INVALID_GRANT_TYPE");
+        auto session = context_.GetAccounts().Refresh(req.get_param_value("refresh_token"));
+        if (!session) return Http::Error(res, 400, "INVALID_REFRESH_TOKEN");
+        Http::SendJson(res, 200,
+                       Json{{"id_token", session->idToken},
+                            {"refresh_token", session->refreshToken},
+                            {"expires_in", std::to_string(session->expiresIn)},
+                            {"token_type", "Bearer"},
+                            {"user_id", session->uid}});
+    });
+}
+
+}  // namespace snortlock::backend

@@ -1,0 +1,18 @@
+#pragma once
+#include <httplib.h>
+
+#include "backend/ServerContext.h"
+
+namespace snortlock::backend {
+
+// Anonymous sign-up and the refresh of id tokens.
+class AccountsEndpoint {
+public:
+    explicit AccountsEndpoint(ServerContext& context) : context_(context) {}
+    void Register(httplib::Server& server);
+
+private:
+    ServerContext& context_;
+};
+
+}  // namespace snortlock::backend

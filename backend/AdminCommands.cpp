@@ -1,0 +1,67 @@
+#include "backend/AdminCommands.h"
+
+#include <stdexcept>
+
+#include "backend/AdminSession.h"
+#include "backend/SampleContent.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+std::string One(const AdminCommands::Flags& flags, const std::string& name) {
+    auto values = flags(name);
+    if (values.empty()) throw std::invalid_argument("--" + name + " is required");
+    return values.back();
+}
+
+void Expect(const std::vector<std::string>& positional, size_t count, const char* what) {
+    if (positional.size() != count) throw std::invalid_argument(std::string("expected ") + what);
+}
+
+}  // namespace
+
+int AdminCommands::Run(const std::string& command, const std::filesystem::path& dataDir,
+                       const std::vector<std::string>& positional, const Flags& flags, std::ostream& out) {
+    static const std::vector<std::string> known = {"seed", "add-clip", "set-config", "push", "get", "events"};
+    if (std::find(known.begin(), known.end(), command) == known.end())
+        throw std::invalid_argument("unknown command: " + command);
+    AdminSession session(dataDir);
+    if (command == "seed") {
+        Expect(positional, 0, "no arguments");
+        SampleContent::Seed(session, One(flags, "media"));
+        out << "seeded " << dataDir.string() << "\n";
+    } else if (command == "add-clip") {
+        Expect(positional, 1, "one clip file");
+        std::filesystem::path file = positional[0];
+        auto key = flags("key");
+        Json record = SampleContent::AddClip(session, One(flags, "category"),
+                                             key.empty() ? file.stem().string() : key.back(), file);
+        out << record.dump() << "\n";
+    } else if (command == "set-config") {
+        Expect(positional, 2, "KEY VALUE");
+        session.Send("PUT", "/admin/config", Json{{"entries", {{positional[0], positional[1]}}}}.dump());
+    } else if (command == "push") {
+        Expect(positional, 0, "no positional arguments");
+        Json message = Json::object();
+        for (const char* field : {"title", "body", "device"})
+            if (!flags(field).empty()) message[field] = flags(field).back();
+        Json data = Json::object();
+        for (const auto& entry : flags("data-entry")) {
+            size_t equals = entry.find('=');
+            if (equals == std::string::npos || equals == 0) throw std::invalid_argument("--data needs key=value");
+            data[entry.substr(0, equals)] = entry.substr(equals + 1);
+        }
+        if (!data.empty()) message["data"] = data;
+        out << session.Send("POST", "/admin/push", message.dump()) << "\n";
+    } else if (command == "get") {
+        Expect(positional, 1, "a database path");
+        out << session.Get(positional[0]).dump() << "\n";
+    } else {
+        Expect(positional, 0, "no arguments");
+        for (const auto& event : Json::parse(session.Send("GET", "/admin/events"))) out << event.dump() << "\n";
+    }
+    return 0;
+}
+
+}  // namespace snortlock::backend

@@ -1,0 +1,92 @@
+#include "backend/Analytics.h"
+
+#include <chrono>
+#include <cctype>
+#include <ctime>
+
+#include "backend/Http.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+constexpr size_t kMaxTextLength = 100;
+
+std::string UtcNow() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    return text;
+}
+
+// The reason a batch is refused, or empty.
+std::string CheckEvent(const Json& event) {
+    if (!event.is_object() || !event.contains("name") || !event.at("name").is_string())
+        return "every event needs a name";
+    const auto& name = event.at("name").get_ref<const std::string&>();
+    if (!Analytics::IsValidName(name)) return "invalid event name: " + name;
+    if (!event.contains("params")) return {};
+    const Json& params = event.at("params");
+    if (!params.is_object()) return "params of " + name + " must be an object";
+    for (const auto& [key, value] : params.items()) {
+        if (!Analytics::IsValidName(key)) return "invalid parameter name in " + name + ": " + key;
+        bool scalar = (value.is_string() && value.get_ref<const std::string&>().size() <= kMaxTextLength) ||
+                      value.is_number();
+        if (!scalar) return "parameter " + key + " of " + name + " must be a string (up to 100) or a number";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool Analytics::IsValidName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameLength || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_') return false;
+    return true;
+}
+
+void Analytics::Register(httplib::Server& server) {
+    server.Post("/v1/analytics:collect",
+                [this](const httplib::Request& req, httplib::Response& res) { Collect(req, res); });
+    server.Get("/admin/events", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!context_.RequireAdmin(req, res)) return;
+        Json events = Json::array();
+        for (const auto& e : context_.GetStore().Events())
+            events.push_back({{"name", e.name}, {"params", e.params}, {"user", e.user}, {"time", e.time}});
+        Http::SendJson(res, 200, events);
+    });
+}
+
+void Analytics::Collect(const httplib::Request& req, httplib::Response& res) {
+    if (!context_.CheckApiKey(req, res)) return;
+    auto auth = context_.Authenticate(req);
+    if (!auth) return Http::Error(res, 401, "Unauthorized request.");
+    auto body = Http::ParseBody(req);
+    if (!body || !body->is_object()) return Http::Error(res, 400, "expected a JSON object body");
+    const Json& clientId = (*body)["client_id"];
+    if (!clientId.is_string() || clientId.get_ref<const std::string&>().empty() ||
+        clientId.get_ref<const std::string&>().size() > kMaxTextLength)
+        return Http::Error(res, 400, "client_id must be a non-empty string");
+    const Json& events = (*body)["events"];
+    if (!events.is_array() || events.empty() || events.size() > kMaxEvents)
+        return Http::Error(res, 400, "events must hold 1 to 25 events");
+    std::string user = auth->kind == Auth::Kind::Player ? auth->uid : clientId.get<std::string>();
+    std::string time = UtcNow();
+    std::vector<Store::AnalyticsEvent> batch;
+    for (const Json& event : events) {
+        std::string problem = CheckEvent(event);
+        if (!problem.empty()) return Http::Error(res, 400, problem);
+        batch.push_back({event.at("name"), event.value("params", Json::object()), user, time});
+    }
+    context_.GetStore().InsertEvents(batch);
+    res.status = 204;
+}
+
+}  // namespace snortlock::backend

@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "backend/DbPath.h"
+#include "backend/EventQueue.h"
+#include "backend/JsonTree.h"
+#include "backend/Store.h"
+
+namespace snortlock::backend {
+
+// The realtime JSON tree: reads, atomic (conditional) writes made durable in the Store before
+// they are acknowledged, and the event streams of every listened location.
+class Database {
+public:
+    explicit Database(Store& store);
+
+    struct Snapshot {
+        Json value;  // wire form
+        std::string etag;
+    };
+    Snapshot Read(const DbPath& path) const;
+
+    // Asked for every location a write would set, with the stored value it would get;
+    // false refuses the whole write.
+    using Permission = std::function<bool(const DbPath& at, const Json& value, const JsonTree& tree)>;
+
+    enum class Status { Written, Refused, EtagMismatch };
+    struct Outcome {
+        Status status;
+        Snapshot current;  // the value at the path after the write, or now (mismatch)
+    };
+    // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold.
+    Outcome Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
+                const Permission& allowed);
+    // PATCH: each member (a key or a relative path) is set below `path`.
+    Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
+
+    // A stream of `path`: its first event is the whole subtree, then every change.
+    std::shared_ptr<EventQueue> Subscribe(const DbPath& path);
+    void Unsubscribe(const std::shared_ptr<EventQueue>& queue);
+    size_t StreamCount() const;
+    void EndStreams();
+
+    // Rewrites every string that starts with `from` to start with `to` instead (one write).
+    void RebaseStrings(const std::string& from, const std::string& to);
+
+private:
+    using Entries = std::vector<std::pair<DbPath, Json>>;
+    Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
+                  const Permission& allowed);
+    void Publish(const DbPath& base, const Entries& entries, bool merged);
+    std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
+
+    struct Listeners {
+        DbPath location;
+        std::vector<std::shared_ptr<EventQueue>> queues;
+    };
+
+    Store& store_;
+    mutable std::shared_mutex treeMutex_;
+    JsonTree tree_;
+    int64_t logEntries_ = 0;
+    mutable std::mutex listenersMutex_;
+    std::map<std::string, Listeners> listeners_;
+};
+
+}  // namespace snortlock::backend

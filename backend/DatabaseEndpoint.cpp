@@ -1,0 +1,122 @@
+#include "backend/DatabaseEndpoint.h"
+
+#include "backend/EventStreamResponse.h"
+#include "backend/Http.h"
+#include "backend/Rules.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+constexpr const char* kPathPattern = R"(/(.*)\.json)";
+
+Json Shallow(const Json& value) {
+    if (!value.is_object() && !value.is_array()) return value;
+    Json shallow = Json::object();
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i)
+            if (!value[i].is_null()) shallow[std::to_string(i)] = true;
+    } else {
+        for (const auto& [key, child] : value.items()) shallow[key] = true;
+    }
+    return shallow;
+}
+
+}  // namespace
+
+void DatabaseEndpoint::Register(httplib::Server& server) {
+    server.Get(kPathPattern, [this](const httplib::Request& req, httplib::Response& res) { Get(req, res); });
+    server.Put(kPathPattern,
+               [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, false, false); });
+    server.Patch(kPathPattern,
+                 [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, true, false); });
+    server.Delete(kPathPattern,
+                  [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, false, true); });
+}
+
+bool DatabaseEndpoint::Prepare(const httplib::Request& req, httplib::Response& res, DbPath& path, Auth& auth) {
+    auto parsed = DbPath::Parse(req.matches[1].str());
+    if (!parsed) {
+        Http::Error(res, 400, "Invalid path: keys may not contain . $ # [ ] / or control characters");
+        return false;
+    }
+    auto caller = context_.Authenticate(req);
+    if (!caller) {
+        Http::Error(res, 401, "Unauthorized request.");
+        return false;
+    }
+    path = std::move(*parsed);
+    auth = std::move(*caller);
+    return true;
+}
+
+void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) {
+    DbPath path;
+    Auth auth;
+    if (!Prepare(req, res, path, auth)) return;
+    if (!Rules::CanRead(auth, path)) return Http::Error(res, 403, "Permission denied");
+    if (Http::WantsEventStream(req)) return Stream(path, auth, res);
+    auto snapshot = context_.GetDatabase().Read(path);
+    if (Http::IsTrue(req, "shallow")) snapshot.value = Shallow(snapshot.value);
+    Answer(req, res, snapshot);
+}
+
+void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, httplib::Response& res) {
+    Database& database = context_.GetDatabase();
+    auto queue = database.Subscribe(path);
+    EventStreamResponse::Start(res, queue, context_.Options().keepAliveSeconds,
+                               auth.kind == Auth::Kind::Player ? auth.expiresAt : 0,
+                               [&database, queue] { database.Unsubscribe(queue); });
+    if (context_.Stopping()) queue->End();
+}
+
+void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res, bool merged, bool removal) {
+    DbPath path;
+    Auth auth;
+    if (!Prepare(req, res, path, auth)) return;
+    std::optional<std::string> ifMatch;
+    if (req.has_header("if-match")) {
+        if (merged) return Http::Error(res, 400, "if-match is not supported for PATCH");
+        ifMatch = req.get_header_value("if-match");
+    }
+    Json value;
+    if (!removal) {
+        auto body = Http::ParseBody(req);
+        if (!body) return Http::Error(res, 400, "Invalid data; couldn't parse JSON object, array, or value.");
+        value = std::move(*body);
+    }
+    auto allowed = [&auth](const DbPath& at, const Json& stored, const JsonTree& tree) {
+        return Rules::CanWrite(auth, at, stored, tree);
+    };
+    Database::Outcome outcome{};
+    try {
+        Database& database = context_.GetDatabase();
+        outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed);
+    } catch (const BadValue& error) {
+        return Http::Error(res, 400, error.what());
+    }
+    switch (outcome.status) {
+        case Database::Status::Refused:
+            return Http::Error(res, 403, "Permission denied");
+        case Database::Status::EtagMismatch:
+            res.set_header("ETag", outcome.current.etag);
+            return Http::SendJson(res, 412, outcome.current.value);
+        case Database::Status::Written:
+            break;
+    }
+    // Like the hosted service, a PATCH answers the members it merged.
+    if (merged) outcome.current.value = std::move(value);
+    Answer(req, res, outcome.current);
+}
+
+void DatabaseEndpoint::Answer(const httplib::Request& req, httplib::Response& res,
+                              const Database::Snapshot& snapshot) {
+    if (req.get_header_value("X-Firebase-ETag") == "true") res.set_header("ETag", snapshot.etag);
+    if (req.get_param_value("print") == "silent") {
+        res.status = 204;
+        return;
+    }
+    Http::SendJson(res, 200, snapshot.value);
+}
+
+}  // namespace snortlock::backend

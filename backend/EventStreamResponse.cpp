@@ -1,0 +1,60 @@
+#include "backend/EventStreamResponse.h"
+
+#include "backend/TokenService.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+struct StreamState {
+    std::shared_ptr<EventQueue> queue;
+    EventQueue::Clock::duration keepAlive;
+    EventQueue::Clock::time_point nextKeepAlive;
+    EventQueue::Clock::time_point expiry = EventQueue::Clock::time_point::max();
+};
+
+bool Send(httplib::DataSink& sink, const std::string& text) { return sink.write(text.data(), text.size()); }
+
+}  // namespace
+
+void EventStreamResponse::Start(httplib::Response& res, std::shared_ptr<EventQueue> queue, double keepAliveSeconds,
+                                int64_t expiresAt, std::function<void()> onClose) {
+    auto state = std::make_shared<StreamState>();
+    state->queue = std::move(queue);
+    state->keepAlive = std::chrono::duration_cast<EventQueue::Clock::duration>(
+        std::chrono::duration<double>(keepAliveSeconds));
+    auto now = EventQueue::Clock::now();
+    state->nextKeepAlive = now + state->keepAlive;
+    if (expiresAt > 0) state->expiry = now + std::chrono::seconds(expiresAt - TokenService::Now());
+
+    res.set_header("Cache-Control", "no-cache");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [state](size_t, httplib::DataSink& sink) {
+            std::string text;
+            switch (state->queue->Wait(text, std::min(state->nextKeepAlive, state->expiry))) {
+                case EventQueue::Next::Events:
+                    state->nextKeepAlive = EventQueue::Clock::now() + state->keepAlive;
+                    return Send(sink, text);
+                case EventQueue::Next::Ended:
+                    sink.done();
+                    return true;
+                case EventQueue::Next::Idle:
+                    break;
+            }
+            auto now = EventQueue::Clock::now();
+            if (now >= state->expiry) {
+                bool sent = Send(sink, EventQueue::Format("auth_revoked", "\"credential is no longer valid\""));
+                sink.done();
+                return sent;
+            }
+            if (now < state->nextKeepAlive) return true;
+            state->nextKeepAlive = now + state->keepAlive;
+            return Send(sink, EventQueue::Format("keep-alive", "null"));
+        },
+        [onClose = std::move(onClose)](bool) {
+            if (onClose) onClose();
+        });
+}
+
+}  // namespace snortlock::backend

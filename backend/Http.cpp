@@ -1,0 +1,41 @@
+#include "backend/Http.h"
+
+#include <cctype>
+
+namespace snortlock::backend {
+
+void Http::SendJson(httplib::Response& res, int status, const Json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void Http::Error(httplib::Response& res, int status, const std::string& message) {
+    SendJson(res, status, Json{{"error", message}});
+}
+
+std::optional<Json> Http::ParseBody(const httplib::Request& req) {
+    Json value = Json::parse(req.body, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+bool Http::WantsEventStream(const httplib::Request& req) {
+    return req.get_header_value("Accept").find("text/event-stream") != std::string::npos;
+}
+
+bool Http::HasBadEscape(std::string_view target) {
+    for (size_t i = 0; i < target.size(); ++i) {
+        if (target[i] != '%') continue;
+        if (i + 2 >= target.size() || !std::isxdigit(static_cast<unsigned char>(target[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(target[i + 2])))
+            return true;
+        i += 2;
+    }
+    return false;
+}
+
+bool Http::IsTrue(const httplib::Request& req, const char* param) {
+    return req.has_param(param) && req.get_param_value(param) == "true";
+}
+
+}  // namespace snortlock::backend

@@ -1,0 +1,110 @@
+#include "backend/PushMessaging.h"
+
+#include "backend/Crypto.h"
+#include "backend/EventStreamResponse.h"
+#include "backend/Http.h"
+
+#include <cctype>
+
+namespace snortlock::backend {
+
+namespace {
+
+constexpr const char* kSender = "snortlock-backend";
+
+bool IsValidDevice(const std::string& device) {
+    if (device.empty() || device.size() > 200) return false;
+    for (unsigned char c : device)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != ':' && c != '.') return false;
+    return true;
+}
+
+std::shared_ptr<const std::string> MessageEvent(const std::string& body) {
+    return std::make_shared<const std::string>(EventQueue::Format("message", body));
+}
+
+}  // namespace
+
+void PushMessaging::Register(httplib::Server& server) {
+    server.Get("/v1/push/stream", [this](const httplib::Request& req, httplib::Response& res) { Connect(req, res); });
+    server.Post("/admin/push", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!context_.RequireAdmin(req, res)) return;
+        auto body = Http::ParseBody(req);
+        if (!body || !body->is_object()) return Http::Error(res, 400, "expected a JSON object body");
+        for (const char* field : {"title", "body", "device"})
+            if (body->contains(field) && !(*body)[field].is_string())
+                return Http::Error(res, 400, std::string(field) + " must be a string");
+        if (body->contains("data")) {
+            const Json& data = (*body)["data"];
+            bool strings = data.is_object();
+            for (const auto& [key, value] : data.items()) strings = strings && value.is_string();
+            if (!strings) return Http::Error(res, 400, "data must map keys to strings");
+        }
+        std::string device = body->value("device", "");
+        if (!device.empty() && !IsValidDevice(device)) return Http::Error(res, 400, "invalid device id");
+        Http::SendJson(res, 200, Json{{"message_id", Send(*body, device)}});
+    });
+}
+
+std::string PushMessaging::RegistrationToken(const std::string& device) const {
+    // Stable per device without storing it, and not guessable from the device id.
+    return Crypto::Base64Url(Crypto::HmacSha256(context_.AdminCredential(), "push-token:" + device));
+}
+
+std::string PushMessaging::Send(const Json& message, const std::string& device) {
+    std::lock_guard lock(mutex_);
+    Store& store = context_.GetStore();
+    std::string messageId = "0:" + Crypto::RandomToken(12);
+    Json body = {{"message_id", messageId}, {"from", kSender}};
+    if (message.contains("title") || message.contains("body"))
+        body["notification"] = {{"title", message.value("title", "")}, {"body", message.value("body", "")}};
+    if (message.contains("data") && !message.at("data").empty()) body["data"] = message.at("data");
+    int64_t id = store.InsertMessage(device, body.dump());
+    auto event = MessageEvent(body.dump());
+    for (auto& [streamDevice, queue] : streams_) {
+        if (!device.empty() && streamDevice != device) continue;
+        queue->Push(event);
+        store.SetDeviceCursor(streamDevice, id);
+    }
+    return messageId;
+}
+
+void PushMessaging::Connect(const httplib::Request& req, httplib::Response& res) {
+    if (!context_.CheckApiKey(req, res)) return;
+    std::string device = req.get_param_value("device");
+    if (!IsValidDevice(device)) return Http::Error(res, 400, "device must be an installation id");
+    if (!Http::WantsEventStream(req)) return Http::Error(res, 400, "Accept: text/event-stream required");
+
+    auto queue = std::make_shared<EventQueue>();
+    {
+        std::lock_guard lock(mutex_);
+        Store& store = context_.GetStore();
+        auto cursor = store.DeviceCursor(device);
+        // A new device starts with the messages sent from now on.
+        int64_t from = cursor ? *cursor : store.LastMessageId();
+        queue->Push(std::make_shared<const std::string>(
+            EventQueue::Format("token", Json{{"token", RegistrationToken(device)}}.dump())));
+        for (const auto& message : store.MessagesAfter(from, device)) {
+            queue->Push(MessageEvent(message.body));
+            from = message.id;
+        }
+        store.SetDeviceCursor(device, from);
+        streams_.emplace(device, queue);
+    }
+    EventStreamResponse::Start(res, queue, context_.Options().keepAliveSeconds, 0, [this, queue] {
+        std::lock_guard lock(mutex_);
+        for (auto it = streams_.begin(); it != streams_.end(); ++it) {
+            if (it->second != queue) continue;
+            streams_.erase(it);
+            break;
+        }
+    });
+    if (context_.Stopping()) queue->End();
+}
+
+void PushMessaging::EndStreams() {
+    std::lock_guard lock(mutex_);
+    for (auto& [device, queue] : streams_) queue->End();
+}
+
+}  // namespace snortlock::backend

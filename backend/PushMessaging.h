@@ -1,0 +1,36 @@
+#pragma once
+#include <httplib.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "backend/EventQueue.h"
+#include "backend/ServerContext.h"
+
+namespace snortlock::backend {
+
+// Push messages: a stream per device that first delivers the device's registration token,
+// then every message sent to it, also those sent while it was away (kept in the Store with a
+// delivery cursor per device).
+class PushMessaging {
+public:
+    explicit PushMessaging(ServerContext& context) : context_(context) {}
+    void Register(httplib::Server& server);
+
+    // `message`: {"title"?, "body"?, "data"?: {k: v}}; `device` empty: every device.
+    // Returns the message id.
+    std::string Send(const Json& message, const std::string& device);
+    void EndStreams();
+
+private:
+    void Connect(const httplib::Request& req, httplib::Response& res);
+    std::string RegistrationToken(const std::string& device) const;
+
+    ServerContext& context_;
+    std::mutex mutex_;
+    std::multimap<std::string, std::shared_ptr<EventQueue>> streams_;
+};
+
+}  // namespace snortlock::backend

@@ -1,0 +1,54 @@
+#include "backend/RemoteConfig.h"
+
+#include "backend/Crypto.h"
+#include "backend/Http.h"
+
+namespace snortlock::backend {
+
+namespace {
+constexpr const char* kTemplateSetting = "config_template";
+}
+
+void RemoteConfig::Register(httplib::Server& server) {
+    server.Post(R"(/v1/projects/([^/]+)/namespaces/([^/]+):fetch)",
+                [this](const httplib::Request& req, httplib::Response& res) { Fetch(req, res); });
+    server.Put("/admin/config", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!context_.RequireAdmin(req, res)) return;
+        auto body = Http::ParseBody(req);
+        if (!body || !body->is_object() || !(*body)["entries"].is_object())
+            return Http::Error(res, 400, "expected {\"entries\": {key: string value}}");
+        for (const auto& [key, value] : (*body)["entries"].items())
+            if (key.empty() || !(value.is_string() || value.is_null()))
+                return Http::Error(res, 400, "config values are strings (null removes): " + key);
+        Publish((*body)["entries"]);
+        res.status = 204;
+    });
+}
+
+void RemoteConfig::Publish(const Json& entries) {
+    std::lock_guard lock(mutex_);
+    Store& store = context_.GetStore();
+    auto stored = store.GetSetting(kTemplateSetting);
+    Json current = stored ? Json::parse(*stored) : Json::object();
+    for (const auto& [key, value] : entries.items()) {
+        if (value.is_null()) current.erase(key);
+        else current[key] = value;
+    }
+    store.SetSetting(kTemplateSetting, current.dump());
+}
+
+void RemoteConfig::Fetch(const httplib::Request& req, httplib::Response& res) {
+    if (!context_.CheckApiKey(req, res)) return;
+    auto body = Http::ParseBody(req);
+    if (!body || !body->is_object()) return Http::Error(res, 400, "expected a JSON object body");
+    auto stored = context_.GetStore().GetSetting(kTemplateSetting);
+    if (!stored) return Http::SendJson(res, 200, Json{{"state", "NO_TEMPLATE"}});
+    std::string etag = "etag-" + Crypto::Sha256Hex(*stored).substr(0, 32);
+    res.set_header("ETag", etag);
+    if (req.get_header_value("If-None-Match") == etag) return Http::SendJson(res, 200, Json{{"state", "NO_CHANGE"}});
+    Json entries = Json::parse(*stored);
+    if (entries.empty()) return Http::SendJson(res, 200, Json{{"state", "EMPTY_CONFIG"}});
+    Http::SendJson(res, 200, Json{{"entries", entries}, {"state", "UPDATE"}});
+}
+
+}  // namespace snortlock::backend

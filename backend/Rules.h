@@ -1,0 +1,26 @@
+#pragma once
+#include "backend/Auth.h"
+#include "backend/DbPath.h"
+#include "backend/JsonTree.h"
+
+namespace snortlock::backend {
+
+// Who may read and write where. Reads: the promotion and game-version tables are public; a
+// signed-in player also reads the catalogue, the tallies and their own game-services data.
+// Writes: a player sets only tally records {"laughers":n,"notLaughers":m} (n, m >= 0) and
+// their own game-services records; the admin reads and writes everything.
+class Rules {
+public:
+    static constexpr const char* kContent = "flamelink/environments/production/content";
+
+    static bool CanRead(const Auth& auth, const DbPath& path);
+    // `value`: the stored value `at` would get; `tree`: the tree before the write.
+    static bool CanWrite(const Auth& auth, const DbPath& at, const Json& value, const JsonTree& tree);
+
+    static bool IsTally(const Json& value);
+
+private:
+    static bool IsGameServicesRecord(const std::string& kind, const Json& value);
+};
+
+}  // namespace snortlock::backend

@@ -1,0 +1,54 @@
+#pragma once
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "backend/DataFolder.h"
+#include "backend/ServerContext.h"
+#include "backend/ServerOptions.h"
+
+namespace snortlock::backend {
+
+class AccountsEndpoint;
+class DatabaseEndpoint;
+class FileServer;
+class HouseAds;
+class Analytics;
+class PushMessaging;
+class RemoteConfig;
+
+// The HTTP server over a data folder whose lock the caller holds.
+class Server {
+public:
+    Server(ServerOptions options, DataFolder& folder);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds the socket and settles the base address; returns the port. Throws on failure.
+    int Bind();
+    // Serves until Stop.
+    void Run();
+    // Thread-safe: ends every stream and makes Run return.
+    void Stop();
+
+    std::string BaseUrl() const { return context_.BaseUrl(); }
+    ServerContext& Context() { return context_; }
+
+private:
+    void RebaseFileAddresses();
+
+    ServerContext context_;
+    httplib::Server http_;
+    int listenFd_ = -1;
+    std::unique_ptr<DatabaseEndpoint> database_;
+    std::unique_ptr<AccountsEndpoint> accounts_;
+    std::unique_ptr<RemoteConfig> config_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<PushMessaging> push_;
+    std::unique_ptr<FileServer> files_;
+    std::unique_ptr<HouseAds> ads_;
+};
+
+}  // namespace snortlock::backend

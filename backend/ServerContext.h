@@ -1,0 +1,59 @@
+#pragma once
+#include <httplib.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "backend/Accounts.h"
+#include "backend/Auth.h"
+#include "backend/DataFolder.h"
+#include "backend/Database.h"
+#include "backend/ServerOptions.h"
+#include "backend/Store.h"
+#include "backend/TokenService.h"
+
+namespace snortlock::backend {
+
+// What every endpoint shares: the options, the data folder and the services over it.
+class ServerContext {
+public:
+    ServerContext(ServerOptions options, DataFolder& folder);
+
+    const ServerOptions& Options() const { return options_; }
+    DataFolder& Folder() { return folder_; }
+    Store& GetStore() { return store_; }
+    Database& GetDatabase() { return database_; }
+    const TokenService& Tokens() const { return tokens_; }
+    Accounts& GetAccounts() { return accounts_; }
+    const std::string& AdminCredential() const { return adminCredential_; }
+
+    // The base of the addresses this server hands out (files, ads).
+    std::string BaseUrl() const;
+    void SetBaseUrl(std::string url);
+
+    // The caller of a request: from "Authorization: Admin|Bearer ..." or the auth parameter.
+    // nullopt: credentials were given and are not valid.
+    std::optional<Auth> Authenticate(const httplib::Request& req) const;
+    // True for the admin; otherwise answers 401 itself.
+    bool RequireAdmin(const httplib::Request& req, httplib::Response& res) const;
+    // The api key check of the /v1 endpoints; answers 400 itself when it fails.
+    bool CheckApiKey(const httplib::Request& req, httplib::Response& res) const;
+
+    bool Stopping() const { return stopping_.load(); }
+    void SetStopping() { stopping_.store(true); }
+
+private:
+    ServerOptions options_;
+    DataFolder& folder_;
+    Store store_;
+    Database database_;
+    TokenService tokens_;
+    Accounts accounts_;
+    std::string adminCredential_;
+    mutable std::mutex baseMutex_;
+    std::string baseUrl_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace snortlock::backend

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace snortlock::backend {
+
+struct ServerOptions {
+    std::filesystem::path dataDir;
+    std::string listenAddress = "127.0.0.1";
+    int port = 0;                // 0: a free port
+    std::string publicUrl;       // base of the addresses handed out; default http://<address>:<port>
+    double keepAliveSeconds = 15;
+    int64_t tokenLifetimeSeconds = 3600;
+    size_t maxBodyBytes = 8u << 20;
+    size_t maxConnections = 4096;  // one thread per open connection (streams stay open)
+    std::string apiKey;            // empty: any key is accepted
+    std::string tokenSecret;       // empty: the secret file of the data folder
+};
+
+}  // namespace snortlock::backend

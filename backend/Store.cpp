@@ -1,0 +1,227 @@
+#include "backend/Store.h"
+
+#include <sqlite3.h>
+
+namespace snortlock::backend {
+
+class Store::Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("prepare: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, int64_t value) {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    // True while a row is available.
+    bool Step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(std::string("step: ") + sqlite3_errmsg(db_));
+    }
+    void Run() { Step(); }
+    // Ready for the next row of a batch.
+    void Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    std::string Text(int column) const {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+Store::Store(const std::string& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw StoreError("cannot open " + file + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // WAL with NORMAL sync: a committed transaction is in the log file before the call
+    // returns, which is what survives a killed process.
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("CREATE TABLE IF NOT EXISTS snapshot(id INTEGER PRIMARY KEY CHECK(id = 1), tree TEXT NOT NULL,"
+         " last_seq INTEGER NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS log(seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL,"
+         " value TEXT NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS users(uid TEXT PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE,"
+         " created_at INTEGER NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+         " params TEXT NOT NULL, user TEXT NOT NULL, time TEXT NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device TEXT NOT NULL,"
+         " body TEXT NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor INTEGER NOT NULL)");
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+void Store::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError(message);
+    }
+}
+
+template <typename F>
+void Store::InTransaction(F&& body) {
+    Exec("BEGIN IMMEDIATE");
+    try {
+        body();
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+Store::LoadedTree Store::LoadTree() {
+    std::lock_guard lock(mutex_);
+    LoadedTree loaded;
+    JsonTree tree;
+    int64_t lastSeq = 0;
+    Statement snapshot(db_, "SELECT tree, last_seq FROM snapshot WHERE id = 1");
+    if (snapshot.Step()) {
+        tree.Set(DbPath(), Json::parse(snapshot.Text(0)));
+        lastSeq = snapshot.Int(1);
+    }
+    Statement log(db_, "SELECT path, value FROM log WHERE seq > ? ORDER BY seq");
+    log.Bind(1, lastSeq);
+    while (log.Step()) {
+        tree.Set(*DbPath::Parse(log.Text(0)), Json::parse(log.Text(1)));
+        ++loaded.logEntries;
+    }
+    loaded.root = tree.Root();
+    return loaded;
+}
+
+void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes) {
+    std::lock_guard lock(mutex_);
+    InTransaction([&] {
+        Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
+        for (const auto& [path, value] : writes) {
+            insert.Bind(1, path).Bind(2, value.dump()).Run();
+            insert.Reset();
+        }
+    });
+}
+
+void Store::Compact(const Json& root) {
+    std::lock_guard lock(mutex_);
+    InTransaction([&] {
+        Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM log");
+        last.Step();
+        int64_t lastSeq = last.Int(0);
+        Statement snapshot(db_, "INSERT OR REPLACE INTO snapshot(id, tree, last_seq) VALUES(1, ?, ?)");
+        snapshot.Bind(1, root.dump()).Bind(2, lastSeq).Run();
+        Statement drop(db_, "DELETE FROM log WHERE seq <= ?");
+        drop.Bind(1, lastSeq).Run();
+    });
+}
+
+std::optional<std::string> Store::GetSetting(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT value FROM settings WHERE key = ?");
+    select.Bind(1, key);
+    if (!select.Step()) return std::nullopt;
+    return select.Text(0);
+}
+
+void Store::SetSetting(const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    Statement upsert(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)");
+    upsert.Bind(1, key).Bind(2, value).Run();
+}
+
+void Store::InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_, "INSERT INTO users(uid, refresh_hash, created_at) VALUES(?, ?, ?)");
+    insert.Bind(1, uid).Bind(2, refreshHash).Bind(3, createdAt).Run();
+}
+
+std::optional<std::string> Store::FindUserByRefreshHash(const std::string& refreshHash) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT uid FROM users WHERE refresh_hash = ?");
+    select.Bind(1, refreshHash);
+    if (!select.Step()) return std::nullopt;
+    return select.Text(0);
+}
+
+void Store::InsertEvents(const std::vector<AnalyticsEvent>& events) {
+    std::lock_guard lock(mutex_);
+    InTransaction([&] {
+        Statement insert(db_, "INSERT INTO events(name, params, user, time) VALUES(?, ?, ?, ?)");
+        for (const auto& event : events) {
+            insert.Bind(1, event.name).Bind(2, event.params.dump()).Bind(3, event.user).Bind(4, event.time).Run();
+            insert.Reset();
+        }
+    });
+}
+
+std::vector<Store::AnalyticsEvent> Store::Events() {
+    std::lock_guard lock(mutex_);
+    std::vector<AnalyticsEvent> events;
+    Statement select(db_, "SELECT name, params, user, time FROM events ORDER BY id");
+    while (select.Step())
+        events.push_back({select.Text(0), Json::parse(select.Text(1)), select.Text(2), select.Text(3)});
+    return events;
+}
+
+int64_t Store::InsertMessage(const std::string& device, const std::string& body) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_, "INSERT INTO messages(device, body) VALUES(?, ?)");
+    insert.Bind(1, device).Bind(2, body).Run();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<Store::PushMessage> Store::MessagesAfter(int64_t id, const std::string& device) {
+    std::lock_guard lock(mutex_);
+    std::vector<PushMessage> messages;
+    Statement select(db_, "SELECT id, body FROM messages WHERE id > ? AND (device = '' OR device = ?) ORDER BY id");
+    select.Bind(1, id).Bind(2, device);
+    while (select.Step()) messages.push_back({select.Int(0), select.Text(1)});
+    return messages;
+}
+
+int64_t Store::LastMessageId() {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT COALESCE(MAX(id), 0) FROM messages");
+    select.Step();
+    return select.Int(0);
+}
+
+std::optional<int64_t> Store::DeviceCursor(const std::string& device) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT cursor FROM devices WHERE device = ?");
+    select.Bind(1, device);
+    if (!select.Step()) return std::nullopt;
+    return select.Int(0);
+}
+
+void Store::SetDeviceCursor(const std::string& device, int64_t id) {
+    std::lock_guard lock(mutex_);
+    Statement upsert(db_, "INSERT OR REPLACE INTO devices(device, cursor) VALUES(?, ?)");
+    upsert.Bind(1, device).Bind(2, id).Run();
+}
+
+}  // namespace snortlock::backend

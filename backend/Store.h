@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/JsonTree.h"
+
+struct sqlite3;
+
+namespace snortlock::backend {
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The server's durable state in one SQLite file (WAL): the tree as a snapshot plus a log of
+// the writes since, accounts, analytics events, push messages and settings. Every call
+// commits before it returns, so an acknowledged write survives a killed process.
+// Thread-safe (one connection behind a mutex).
+class Store {
+public:
+    explicit Store(const std::string& file);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    struct LoadedTree {
+        Json root;
+        int64_t logEntries = 0;
+    };
+    LoadedTree LoadTree();
+    // The writes of one request, as (path, stored value), in one transaction.
+    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes);
+    // Replaces the snapshot by `root` and drops the log it covers.
+    void Compact(const Json& root);
+
+    std::optional<std::string> GetSetting(const std::string& key);
+    void SetSetting(const std::string& key, const std::string& value);
+
+    void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt);
+    std::optional<std::string> FindUserByRefreshHash(const std::string& refreshHash);
+
+    struct AnalyticsEvent {
+        std::string name;
+        Json params;
+        std::string user;
+        std::string time;
+    };
+    void InsertEvents(const std::vector<AnalyticsEvent>& events);
+    std::vector<AnalyticsEvent> Events();
+
+    struct PushMessage {
+        int64_t id = 0;
+        std::string body;  // the message JSON text
+    };
+    // `device` empty: sent to every device.
+    int64_t InsertMessage(const std::string& device, const std::string& body);
+    std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device);
+    int64_t LastMessageId();
+    std::optional<int64_t> DeviceCursor(const std::string& device);
+    void SetDeviceCursor(const std::string& device, int64_t id);
+
+private:
+    class Statement;
+    void Exec(const char* sql);
+    template <typename F>
+    void InTransaction(F&& body);
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace snortlock::backend

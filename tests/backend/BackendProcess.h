@@ -1,0 +1,53 @@
+#pragma once
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/JsonTree.h"
+
+namespace snortlock::backend::testing {
+
+// A fresh folder under the temporary directory, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The real server binary, serving a data folder on a free loopback port.
+class BackendProcess {
+public:
+    static std::string Binary();
+    // Runs `snortlock-backend args...`; returns the exit status and stdout.
+    static std::pair<int, std::string> Run(const std::vector<std::string>& args);
+
+    explicit BackendProcess(const std::filesystem::path& dataDir, const std::vector<std::string>& extra = {});
+    ~BackendProcess();
+    BackendProcess(const BackendProcess&) = delete;
+    BackendProcess& operator=(const BackendProcess&) = delete;
+
+    const std::string& Url() const { return url_; }
+    std::unique_ptr<httplib::Client> Client() const;
+    std::string AdminCredential() const;
+    httplib::Headers AdminHeaders() const;
+    // Sends `signal` and waits; returns the exit status (128 + signal when killed by it).
+    int Stop(int signal);
+
+    // A player: {"idToken", "refreshToken", "localId", ...} from a sign-up.
+    Json SignUp() const;
+
+private:
+    std::filesystem::path dataDir_;
+    int pid_ = -1;
+    std::string url_;
+};
+
+}  // namespace snortlock::backend::testing

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ServerFixture.h"
+
+namespace snortlock::backend::testing {
+namespace {
+
+class ConditionalWriteTest : public ServerFixture {
+protected:
+    httplib::Result PutIfMatch(const std::string& path, const std::string& etag, const Json& value,
+                               const httplib::Headers& auth) {
+        httplib::Headers headers = auth;
+        headers.emplace("if-match", etag);
+        headers.emplace("X-Firebase-ETag", "true");
+        return client->Put(path.c_str(), headers, value.dump(), "application/json");
+    }
+};
+
+TEST_F(ConditionalWriteTest, WritesOnlyWhenTheEtagMatches) {
+    auto admin = server->AdminHeaders();
+    httplib::Headers withEtag = admin;
+    withEtag.emplace("X-Firebase-ETag", "true");
+
+    auto empty = client->Get("/t.json", withEtag);
+    EXPECT_EQ(empty->get_header_value("ETag"), "null_etag");
+    EXPECT_EQ(empty->body, "null");
+
+    auto created = PutIfMatch("/t.json", "null_etag", {{"n", 1}}, admin);
+    ASSERT_EQ(created->status, 200);
+    std::string etag = created->get_header_value("ETag");
+    EXPECT_NE(etag, "null_etag");
+    EXPECT_EQ(client->Get("/t.json", withEtag)->get_header_value("ETag"), etag);
+
+    // A stale ETag: refused with the current value and its ETag.
+    auto stale = PutIfMatch("/t.json", "null_etag", {{"n", 99}}, admin);
+    EXPECT_EQ(stale->status, 412);
+    EXPECT_EQ(Json::parse(stale->body), (Json{{"n", 1}}));
+    EXPECT_EQ(stale->get_header_value("ETag"), etag);
+    EXPECT_EQ(AdminGet("/t"), (Json{{"n", 1}}));
+
+    httplib::Headers deleteWrong = admin;
+    deleteWrong.emplace("if-match", "not-the-etag");
+    EXPECT_EQ(client->Delete("/t.json", deleteWrong)->status, 412);
+    httplib::Headers deleteRight = admin;
+    deleteRight.emplace("if-match", etag);
+    EXPECT_EQ(client->Delete("/t.json", deleteRight)->status, 200);
+    EXPECT_TRUE(AdminGet("/t").is_null());
+
+    httplib::Headers patchMatch = admin;
+    patchMatch.emplace("if-match", "null_etag");
+    EXPECT_EQ(client->Patch("/t.json", patchMatch, R"({"a":1})", "application/json")->status, 400);
+}
+
+// Players racing on one tally with read / increment / conditional write: none lost, none doubled.
+TEST_F(ConditionalWriteTest, ConcurrentTransactionsOnOneTallyAreExact) {
+    AdminPut("/votes/c1/k1", {{"laughers", 0}, {"notLaughers", 0}});
+    constexpr int kPlayers = 8, kVerdicts = 15;
+    std::atomic<int> conflicts{0};
+    std::vector<std::thread> players;
+    for (int p = 0; p < kPlayers; ++p) {
+        players.emplace_back([&] {
+            Json session = server->SignUp();
+            std::string path = "/votes/c1/k1.json?auth=" + session["idToken"].get<std::string>();
+            auto player = server->Client();
+            for (int v = 0; v < kVerdicts; ++v) {
+                auto read = player->Get(path.c_str(), {{"X-Firebase-ETag", "true"}});
+                Json value = Json::parse(read->body);
+                std::string etag = read->get_header_value("ETag");
+                for (;;) {
+                    value["laughers"] = value["laughers"].get<int>() + 1;
+                    auto write = player->Put(path.c_str(), {{"if-match", etag}, {"X-Firebase-ETag", "true"}},
+                                             value.dump(), "application/json");
+                    if (write->status == 200) break;
+                    ASSERT_EQ(write->status, 412);
+                    ++conflicts;
+                    value = Json::parse(write->body);
+                    etag = write->get_header_value("ETag");
+                }
+            }
+        });
+    }
+    for (auto& player : players) player.join();
+    EXPECT_EQ(AdminGet("/votes/c1/k1"), (Json{{"laughers", kPlayers * kVerdicts}, {"notLaughers", 0}}));
+}
+
+}  // namespace
+}  // namespace snortlock::backend::testing

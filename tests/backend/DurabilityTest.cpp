@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ServerFixture.h"
+
+namespace snortlock::backend::testing {
+namespace {
+
+class DurabilityTest : public ServerFixture {};
+
+// Every write the server acknowledged is there after SIGKILL and a restart; nothing else is.
+TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
+    Json session = server->SignUp();
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<int>> acknowledged(4);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            auto writer = server->Client();
+            for (int i = 0; !stop; ++i) {
+                std::string path = "/log/w" + std::to_string(w) + "/" + std::to_string(i) + ".json";
+                auto result = writer->Put(path.c_str(), server->AdminHeaders(), std::to_string(i), "application/json");
+                if (!result || result->status != 200) break;
+                acknowledged[w].push_back(i);
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(server->Stop(SIGKILL), 128 + SIGKILL);
+    stop = true;
+    for (auto& writer : writers) writer.join();
+
+    Start();
+    Json tree = AdminGet("/log");
+    for (int w = 0; w < 4; ++w) {
+        ASSERT_FALSE(acknowledged[w].empty());
+        Json written = tree["w" + std::to_string(w)];
+        // Every acknowledged write is back; at most the one in flight at the kill may be extra.
+        for (int i : acknowledged[w]) EXPECT_EQ(written[i], i) << "writer " << w << " lost write " << i;
+        EXPECT_LE(written.size(), acknowledged[w].size() + 1);
+    }
+    // Tokens stay valid across restarts: the secret lives in the data folder.
+    EXPECT_EQ(client->Get(("/votes.json?auth=" + session["idToken"].get<std::string>()).c_str())->status, 200);
+}
+
+TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
+    for (const char* name : {"token-secret", "admin-credential"}) {
+        struct stat info {};
+        ASSERT_EQ(stat((data.Path() / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600) << name;
+    }
+    auto stream = Listen("/x");
+    ASSERT_TRUE(stream->Next());
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+    EXPECT_TRUE(stream->WaitEnded());
+    Start();
+    EXPECT_EQ(server->Stop(SIGINT), 0);
+}
+
+TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {
+    auto [status, out] = BackendProcess::Run({"serve", "--data", data.Path().string(), "--port", "0"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace snortlock::backend::testing

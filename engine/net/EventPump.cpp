@@ -1,0 +1,52 @@
+#include "engine/net/EventPump.h"
+
+#include "engine/core/MainThread.h"
+
+namespace engine::net {
+
+EventPump& EventPump::Default() {
+    static EventPump pump;
+    return pump;
+}
+
+EventPump::EventPump(std::chrono::microseconds budget) : budget_(budget) {}
+
+void EventPump::Post(std::function<void()> work) {
+    bool schedule;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+        schedule = !scheduled_;
+        scheduled_ = true;
+    }
+    if (schedule) MainThread::Post([this] { Run(); });
+}
+
+std::size_t EventPump::Pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void EventPump::Run() {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) {
+                scheduled_ = false;
+                return;
+            }
+            if (std::chrono::steady_clock::now() - start >= budget_) {
+                // The rest waits for the next frame's drain.
+                MainThread::Post([this] { Run(); });
+                return;
+            }
+            work = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        work();
+    }
+}
+
+}  // namespace engine::net

@@ -1,0 +1,50 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/net/Lifetime.h"
+#include "engine/net/backend/ChildTree.h"
+#include "engine/net/backend/DataSnapshot.h"
+#include "engine/net/backend/EventStream.h"
+
+namespace engine::backend {
+
+class Database;
+
+// The child events of one path, from one event stream shared by all its handlers. The tree is
+// kept and diffed on the network thread; handlers run on the main thread.
+class ChildListener {
+public:
+    using Handler = std::function<void(const ChildChangedEventArgs&)>;
+
+    ChildListener(Database& database, std::string path);
+    ~ChildListener();
+
+    void Subscribe(std::uint64_t id, ChildEventType type, Handler handler);
+    void Unsubscribe(std::uint64_t id);
+
+private:
+    struct Entry {
+        std::uint64_t id;
+        ChildEventType type;
+        Handler handler;
+    };
+
+    net::HttpRequest MakeRequest();
+    void OnEnd(const EventStream::End& end);
+    void Deliver(const ChildChange& change);
+    void Raise(ChildEventType type, const ChildChangedEventArgs& args);
+    void RaiseError(const std::string& message);
+
+    Database& database_;
+    std::string path_;
+    std::vector<Entry> handlers_;
+    // What the handlers have been told, for a handler that subscribes later.
+    std::map<std::string, std::string> known_;
+    std::unique_ptr<EventStream> stream_;
+    net::Lifetime lifetime_;
+};
+
+}  // namespace engine::backend

@@ -1,0 +1,158 @@
+#include "engine/net/backend/ClientStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+
+namespace engine::backend {
+namespace {
+
+// One prepared statement, finalized on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    bool Step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) Log::Error(std::string("ClientStore -> ") + sqlite3_errstr(rc));
+        return false;
+    }
+    std::string Text(int column) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+ClientStore::~ClientStore() {
+    if (db_) sqlite3_close(db_);
+}
+
+std::string ClientStore::Open(const std::string& path) {
+    // Create the file owner-only before SQLite opens it: it holds the refresh token.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot create " + path;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return "cannot open " + path + ": " + error;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    try {
+        Exec("PRAGMA journal_mode=WAL");
+        // A queued verdict must survive power loss, not only a crash.
+        Exec("PRAGMA synchronous=FULL");
+        Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+        Exec("CREATE TABLE IF NOT EXISTS pending_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " path TEXT NOT NULL, kind TEXT NOT NULL, argument TEXT NOT NULL, attempt TEXT NOT NULL DEFAULT '')");
+        Exec("CREATE TABLE IF NOT EXISTS analytics_events (id INTEGER PRIMARY KEY AUTOINCREMENT, json TEXT NOT NULL)");
+    } catch (const std::exception& e) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return e.what();
+    }
+    return {};
+}
+
+void ClientStore::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string text = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("sqlite: " + text);
+    }
+}
+
+std::optional<std::string> ClientStore::Get(const std::string& key) const {
+    Statement s(db_, "SELECT value FROM kv WHERE key = ?");
+    s.Bind(1, key);
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+}
+
+void ClientStore::Put(const std::string& key, const std::string& value) {
+    Statement s(db_, "INSERT INTO kv (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    s.Bind(1, key).Bind(2, value).Step();
+}
+
+void ClientStore::Erase(const std::string& key) {
+    Statement s(db_, "DELETE FROM kv WHERE key = ?");
+    s.Bind(1, key).Step();
+}
+
+std::int64_t ClientStore::AddPending(const std::string& path, const std::string& kind, const std::string& argument) {
+    Statement s(db_, "INSERT INTO pending_transactions (path, kind, argument) VALUES (?, ?, ?)");
+    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void ClientStore::SetPendingAttempt(std::int64_t id, const std::string& attempt) {
+    Statement s(db_, "UPDATE pending_transactions SET attempt = ? WHERE id = ?");
+    s.Bind(1, attempt).Bind(2, id).Step();
+}
+
+void ClientStore::RemovePending(std::int64_t id) {
+    Statement s(db_, "DELETE FROM pending_transactions WHERE id = ?");
+    s.Bind(1, id).Step();
+}
+
+std::vector<ClientStore::PendingTransaction> ClientStore::Pending() const {
+    Statement s(db_, "SELECT id, path, kind, argument, attempt FROM pending_transactions ORDER BY id");
+    std::vector<PendingTransaction> rows;
+    while (s.Step()) rows.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
+    return rows;
+}
+
+void ClientStore::AddEvent(const std::string& json) {
+    Statement s(db_, "INSERT INTO analytics_events (json) VALUES (?)");
+    s.Bind(1, json).Step();
+}
+
+std::vector<ClientStore::QueuedEvent> ClientStore::Events(int limit) const {
+    Statement s(db_, "SELECT id, json FROM analytics_events ORDER BY id LIMIT ?");
+    s.Bind(1, static_cast<std::int64_t>(limit));
+    std::vector<QueuedEvent> rows;
+    while (s.Step()) rows.push_back({s.Int(0), s.Text(1)});
+    return rows;
+}
+
+void ClientStore::RemoveEventsThrough(std::int64_t id) {
+    Statement s(db_, "DELETE FROM analytics_events WHERE id <= ?");
+    s.Bind(1, id).Step();
+}
+
+std::int64_t ClientStore::EventCount() const {
+    Statement s(db_, "SELECT COUNT(*) FROM analytics_events");
+    return s.Step() ? s.Int(0) : 0;
+}
+
+}  // namespace engine::backend

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine::backend {
+
+// The client's durable state in one owner-only SQLite file: settings it learned (user,
+// installation id, activated configuration) and the queues that must survive a crash
+// (verdict transactions not yet committed, analytics events not yet sent).
+class ClientStore {
+public:
+    struct PendingTransaction {
+        std::int64_t id = 0;
+        std::string path;
+        std::string kind;
+        std::string argument;
+        std::string attempt;  // JSON of the last write sent, empty when none
+    };
+    struct QueuedEvent {
+        std::int64_t id = 0;
+        std::string json;
+    };
+
+    ClientStore() = default;
+    ~ClientStore();
+    ClientStore(const ClientStore&) = delete;
+    ClientStore& operator=(const ClientStore&) = delete;
+
+    // Opens (creating) the file; empty on success, else why not.
+    std::string Open(const std::string& path);
+    bool IsOpen() const { return db_ != nullptr; }
+
+    std::optional<std::string> Get(const std::string& key) const;
+    void Put(const std::string& key, const std::string& value);
+    void Erase(const std::string& key);
+
+    std::int64_t AddPending(const std::string& path, const std::string& kind, const std::string& argument);
+    void SetPendingAttempt(std::int64_t id, const std::string& attempt);
+    void RemovePending(std::int64_t id);
+    std::vector<PendingTransaction> Pending() const;
+
+    void AddEvent(const std::string& json);
+    std::vector<QueuedEvent> Events(int limit) const;
+    void RemoveEventsThrough(std::int64_t id);
+    std::int64_t EventCount() const;
+
+private:
+    void Exec(const char* sql);
+
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace engine::backend

@@ -1,0 +1,168 @@
+#include "engine/net/backend/Database.h"
+
+#include "engine/core/Log.h"
+#include "engine/net/EventPump.h"
+#include "engine/net/Url.h"
+#include "engine/net/backend/App.h"
+#include "engine/net/backend/Auth.h"
+#include "engine/net/backend/ChildListener.h"
+#include "engine/net/backend/JsonPath.h"
+#include "engine/net/backend/Transaction.h"
+
+namespace engine::backend {
+namespace {
+
+std::string InvalidPath(const std::string& path) { return "Invalid database path: /" + path; }
+
+}  // namespace
+
+Database::Database(App& app) : app_(app) {}
+Database::~Database() = default;
+
+Database& Database::DefaultInstance() { return App::DefaultInstance().GetDatabase(); }
+
+DatabaseReference Database::GetReference(std::string_view path) { return DatabaseReference(this, std::string(path)); }
+
+std::string Database::Url(const std::string& path, const std::string& query) const {
+    std::string url = app_.Options().databaseUrl + "/";
+    bool first = true;
+    for (const auto& segment : JsonPath::Split(path)) {
+        if (!first) url += '/';
+        url += net::UrlEncode(segment);
+        first = false;
+    }
+    url += ".json";
+    std::string params = query;
+    const std::string& token = app_.GetAuth().IdToken();
+    if (!token.empty()) params += (params.empty() ? "" : "&") + std::string("auth=") + net::UrlEncode(token);
+    if (!params.empty()) url += "?" + params;
+    return url;
+}
+
+Database::SubscriptionId Database::Subscribe(const std::string& path, ChildEventType type, ChildHandler handler) {
+    SubscriptionId id = nextSubscription_++;
+    if (!JsonPath::IsValidPath(path) || !app_.IsAvailable()) {
+        std::string message = app_.IsAvailable() ? InvalidPath(path) : "the backend client is unavailable";
+        net::EventPump::Default().Post([handler, message] { handler({DatabaseError{message}, DataSnapshot()}); });
+        return id;
+    }
+    auto& listener = listeners_[path];
+    if (!listener) listener = std::make_unique<ChildListener>(*this, path);
+    subscriptionPaths_[id] = path;
+    listener->Subscribe(id, type, std::move(handler));
+    return id;
+}
+
+void Database::Unsubscribe(SubscriptionId id) {
+    auto it = subscriptionPaths_.find(id);
+    if (it == subscriptionPaths_.end()) return;
+    listeners_[it->second]->Unsubscribe(id);
+    subscriptionPaths_.erase(it);
+}
+
+net::Task<TransactionOutcome> Database::RunTransaction(const std::string& path, TransactionHandler handler) {
+    net::TaskSource<TransactionOutcome> source;
+    if (!JsonPath::IsValidPath(path) || !app_.IsAvailable()) {
+        source.SetResult({false, app_.IsAvailable() ? InvalidPath(path) : "the backend client is unavailable", {}});
+        return source.GetTask();
+    }
+    StartTransaction(path, std::move(handler), 0, {}, source);
+    return source.GetTask();
+}
+
+void Database::RunDurableTransaction(const std::string& path, const std::string& kind, const std::string& argument) {
+    if (!JsonPath::IsValidPath(path) || !app_.IsAvailable()) {
+        Log::Error("Database -> transaction not stored: " +
+                   (app_.IsAvailable() ? InvalidPath(path) : std::string("the backend client is unavailable")));
+        return;
+    }
+    app_.Store().AddPending(path, kind, argument);
+    if (!durableHandlers_.count(kind)) Log::Warning("Database -> no handler for stored transactions of kind " + kind);
+    ResumePending();
+}
+
+void Database::RegisterTransactionHandler(const std::string& kind, DurableHandler handler) {
+    durableHandlers_[kind] = std::move(handler);
+    if (app_.IsAvailable()) ResumePending();
+}
+
+void Database::ResumePending() {
+    for (auto& row : app_.Store().Pending()) {
+        auto handler = durableHandlers_.find(row.kind);
+        if (handler == durableHandlers_.end() || runningStored_.count(row.id)) continue;
+        runningStored_[row.id] = nextTransaction_;
+        StartTransaction(row.path,
+                         [handler = handler->second, argument = row.argument](MutableData& data) {
+                             return handler(data, argument);
+                         },
+                         row.id, row.attempt, {});
+    }
+}
+
+void Database::StartTransaction(const std::string& path, TransactionHandler handler, std::int64_t storedId,
+                                std::string attempt, net::TaskSource<TransactionOutcome> source) {
+    std::uint64_t id = nextTransaction_++;
+    auto& slot = transactions_[id];
+    slot = std::make_unique<Transaction>(*this, id, path, std::move(handler), storedId, std::move(attempt), source);
+    slot->Start();
+}
+
+void Database::TransactionFinished(std::uint64_t id) {
+    for (auto it = runningStored_.begin(); it != runningStored_.end(); ++it) {
+        if (it->second == id) {
+            runningStored_.erase(it);
+            break;
+        }
+    }
+    transactions_.erase(id);
+}
+
+net::Task<> Database::SetRawJsonValue(const std::string& path, std::string json) {
+    net::TaskSource<> source;
+    auto parsed = nlohmann::json::parse(json, nullptr, false);
+    if (!JsonPath::IsValidPath(path) || !app_.IsAvailable() || parsed.is_discarded()) {
+        source.SetError(parsed.is_discarded() ? "not JSON" : InvalidPath(path));
+        return source.GetTask();
+    }
+    const auto& options = app_.Options();
+    net::HttpRequest request;
+    request.method = "PUT";
+    request.url = Url(path, "print=silent");
+    request.headers = {"Content-Type: application/json"};
+    request.body = std::move(json);
+    request.connectTimeout = options.connectTimeout;
+    request.timeout = options.requestTimeout;
+    app_.Http().Send(std::move(request), [source](const net::HttpResponse& response) {
+        if (response.Ok()) {
+            source.SetResult({});
+        } else {
+            source.SetError(response.Describe());
+        }
+    });
+    return source.GetTask();
+}
+
+net::Task<DataSnapshot> Database::GetValue(const std::string& path) {
+    net::TaskSource<DataSnapshot> source;
+    if (!JsonPath::IsValidPath(path) || !app_.IsAvailable()) {
+        source.SetError(InvalidPath(path));
+        return source.GetTask();
+    }
+    const auto& options = app_.Options();
+    net::HttpRequest request;
+    request.url = Url(path);
+    request.connectTimeout = options.connectTimeout;
+    request.timeout = options.requestTimeout;
+    auto segments = JsonPath::Split(path);
+    std::string key = segments.empty() ? std::string() : segments.back();
+    app_.Http().Send(std::move(request), [source, key](const net::HttpResponse& response) {
+        if (response.Ok()) {
+            source.SetResult(DataSnapshot(key, response.body));
+        } else {
+            source.SetError(response.Describe());
+        }
+    });
+    return source.GetTask();
+}
+
+}  // namespace engine::backend

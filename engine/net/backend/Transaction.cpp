@@ -1,0 +1,170 @@
+#include "engine/net/backend/Transaction.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/net/backend/App.h"
+#include "engine/net/backend/Auth.h"
+
+namespace engine::backend {
+namespace {
+
+constexpr int kConflictsBeforeDeferral = 25;
+constexpr int kDeferralsOfUnstored = 5;
+constexpr int kAuthRetries = 2;
+
+bool Transient(const net::HttpResponse& response) { return !response.error.empty() || response.status >= 500; }
+
+}  // namespace
+
+Transaction::Transaction(Database& database, std::uint64_t id, std::string path, Database::TransactionHandler handler,
+                         std::int64_t storedId, std::string attempt, net::TaskSource<TransactionOutcome> source)
+    : database_(database), id_(id), path_(std::move(path)), handler_(std::move(handler)), storedId_(storedId),
+      source_(std::move(source)) {
+    if (!attempt.empty()) {
+        // The process stopped after sending this write: whether it landed is unknown.
+        auto json = nlohmann::json::parse(attempt, nullptr, false);
+        if (json.is_object() && json.contains("etag") && json["etag"].is_string()) {
+            sentEtag_ = json["etag"].get<std::string>();
+            sentValue_ = json.value("value", nlohmann::json());
+            sentUnanswered_ = true;
+        }
+    }
+}
+
+void Transaction::Start() { Fetch(); }
+
+net::HttpRequest Transaction::Request(const std::string& method) const {
+    const auto& options = database_.GetApp().Options();
+    net::HttpRequest request;
+    request.method = method;
+    request.url = database_.Url(path_);
+    request.headers = {"X-Firebase-ETag: true"};
+    request.connectTimeout = options.connectTimeout;
+    request.timeout = options.requestTimeout;
+    return request;
+}
+
+void Transaction::Fetch() {
+    database_.GetApp().Http().Send(Request("GET"), lifetime_.Guard([this](const net::HttpResponse& response) {
+        if (response.Ok()) {
+            auto value = nlohmann::json::parse(response.body, nullptr, false);
+            std::string etag = response.Header("etag");
+            if (value.is_discarded() || etag.empty()) {
+                Defer("the current value came without a readable body or ETag");
+                return;
+            }
+            if (sentUnanswered_) {
+                sentUnanswered_ = false;
+                // The location moved on from our base to exactly what we sent: our write landed.
+                if (etag != sentEtag_ && value == sentValue_) {
+                    Finish({true, {}, value});
+                    return;
+                }
+            }
+            Apply(std::move(value), etag);
+        } else if (response.error.empty() && response.status == 401) {
+            RefreshThen(&Transaction::Fetch);
+        } else if (Transient(response)) {
+            Defer(response.Describe());
+        } else {
+            Finish({false, response.Describe(), {}});
+        }
+    }));
+}
+
+void Transaction::Apply(nlohmann::json value, const std::string& etag) {
+    MutableData data(std::move(value));
+    TransactionResult result = handler_(data);
+    if (!result.IsSuccess()) {
+        Finish({false, {}, {}});
+        return;
+    }
+    sentEtag_ = etag;
+    sentValue_ = result.Value();
+    if (storedId_) {
+        database_.GetApp().Store().SetPendingAttempt(storedId_,
+                                                    nlohmann::json{{"etag", sentEtag_}, {"value", sentValue_}}.dump());
+    }
+    auto request = Request(sentValue_.is_null() ? "DELETE" : "PUT");
+    request.headers.push_back("if-match: " + etag);
+    if (!sentValue_.is_null()) {
+        request.headers.push_back("Content-Type: application/json");
+        request.body = sentValue_.dump();
+    }
+    database_.GetApp().Http().Send(std::move(request), lifetime_.Guard([this](const net::HttpResponse& response) {
+        OnWritten(response);
+    }));
+}
+
+void Transaction::OnWritten(const net::HttpResponse& response) {
+    if (response.Ok()) {
+        Finish({true, {}, sentValue_});
+        return;
+    }
+    if (response.error.empty() && response.status == 412) {
+        auto current = nlohmann::json::parse(response.body, nullptr, false);
+        std::string etag = response.Header("etag");
+        if (++conflicts_ > kConflictsBeforeDeferral) {
+            conflicts_ = 0;
+            Defer("too many conflicting writes");
+            return;
+        }
+        auto pause = net::Backoff::Jitter(std::chrono::milliseconds(std::min(1000, 10 << std::min(conflicts_, 7))));
+        database_.GetApp().Http().After(
+            pause, lifetime_.Guard([this, current = std::move(current), etag]() mutable {
+                if (current.is_discarded() || etag.empty()) {
+                    Fetch();
+                } else {
+                    Apply(std::move(current), etag);
+                }
+            }));
+        return;
+    }
+    if (response.error.empty() && response.status == 401) {
+        RefreshThen(&Transaction::Fetch);
+        return;
+    }
+    if (Transient(response)) {
+        // Without an answer the write may still have landed; the next read tells.
+        sentUnanswered_ = !response.error.empty() && !response.notSent;
+        Defer(response.Describe());
+        return;
+    }
+    Finish({false, response.Describe(), {}});
+}
+
+void Transaction::RefreshThen(void (Transaction::*next)()) {
+    if (++authRetries_ > kAuthRetries) {
+        authRetries_ = 0;
+        Defer("the backend refuses this player's token");
+        return;
+    }
+    database_.GetApp().GetAuth().Refresh(lifetime_.Guard([this, next](bool) { (this->*next)(); }));
+}
+
+void Transaction::Defer(const std::string& why) {
+    if (!storedId_ && ++deferrals_ > kDeferralsOfUnstored) {
+        Finish({false, why, {}});
+        return;
+    }
+    auto delay = deferBackoff_.Next();
+    Log::Warning("Database -> transaction on /" + path_ + " deferred (" + why + "); retrying in " +
+                 std::to_string(delay.count()) + " ms");
+    database_.GetApp().Http().After(delay, lifetime_.Guard([this] {
+        authRetries_ = 0;
+        Fetch();
+    }));
+}
+
+void Transaction::Finish(TransactionOutcome outcome) {
+    if (storedId_) {
+        if (!outcome.committed && !outcome.error.empty())
+            Log::Error("Database -> stored transaction on /" + path_ + " refused for good: " + outcome.error);
+        database_.GetApp().Store().RemovePending(storedId_);
+    }
+    source_.SetResult(std::move(outcome));
+    database_.TransactionFinished(id_);  // destroys this
+}
+
+}  // namespace engine::backend

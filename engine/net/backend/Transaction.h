@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/net/Backoff.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/Lifetime.h"
+#include "engine/net/Task.h"
+#include "engine/net/backend/Database.h"
+
+namespace engine::backend {
+
+// One transaction: read the value and its ETag, run the handler, write conditionally; on 412
+// run the handler again on the value the server returned, after a jittered pause. A write
+// that cannot be made now is retried later; a stored one is never given up.
+class Transaction {
+public:
+    Transaction(Database& database, std::uint64_t id, std::string path, Database::TransactionHandler handler,
+                std::int64_t storedId, std::string attempt, net::TaskSource<TransactionOutcome> source);
+
+    void Start();
+
+private:
+    void Fetch();
+    void Apply(nlohmann::json value, const std::string& etag);
+    void OnWritten(const net::HttpResponse& response);
+    void Defer(const std::string& why);
+    void RefreshThen(void (Transaction::*next)());
+    void Finish(TransactionOutcome outcome);
+    net::HttpRequest Request(const std::string& method) const;
+
+    Database& database_;
+    std::uint64_t id_;
+    std::string path_;
+    Database::TransactionHandler handler_;
+    std::int64_t storedId_;  // 0 when not stored
+    net::TaskSource<TransactionOutcome> source_;
+    // The last write sent: its base ETag and value, to tell after a lost answer whether it landed.
+    std::string sentEtag_;
+    nlohmann::json sentValue_;
+    bool sentUnanswered_ = false;
+    int conflicts_ = 0;
+    int deferrals_ = 0;
+    int authRetries_ = 0;
+    net::Backoff deferBackoff_{std::chrono::milliseconds(1000), std::chrono::milliseconds(30000)};
+    net::Lifetime lifetime_;
+};
+
+}  // namespace engine::backend

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "FakeBackend.h"
+#include "engine/core/Log.h"
+#include "engine/net/backend/Analytics.h"
+#include "engine/net/backend/App.h"
+#include "engine/net/backend/Auth.h"
+#include "engine/net/backend/Database.h"
+#include "engine/net/backend/Messaging.h"
+#include "engine/net/backend/RemoteConfig.h"
+
+using namespace engine::backend;
+using nettest::PumpFor;
+using nettest::PumpUntil;
+using nlohmann::json;
+
+namespace {
+
+class BackendFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend.Start();
+        WriteSettings(backend.Settings(R"(,"requestTimeoutMs":300,"streamIdleTimeoutMs":2000)"));
+    }
+
+    void WriteSettings(const std::string& text) { std::ofstream(folder.File("settings.json")) << text; }
+
+    std::unique_ptr<App> MakeApp() {
+        return std::make_unique<App>(App::Paths{folder.File("settings.json"), folder.File("data")});
+    }
+
+    std::shared_ptr<User> SignIn(App& app) {
+        auto task = app.GetAuth().SignInAnonymouslyAsync();
+        EXPECT_TRUE(PumpUntil([&] { return task.IsDone(); }));
+        EXPECT_TRUE(task.IsCompletedSuccessfully()) << task.Error();
+        return task.IsCompletedSuccessfully() ? task.Result() : nullptr;
+    }
+
+    // Every child event of a reference, as "+key=json", "~key=json", "-key=json" or "!message".
+    std::vector<std::string> Record(DatabaseReference reference) {
+        auto add = [this](const char* sign) {
+            return [this, sign](const ChildChangedEventArgs& e) {
+                seen.push_back(e.databaseError ? "!" + e.databaseError->message
+                                               : sign + e.snapshot.Key() + "=" + e.snapshot.GetRawJsonValue());
+            };
+        };
+        reference.SubscribeChildAdded(add("+"));
+        reference.SubscribeChildChanged(add("~"));
+        reference.SubscribeChildRemoved(add("-"));
+        return {};
+    }
+
+    engine::LogCapture log;
+    nettest::TempFolder folder;
+    nettest::FakeBackend backend;
+    std::vector<std::string> seen;
+};
+
+TransactionResult AddOne(MutableData& data, const std::string& field) {
+    auto child = data.Child(field);
+    child.SetValue(child.Value().is_number_integer() ? child.Value().get<int>() + 1 : 1);
+    return TransactionResult::Success(data);
+}
+
+}  // namespace
+
+TEST_F(BackendFlow, TheDependencyCheckNamesWhatIsWrongWithTheSettings) {
+    struct Case {
+        const char* text;  // nullptr: no file
+        DependencyStatus status;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {nullptr, DependencyStatus::UnavailableSettingsMissing, "missing"},
+        {"{not json", DependencyStatus::UnavailableSettingsInvalid, "not a JSON object"},
+        {R"({"databaseUrl":"http://x","apiKey":"k","projectId":"p"})", DependencyStatus::UnavailableSettingsInvalid, "appId"},
+        {R"({"databaseUrl":"file:///etc","apiKey":"k","projectId":"p","appId":"a"})",
+         DependencyStatus::UnavailableSettingsInvalid, "not an http(s) address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        std::filesystem::remove(folder.File("settings.json"));
+        if (c.text) WriteSettings(c.text);
+        auto app = MakeApp();
+        auto task = app->CheckAndFixDependenciesAsync();
+        ASSERT_TRUE(PumpUntil([&] { return task.IsDone(); }));
+        EXPECT_EQ(task.Result(), c.status);
+        EXPECT_NE(app->StatusDetail().find(c.detail), std::string::npos) << app->StatusDetail();
+        EXPECT_FALSE(app->GetAuth().SignInAnonymouslyAsync().IsCompletedSuccessfully());
+    }
+}
+
+TEST_F(BackendFlow, SignInKeepsTheSamePlayerAcrossRunsAndNeverShowsTokens) {
+    std::string uid;
+    {
+        auto app = MakeApp();
+        auto user = SignIn(*app);
+        ASSERT_TRUE(user && user->IsValid());
+        uid = user->UserId();
+    }
+    auto app = MakeApp();
+    auto user = SignIn(*app);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->UserId(), uid);
+    EXPECT_EQ(backend.signUps.load(), 1);
+    EXPECT_EQ(backend.refreshes.load(), 1);
+
+    struct stat info{};
+    ASSERT_EQ(::stat(folder.File("data/backend-client.sqlite").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.text.find("refresh-uid"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("id-uid"), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(BackendFlow, AForgottenPlayerSignsUpAgain) {
+    {
+        auto app = MakeApp();
+        SignIn(*app);
+        app->Store().Put("auth.refreshToken", "refresh-unknown");
+    }
+    auto app = MakeApp();
+    auto user = SignIn(*app);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->UserId(), "uid-2");
+}
+
+TEST_F(BackendFlow, ChildEventsFollowTheStreamAndSurviveBadInput) {
+    backend.SetQuietly("cat", json::parse(R"({"a":{"v":1},"b":{"v":2}})"));
+    auto app = MakeApp();
+    SignIn(*app);
+    Record(app->GetDatabase().GetReference("cat"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{R"(+a={"v":1})", R"(+b={"v":2})"}));
+
+    seen.clear();
+    backend.Set("cat/a/v", 5);
+    backend.Set("cat/c", json::parse(R"({"v":3})"));
+    backend.stream.Send("patch", R"({"path":"/","data":{"b":null}})");
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{R"(~a={"v":5})", R"(+c={"v":3})", R"(-b={"v":2})"}));
+
+    // Garbage on the stream: the mirror keeps its state, the client reconnects and the new
+    // snapshot tells exactly what changed meanwhile.
+    seen.clear();
+    backend.SetQuietly("cat/b", nullptr);
+    backend.SetQuietly("cat/a", json::parse(R"({"v":6})"));
+    backend.SetQuietly("cat/d", json::parse(R"({"v":4})"));
+    backend.SetQuietly("cat/c", nullptr);
+    int connections = backend.stream.Connections();
+    backend.stream.Send("put", "{this is not json");
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{R"(-c={"v":3})", R"(~a={"v":6})", R"(+d={"v":4})"}));
+    EXPECT_GT(backend.stream.Connections(), connections);
+    EXPECT_TRUE(log.Contains("malformed put event"));
+
+    // A dropped stream and a 10 MB record.
+    seen.clear();
+    std::string big(10u << 20, 'x');
+    backend.SetQuietly("cat/big", json{{"blob", big}});
+    backend.stream.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(seen[0].size(), big.size() + std::string(R"(+big={"blob":""})").size());
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(seen.size(), 1u);  // no duplicate adds after the reconnect
+}
+
+TEST_F(BackendFlow, CancelAndRefusalReachHandlersAsDatabaseErrors) {
+    auto app = MakeApp();
+    SignIn(*app);
+    backend.streamRefused = true;
+    Record(app->GetDatabase().GetReference("cat"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[0], "!Permission denied");
+
+    seen.clear();
+    Record(app->GetDatabase().GetReference("cat/..").Child("x"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_NE(seen[0].find("Invalid database path"), std::string::npos);
+}
+
+TEST_F(BackendFlow, TransactionsRetryConflictsFromTheReturnedValue) {
+    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":5,"notLaughers":2})"));
+    auto app = MakeApp();
+    SignIn(*app);
+    backend.conflictsToForce = 3;
+    int runs = 0;
+    auto task = app->GetDatabase().GetReference("votes/1/k").RunTransaction([&](MutableData& data) {
+        ++runs;
+        return AddOne(data, "laughers");
+    });
+    ASSERT_TRUE(PumpUntil([&] { return task.IsDone(); }));
+    EXPECT_TRUE(task.Result().committed) << task.Result().error;
+    EXPECT_EQ(runs, 4);
+    // Three rival writes bumped both tallies; ours added one laugher on top.
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":9,"notLaughers":5})"));
+}
+
+TEST_F(BackendFlow, AStoredVerdictOutlivesADownServerAndARestartAndCountsOnce) {
+    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+    {
+        auto app = MakeApp();
+        SignIn(*app);
+        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+        backend.writesDown = true;
+        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+        ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
+        PumpFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(app->Store().Pending().size(), 1u);
+    }
+    backend.writesDown = false;
+    // The write lands but its answer comes too late: the client cannot know it committed.
+    backend.slowWriteMs = 600;
+    auto app = MakeApp();
+    SignIn(*app);
+    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 2; }));
+    backend.slowWriteMs = 0;
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+}
+
+TEST_F(BackendFlow, AnalyticsWaitWhileTheServerIsDownAndGoOutInOrderInBatches) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->IsAvailable());
+    backend.analyticsDown = true;
+    for (int i = 0; i < 30; ++i) app->GetAnalytics().LogEvent("custom_prank", "index", std::int64_t{i});
+    app->GetAnalytics().LogEvent("bad name!", "p", "x");
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(app->GetAnalytics().QueuedCount(), 30);
+    backend.analyticsDown = false;
+    ASSERT_TRUE(PumpUntil([&] { return app->GetAnalytics().QueuedCount() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return backend.events.size() == 30; }));
+    EXPECT_EQ(backend.batches, (std::vector<int>{25, 5}));
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(backend.events[i]["params"]["index"], i);
+    EXPECT_TRUE(log.Contains("invalid name"));
+}
+
+TEST_F(BackendFlow, ActivatedConfigurationOutlivesTheRun) {
+    backend.config = {{"category_videos", "42"}, {"loading_period", "12"}};
+    {
+        auto app = MakeApp();
+        ASSERT_TRUE(app->IsAvailable());
+        auto& config = app->GetRemoteConfig();
+        config.SetDefaultsAsync({{"category_videos", std::string("1")}, {"cache_queue_size", std::int64_t{3}}});
+        EXPECT_EQ(config.GetValue("category_videos").StringValue(), "1");
+        EXPECT_EQ(config.GetValue("cache_queue_size").LongValue(), 3);
+        auto fetch = config.FetchAsync(std::chrono::seconds(0));
+        ASSERT_TRUE(PumpUntil([&] { return fetch.IsDone(); }));
+        ASSERT_TRUE(fetch.IsCompletedSuccessfully()) << fetch.Error();
+        EXPECT_EQ(config.GetValue("category_videos").StringValue(), "1");  // not active yet
+        auto activate = config.ActivateAsync();
+        ASSERT_TRUE(PumpUntil([&] { return activate.IsDone(); }));
+        EXPECT_TRUE(activate.Result());
+        EXPECT_EQ(config.GetValue("loading_period").LongValue(), 12);
+        EXPECT_GT(config.LastFetchTime().time_since_epoch().count(), 0);
+        // A fetch inside the cache window asks nobody; an unchanged template says so.
+        auto cached = config.FetchAsync(std::chrono::seconds(3600));
+        EXPECT_TRUE(cached.IsCompletedSuccessfully());
+        EXPECT_EQ(backend.fetches.load(), 1);
+    }
+    backend.Stop();
+    auto app = MakeApp();
+    ASSERT_TRUE(app->IsAvailable());
+    EXPECT_EQ(app->GetRemoteConfig().GetValue("category_videos").StringValue(), "42");
+    EXPECT_EQ(app->GetRemoteConfig().GetValue("missing").StringValue(), "");
+}
+
+TEST_F(BackendFlow, PushStreamRaisesTokenAndMessagesOnce) {
+    backend.pushBacklog =
+        "event: message\ndata: {\"message_id\":\"m1\",\"from\":\"studio\",\"notification\":{\"title\":\"T\",\"body\":\"B\"},"
+        "\"data\":{\"z\":\"1\",\"a\":\"2\"}}\n\n";
+    std::vector<std::string> got;
+    auto tokenId = Messaging::TokenReceived.Subscribe([&](const TokenReceivedEventArgs& e) { got.push_back("token " + e.Token); });
+    auto messageId = Messaging::MessageReceived.Subscribe([&](const MessageReceivedEventArgs& e) {
+        std::string text = "message " + e.Message.From;
+        if (e.Message.Notification) text += " " + e.Message.Notification->Title + "/" + e.Message.Notification->Body;
+        if (e.Message.Data)
+            for (const auto& [k, v] : *e.Message.Data) text += " " + k + "=" + v;
+        got.push_back(text);
+    });
+    auto app = MakeApp();
+    auto check = app->CheckAndFixDependenciesAsync();
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[0], "token reg-" + app->InstallationId());
+    EXPECT_EQ(got[1], "message studio T/B z=1 a=2");
+    // After a reconnect the server sends the backlog again: the same message is raised once.
+    backend.push.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == 3; }));
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].rfind("token", 0), 0u);
+    Messaging::TokenReceived.Unsubscribe(tokenId);
+    Messaging::MessageReceived.Unsubscribe(messageId);
+}

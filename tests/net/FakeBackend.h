@@ -1,0 +1,200 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/net/backend/JsonPath.h"
+
+namespace nettest {
+
+// A scripted stand-in for the backend, for tests about the client's flow: a JSON tree with
+// ETags and one event channel, sign-up and refresh, configuration, analytics and push. Knobs
+// let a test make it fail in the ways a real server or network does.
+class FakeBackend {
+public:
+    FakeBackend() {
+        auto& http = server_.Http();
+        http.Post("/v1/accounts:signUp", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            ++signUps;
+            std::string uid = "uid-" + std::to_string(signUps);
+            std::string refresh = "refresh-" + uid;
+            refreshTokens_[refresh] = uid;
+            std::string id = NewIdToken(uid);
+            res.set_content(nlohmann::json{{"idToken", id}, {"refreshToken", refresh}, {"expiresIn", "3600"},
+                                           {"localId", uid}}
+                                .dump(),
+                            "application/json");
+        });
+        http.Post("/v1/token", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            ++refreshes;
+            auto it = refreshTokens_.find(req.get_param_value("refresh_token"));
+            if (it == refreshTokens_.end()) {
+                res.status = 400;
+                res.set_content(R"({"error":"INVALID_REFRESH_TOKEN"})", "application/json");
+                return;
+            }
+            res.set_content(nlohmann::json{{"id_token", NewIdToken(it->second)}, {"refresh_token", it->first},
+                                           {"expires_in", "3600"}, {"user_id", it->second}}
+                                .dump(),
+                            "application/json");
+        });
+        http.Get(R"(/(.*)\.json)", [this](const httplib::Request& req, httplib::Response& res) { OnGet(req, res); });
+        http.Put(R"(/(.*)\.json)", [this](const httplib::Request& req, httplib::Response& res) { OnWrite(req, res); });
+        http.Delete(R"(/(.*)\.json)", [this](const httplib::Request& req, httplib::Response& res) { OnWrite(req, res); });
+        http.Post(R"(/v1/projects/([^/]+)/namespaces/firebase:fetch)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            ++fetches;
+            if (req.get_header_value("If-None-Match") == "cfg-" + std::to_string(configVersion)) {
+                res.set_content(R"({"state":"NO_CHANGE"})", "application/json");
+            } else {
+                res.set_content(nlohmann::json{{"entries", config}, {"state", "UPDATE"}}.dump(), "application/json");
+            }
+            res.set_header("ETag", "cfg-" + std::to_string(configVersion));
+        });
+        http.Post("/v1/analytics:collect", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            if (analyticsDown) {
+                res.status = 503;
+                return;
+            }
+            auto body = nlohmann::json::parse(req.body);
+            batches.push_back(static_cast<int>(body["events"].size()));
+            for (auto& e : body["events"]) events.push_back(e);
+            res.status = 204;
+        });
+        http.Get("/v1/push/stream", [this](const httplib::Request& req, httplib::Response& res) {
+            push.Serve(res, "event: token\ndata: {\"token\":\"reg-" + req.get_param_value("device") + "\"}\n\n" +
+                                pushBacklog);
+        });
+    }
+
+    void Start() { server_.Start(); }
+    void Stop() { server_.Stop(); }
+    std::string Url() const { return server_.Url(); }
+
+    // Settings for a client of this server.
+    std::string Settings(const std::string& extra = "") const {
+        return R"({"databaseUrl":")" + Url() + R"(","apiKey":"k","projectId":"p","appId":"a")" + extra + "}";
+    }
+
+    nlohmann::json Get(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        auto* node = engine::backend::JsonPath::Find(tree_, engine::backend::JsonPath::Split(path));
+        return node ? *node : nlohmann::json();
+    }
+    // Writes as an admin would, telling the open streams of `streamPath`.
+    void Set(const std::string& path, nlohmann::json value) {
+        std::lock_guard lock(mutex_);
+        engine::backend::JsonPath::Set(tree_, engine::backend::JsonPath::Split(path), value);
+        NotifyLocked(path, value);
+    }
+    // Writes without telling anyone (a change made while the client was away).
+    void SetQuietly(const std::string& path, nlohmann::json value) {
+        std::lock_guard lock(mutex_);
+        engine::backend::JsonPath::Set(tree_, engine::backend::JsonPath::Split(path), std::move(value));
+    }
+
+    std::string streamPath = "cat";
+    SseChannel stream;
+    SseChannel push;
+    std::string pushBacklog;
+
+    std::atomic<int> signUps{0}, refreshes{0}, fetches{0}, puts{0};
+    // Failure knobs.
+    std::atomic<int> conflictsToForce{0};  // PUTs answered 412 after a rival write
+    std::atomic<bool> writesDown{false};   // PUTs answered 503
+    std::atomic<int> slowWriteMs{0};       // PUTs applied, then answered this late
+    std::atomic<bool> analyticsDown{false};
+    std::atomic<bool> streamRefused{false};
+    nlohmann::json config = nlohmann::json::object();
+    int configVersion = 1;
+    std::vector<nlohmann::json> events;
+    std::vector<int> batches;
+    std::vector<std::string> idTokens;
+
+private:
+    std::string NewIdToken(const std::string& uid) {
+        std::string token = "id-" + uid + "-" + std::to_string(idTokens.size());
+        idTokens.push_back(token);
+        return token;
+    }
+
+    static std::string PathOf(const httplib::Request& req) { return req.matches[1]; }
+
+    static std::string Etag(const nlohmann::json& value) {
+        return value.is_null() ? "null_etag" : std::to_string(std::hash<std::string>{}(value.dump()));
+    }
+
+    void NotifyLocked(const std::string& path, const nlohmann::json& value) {
+        auto segments = engine::backend::JsonPath::Split(path);
+        auto base = engine::backend::JsonPath::Split(streamPath);
+        if (segments.size() < base.size() || !std::equal(base.begin(), base.end(), segments.begin())) return;
+        std::string relative = "/" + engine::backend::JsonPath::Join({segments.begin() + base.size(), segments.end()});
+        stream.Send("put", nlohmann::json{{"path", relative}, {"data", value}}.dump());
+    }
+
+    void OnGet(const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(mutex_);
+        auto* node = engine::backend::JsonPath::Find(tree_, engine::backend::JsonPath::Split(PathOf(req)));
+        nlohmann::json value = node ? *node : nlohmann::json();
+        if (req.get_header_value("Accept") == "text/event-stream") {
+            if (streamRefused) {
+                res.status = 403;
+                res.set_content(R"({"error":"Permission denied"})", "application/json");
+                return;
+            }
+            lock.unlock();
+            stream.Serve(res, "event: put\ndata: " + nlohmann::json{{"path", "/"}, {"data", value}}.dump() + "\n\n");
+            return;
+        }
+        res.set_header("ETag", Etag(value));
+        res.set_content(value.dump(), "application/json");
+    }
+
+    void OnWrite(const httplib::Request& req, httplib::Response& res) {
+        ++puts;
+        if (writesDown) {
+            res.status = 503;
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        auto segments = engine::backend::JsonPath::Split(PathOf(req));
+        auto* node = engine::backend::JsonPath::Find(tree_, segments);
+        nlohmann::json current = node ? *node : nlohmann::json();
+        if (conflictsToForce > 0 && req.has_header("if-match")) {
+            --conflictsToForce;
+            // A rival client got there first: bump every integer child.
+            if (current.is_object())
+                for (auto& v : current)
+                    if (v.is_number_integer()) v = v.get<int>() + 1;
+            engine::backend::JsonPath::Set(tree_, segments, current);
+        }
+        if (req.has_header("if-match") && req.get_header_value("if-match") != Etag(current)) {
+            res.status = 412;
+            res.set_header("ETag", Etag(current));
+            res.set_content(current.dump(), "application/json");
+            return;
+        }
+        nlohmann::json value = req.method == "DELETE" ? nlohmann::json() : nlohmann::json::parse(req.body);
+        engine::backend::JsonPath::Set(tree_, segments, value);
+        NotifyLocked(PathOf(req), value);
+        lock.unlock();
+        if (slowWriteMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowWriteMs.load()));
+        res.set_content(value.dump(), "application/json");
+    }
+
+    ScriptedServer server_;
+    std::mutex mutex_;
+    nlohmann::json tree_;
+    std::map<std::string, std::string> refreshTokens_;
+};
+
+}  // namespace nettest

@@ -1,0 +1,21 @@
+#include "engine/ui/Screen.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+int screenWidth = Screen::DefaultWidth;
+int screenHeight = Screen::DefaultHeight;
+}  // namespace
+
+int Screen::width() { return screenWidth; }
+int Screen::height() { return screenHeight; }
+Rect Screen::safeArea() { return {0, 0, float(screenWidth), float(screenHeight)}; }
+
+void Screen::SetSize(int width, int height) {
+    screenWidth = std::max(1, width);
+    screenHeight = std::max(1, height);
+}
+
+}  // namespace engine

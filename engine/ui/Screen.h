@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/render/Geometry.h"
+
+namespace engine {
+
+// The size of the frame the game draws, in pixels (the window's drawable size, or the
+// headless frame). Canvases scale their reference resolution to it.
+class Screen {
+public:
+    static constexpr int DefaultWidth = 540, DefaultHeight = 960;
+
+    static int width();
+    static int height();
+    // Pixels, y down; the whole screen on this platform (no notches).
+    static Rect safeArea();
+    // Sizes below one pixel are raised to one.
+    static void SetSize(int width, int height);
+};
+
+}  // namespace engine

@@ -1,10 +1,12 @@
 #include "engine/render/Painter.h"
 
 #include "engine/render/PixelOps.h"
+#include "engine/render/SpanOps.h"
 #include "engine/render/TexelMap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -22,32 +24,12 @@ struct Painter::Source {
 
 namespace {
 
-// Lerp of two packed pixels (or two coverage values in the low byte), f in 0..256.
-inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned f) {
-    unsigned g = 256 - f;
-    std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-    std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-    return rb | (ag << 8);
-}
-
-struct Tint {
-    unsigned r, g, b, a;  // premultiplied factors, 0..255
-    bool white;
-    explicit Tint(Color32 c)
-        : r(Div255(c.r * c.a)), g(Div255(c.g * c.a)), b(Div255(c.b * c.a)), a(c.a),
-          white(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) {}
-    std::uint32_t Apply(std::uint32_t p) const {
-        if (white) return p;
-        return Div255((p & 0xFFu) * r) | (Div255(((p >> 8) & 0xFFu) * g) << 8) |
-               (Div255(((p >> 16) & 0xFFu) * b) << 16) | (Div255((p >> 24) * a) << 24);
-    }
-};
-
 inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Any source, any transform: texel coordinates per pixel (rotated quads, scaled glyphs).
 template <bool Bilinear, bool Rgba>
-void Sample(const std::uint8_t* data, int stride, const RectInt& bounds, const std::int32_t* tx, const std::int32_t* ty,
-            int n, std::uint32_t* out) {
+void SampleAt(const std::uint8_t* data, int stride, const RectInt& bounds, const std::int32_t* tx, const std::int32_t* ty,
+              int n, std::uint32_t* out) {
     const int xLo = bounds.x, xHi = bounds.XMax() - 1, yLo = bounds.y, yHi = bounds.YMax() - 1;
     auto texel = [&](int x, int y) -> std::uint32_t {
         const std::uint8_t* p = data + static_cast<std::ptrdiff_t>(y) * stride;
@@ -61,31 +43,15 @@ void Sample(const std::uint8_t* data, int stride, const RectInt& bounds, const s
             unsigned fx = (tx[i] >> 8) & 0xFF, fy = (ty[i] >> 8) & 0xFF;
             int xa = ClampInt(x0, xLo, xHi), xb = ClampInt(x0 + 1, xLo, xHi);
             int ya = ClampInt(y0, yLo, yHi), yb = ClampInt(y0 + 1, yLo, yHi);
-            std::uint32_t top = Lerp(texel(xa, ya), texel(xb, ya), fx);
-            std::uint32_t bottom = Lerp(texel(xa, yb), texel(xb, yb), fx);
-            out[i] = Lerp(top, bottom, fy);
+            std::uint32_t top = SpanOps::Lerp(texel(xa, ya), texel(xb, ya), fx);
+            std::uint32_t bottom = SpanOps::Lerp(texel(xa, yb), texel(xb, yb), fx);
+            out[i] = SpanOps::Lerp(top, bottom, fy);
         }
     }
 }
 
-inline void BlendSpan(std::uint8_t* dst, const std::uint32_t* src, int n) {
-    for (int i = 0; i < n; ++i, dst += 4) {
-        std::uint32_t s = src[i];
-        unsigned sa = s >> 24;
-        if (sa == 255)
-            Store(dst, s);
-        else if (sa != 0)
-            Store(dst, Over(Load(dst), s));
-    }
-}
-
-inline void BlendSolid(std::uint8_t* dst, std::uint32_t color, int n) {
-    if (AlphaOf(color) == 255) {
-        for (int i = 0; i < n; ++i) Store(dst + i * 4, color);
-    } else if (AlphaOf(color) != 0) {
-        for (int i = 0; i < n; ++i) Store(dst + i * 4, Over(Load(dst + i * 4), color));
-    }
-}
+// First pixel whose centre lies at or after `edge` along an axis (the coverage rule).
+inline int FirstPixel(float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); }
 
 // Narrows [x0, x1) to the pixels whose centre maps inside [lo, hi) along one local axis,
 // where the coordinate is k * (x + 0.5) + base.
@@ -106,17 +72,48 @@ void Limit(float k, float base, float lo, float hi, int& x0, int& x1) {
     }
 }
 
+// Texel pairs and weights for `count` pixels whose local coordinate starts at u0 and steps by du.
+void BuildColumns(const AxisMap& map, bool bilinear, int lo, int hi, float u0, float du, int count,
+                  std::vector<SpanOps::Column>& out) {
+    out.resize(count);
+    for (int x = 0; x < count; ++x) {
+        std::int32_t t = map.Fixed(u0 + du * x, bilinear);
+        int a = t >> 16;
+        int first = ClampInt(a, lo, hi), second = ClampInt(a + 1, lo, hi);
+        auto f = static_cast<std::uint16_t>(bilinear && first != second ? (t >> 8) & 0xFF : 0);
+        out[x] = {first * 4, second * 4, f};
+    }
+}
+
+SpanOps::Row MakeRow(const AxisMap& map, bool bilinear, const std::uint8_t* data, int stride, int lo, int hi, float v) {
+    std::int32_t t = map.Fixed(v, bilinear);
+    int a = t >> 16;
+    int top = ClampInt(a, lo, hi), bottom = ClampInt(a + 1, lo, hi);
+    return {data + static_cast<std::ptrdiff_t>(top) * stride, data + static_cast<std::ptrdiff_t>(bottom) * stride,
+            static_cast<std::uint16_t>(bilinear && top != bottom ? (t >> 8) & 0xFF : 0)};
+}
+
+void SampleRow(bool bilinear, std::uint32_t* out, int n, const SpanOps::Row& row, const SpanOps::Column* columns) {
+    if (bilinear)
+        SpanOps::Sample<true>(out, n, row, columns);
+    else
+        SpanOps::Sample<false>(out, n, row, columns);
+}
+
 }  // namespace
 
 Painter::Painter(Bitmap& target) : target_(target) { ResetClip(); }
+Painter::~Painter() = default;
 
 void Painter::SetClip(const RectInt& clip) { clip_ = clip.Intersect({0, 0, target_.width, target_.height}); }
 
 void Painter::ResetClip() { clip_ = {0, 0, std::max(0, target_.width), std::max(0, target_.height)}; }
 
 void Painter::Clear(Color32 color) {
-    std::uint32_t v = Pack(color);
-    for (std::size_t i = 0; i + 4 <= target_.pixels.size(); i += 4) Store(target_.pixels.data() + i, v);
+    if (target_.Empty()) return;
+    SpanOps::Fill(target_.Row(0), Pack(color), target_.width);
+    const std::size_t rowBytes = static_cast<std::size_t>(target_.width) * 4;
+    for (int y = 1; y < target_.height; ++y) std::memcpy(target_.Row(y), target_.Row(0), rowBytes);
 }
 
 void Painter::FillRect(const Rect& rect, Color32 color) { FillQuad(rect, Matrix2D{}, color); }
@@ -163,55 +160,104 @@ void Painter::Rasterize(const Source& source, const Rect& cover, const Matrix2D&
         texelX_.resize(target_.width);
         texelY_.resize(target_.width);
     }
-    const Tint tint(tintColor);
+    const SpanOps::Tint tint = SpanOps::MakeTint(tintColor);
     const std::uint32_t solid = Premultiply(tintColor);
-    const bool axisAligned = transform.IsAxisAligned();
     const bool textured = source.kind != Source::Kind::Solid;
-    bool lutReady = false;
+    const bool rgba = source.kind == Source::Kind::Rgba;
+    // Axis-aligned sprites (nearly all of a UI): texel columns are the same on every row.
+    const bool byColumns = rgba && transform.IsAxisAligned() && !source.radial;
+    bool columnsReady = false;
 
     ForEachSpan(cover, transform, [&](const RectInt& box, int y, int x0, int x1, float u0, float v0, float du, float dv) {
         const int n = x1 - x0;
-        std::uint32_t* c = colors_.data();
         std::uint8_t* dst = target_.Row(y) + x0 * 4;
+        std::uint32_t* c = colors_.data();
         if (!textured && !source.radial) {
-            BlendSolid(dst, solid, n);
+            SpanOps::BlendSolid(dst, solid, n);
+            return;
+        }
+        if (byColumns) {
+            if (!columnsReady) {
+                BuildColumns(source.mapX, source.bilinear, source.bounds.x, source.bounds.XMax() - 1, u0 + du * (box.x - x0), du,
+                             box.width, columns_);
+                columnsReady = true;
+            }
+            SpanOps::Row row = MakeRow(source.mapY, source.bilinear, source.data, source.stride, source.bounds.y,
+                                       source.bounds.YMax() - 1, v0);
+            SampleRow(source.bilinear, c, n, row, columns_.data() + (x0 - box.x));
+            SpanOps::Blend(dst, c, n, tint);
             return;
         }
         if (!textured) {
             std::fill(c, c + n, solid);
         } else {
-            const std::int32_t* tx = texelX_.data();
-            std::int32_t* ty = texelY_.data();
-            if (axisAligned) {
-                // u depends on the column only: one lookup table per draw.
-                if (!lutReady) {
-                    columnLut_.resize(box.width);
-                    for (int x = 0; x < box.width; ++x)
-                        columnLut_[x] = source.mapX.Fixed(du * (x + box.x - x0) + u0, source.bilinear);
-                    lutReady = true;
+            if (source.mapX.count == 1 && source.mapY.count == 1) {
+                // One linear piece per axis: texel coordinates step by a constant along the span.
+                const std::int32_t tx0 = source.mapX.Fixed(u0, source.bilinear), ty0 = source.mapY.Fixed(v0, source.bilinear);
+                const auto stepX = static_cast<std::int32_t>(std::lround(du * source.mapX.pieces[0].scale * 65536.0f));
+                const auto stepY = static_cast<std::int32_t>(std::lround(dv * source.mapY.pieces[0].scale * 65536.0f));
+                for (int i = 0; i < n; ++i) {
+                    texelX_[i] = tx0 + stepX * i;
+                    texelY_[i] = ty0 + stepY * i;
                 }
-                tx = columnLut_.data() + (x0 - box.x);
-                std::fill(ty, ty + n, source.mapY.Fixed(v0, source.bilinear));
             } else {
                 for (int i = 0; i < n; ++i) {
                     texelX_[i] = source.mapX.Fixed(u0 + du * i, source.bilinear);
-                    ty[i] = source.mapY.Fixed(v0 + dv * i, source.bilinear);
+                    texelY_[i] = source.mapY.Fixed(v0 + dv * i, source.bilinear);
                 }
             }
-            const bool rgba = source.kind == Source::Kind::Rgba;
-            auto* sample = rgba ? (source.bilinear ? Sample<true, true> : Sample<false, true>)
-                                : (source.bilinear ? Sample<true, false> : Sample<false, false>);
-            sample(source.data, source.stride, source.bounds, tx, ty, n, c);
-            if (rgba)
-                for (int i = 0; i < n; ++i) c[i] = tint.Apply(c[i]);
-            else
+            auto* sample = rgba ? (source.bilinear ? SampleAt<true, true> : SampleAt<false, true>)
+                                : (source.bilinear ? SampleAt<true, false> : SampleAt<false, false>);
+            sample(source.data, source.stride, source.bounds, texelX_.data(), texelY_.data(), n, c);
+            if (!rgba)
                 for (int i = 0; i < n; ++i) c[i] = Scale(solid, c[i]);
         }
         if (source.radial)
             for (int i = 0; i < n; ++i)
                 if (!source.radial->Contains(u0 + du * i, v0 + dv * i)) c[i] = 0;
-        BlendSpan(dst, c, n);
+        SpanOps::Blend(dst, c, n, rgba ? tint : SpanOps::MakeTint({255, 255, 255, 255}));
     });
+}
+
+bool Painter::DrawCached(const Source& source, const ImageDraw& image, const Rect& cover) {
+    const Matrix2D& m = image.transform;
+    const Rect& r = image.rect;
+    if (!m.IsAxisAligned() || !(m.a > 0) || !(m.d > 0) || source.radial) return false;
+    // The sprite is resampled to exactly the pixels it covers, by the general path's rule.
+    const float x0 = m.a * r.x + m.tx, y0 = m.d * r.y + m.ty, x1 = m.a * r.XMax() + m.tx, y1 = m.d * r.YMax() + m.ty;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+    if (std::max(std::fabs(x0), std::fabs(x1)) > 1e6f || std::max(std::fabs(y0), std::fabs(y1)) > 1e6f) return false;
+    const int left = FirstPixel(x0), top = FirstPixel(y0);
+    const int width = FirstPixel(x1) - left, height = FirstPixel(y1) - top;
+    if (width < 1 || height < 1) return false;
+    const Sprite& sprite = *image.sprite;
+    const bool sliced = image.type == ImageType::Sliced && sprite.border.Any();
+    SpriteCache::Key key{sprite.texture->Version(), source.bounds, sliced ? sprite.border : Border{},
+                         sliced ? image.borderScale * m.a : 0, width, height, source.bilinear};
+    const SpriteCache::Entry* entry = cache_.Get(key, [&](SpriteCache::Entry& e) {
+        e.width = width;
+        e.height = height;
+        e.pixels.resize(static_cast<std::size_t>(width) * height);
+        const float du = r.width / width, dv = r.height / height;
+        std::vector<SpanOps::Column> columns;
+        BuildColumns(source.mapX, source.bilinear, source.bounds.x, source.bounds.XMax() - 1, r.x + 0.5f * du, du, width, columns);
+        for (int y = 0; y < height; ++y) {
+            SpanOps::Row row = MakeRow(source.mapY, source.bilinear, source.data, source.stride, source.bounds.y,
+                                       source.bounds.YMax() - 1, r.y + (y + 0.5f) * dv);
+            SampleRow(source.bilinear, e.pixels.data() + static_cast<std::size_t>(y) * width, width, row, columns.data());
+        }
+    });
+    if (!entry) return false;
+    RectInt area{FirstPixel(m.a * cover.x + m.tx), FirstPixel(m.d * cover.y + m.ty), 0, 0};
+    area.width = FirstPixel(m.a * cover.XMax() + m.tx) - area.x;
+    area.height = FirstPixel(m.d * cover.YMax() + m.ty) - area.y;
+    area = area.Intersect(clip_).Intersect({left, top, width, height});
+    const SpanOps::Tint tint = SpanOps::MakeTint(image.color);
+    for (int y = area.y; y < area.YMax(); ++y) {
+        const std::uint32_t* src = entry->pixels.data() + static_cast<std::size_t>(y - top) * width + (area.x - left);
+        SpanOps::Blend(target_.Row(y) + area.x * 4, src, area.width, tint);
+    }
+    return true;
 }
 
 void Painter::DrawImage(const ImageDraw& image) {
@@ -241,6 +287,7 @@ void Painter::DrawImage(const ImageDraw& image) {
     }
     const Sprite* sprite = image.sprite;
     if (sprite && !sprite->Empty()) {
+        if (image.color.a == 0) return;
         const Texture& texture = *sprite->texture;
         const Bitmap& pixels = texture.Premultiplied();
         const RectInt& s = sprite->rect;
@@ -258,6 +305,7 @@ void Painter::DrawImage(const ImageDraw& image) {
             source.mapX = AxisMap::Stretch(r.x, r.XMax(), float(s.x), float(s.XMax()));
             source.mapY = AxisMap::Stretch(r.y, r.YMax(), float(s.y), float(s.YMax()));
         }
+        if (DrawCached(source, image, cover)) return;
     }
     Rasterize(source, cover, image.transform, image.color);
 }
@@ -266,19 +314,13 @@ void Painter::DrawMask(const AlphaMask& mask, int x, int y, Color32 color) {
     if (!mask.data || color.a == 0) return;
     RectInt area = RectInt{x, y, mask.width, mask.height}.Intersect(clip_);
     if (area.Empty()) return;
+    if (colors_.size() < static_cast<std::size_t>(area.width)) colors_.resize(area.width);
     const std::uint32_t solid = Premultiply(color);
-    const bool opaque = color.a == 255;
+    const SpanOps::Tint white = SpanOps::MakeTint({255, 255, 255, 255});
     for (int row = area.y; row < area.YMax(); ++row) {
         const std::uint8_t* m = mask.data + static_cast<std::ptrdiff_t>(row - y) * mask.stride + (area.x - x);
-        std::uint8_t* dst = target_.Row(row) + area.x * 4;
-        for (int i = 0; i < area.width; ++i, dst += 4) {
-            unsigned coverage = m[i];
-            if (coverage == 0) continue;
-            if (coverage == 255 && opaque)
-                Store(dst, solid);
-            else
-                Store(dst, Over(Load(dst), Scale(solid, coverage)));
-        }
+        for (int i = 0; i < area.width; ++i) colors_[i] = m[i] == 255 ? solid : m[i] == 0 ? 0 : Scale(solid, m[i]);
+        SpanOps::Blend(target_.Row(row) + area.x * 4, colors_.data(), area.width, white);
     }
 }
 

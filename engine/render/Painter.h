@@ -2,6 +2,8 @@
 #include "engine/render/Bitmap.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/ImageDraw.h"
+#include "engine/render/SpanOps.h"
+#include "engine/render/SpriteCache.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,10 +18,14 @@ struct AlphaMask {
 
 // Paints into a straight-alpha RGBA bitmap with source-over blending; pixels are covered when
 // their centre lies inside a shape. The clip rectangle limits every operation except Clear.
-// Keep one painter per target across frames: it reuses its scratch buffers.
+// Keep one painter per target across frames: it reuses its scratch buffers and its cache of
+// sprites resampled to the sizes they are drawn at.
 class Painter {
 public:
     explicit Painter(Bitmap& target);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     Bitmap& Target() { return target_; }
     void SetClip(const RectInt& clip);  // intersected with the target bounds
@@ -42,12 +48,14 @@ private:
     void Rasterize(const Source& source, const Rect& cover, const Matrix2D& transform, Color32 tint);
     template <class Generate>
     void ForEachSpan(const Rect& cover, const Matrix2D& transform, Generate&& generate);
+    bool DrawCached(const Source& source, const ImageDraw& image, const Rect& cover);
 
     Bitmap& target_;
     RectInt clip_;
     std::vector<std::uint32_t> colors_;
     std::vector<std::int32_t> texelX_, texelY_;
-    std::vector<std::int32_t> columnLut_;
+    std::vector<SpanOps::Column> columns_;
+    SpriteCache cache_;
 };
 
 }  // namespace engine

@@ -4,8 +4,17 @@
 #include "engine/render/ImageCodec.h"
 
 namespace engine {
+namespace {
 
-Texture::Texture(Bitmap pixels, std::string name) : pixels_(std::move(pixels)), name_(std::move(name)) {}
+// Versions are unique across all textures, so (version) alone names one state of one texture.
+std::uint64_t NextVersion() {
+    static std::uint64_t counter = 0;
+    return ++counter;
+}
+
+}  // namespace
+
+Texture::Texture(Bitmap pixels, std::string name) : pixels_(std::move(pixels)), name_(std::move(name)), version_(NextVersion()) {}
 
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::string name) {
     if (width < 0 || height < 0 || width > ImageCodec::MaxSide || height > ImageCodec::MaxSide) {
@@ -34,7 +43,7 @@ std::shared_ptr<Texture> Texture::Decode(std::span<const std::uint8_t> bytes, co
 }
 
 Bitmap& Texture::EditPixels() {
-    ++version_;
+    version_ = NextVersion();
     return pixels_;
 }
 

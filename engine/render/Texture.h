@@ -15,8 +15,7 @@ enum class FilterMode { Point, Bilinear };
 // Main thread only.
 class Texture {
 public:
-    Texture() = default;
-    explicit Texture(Bitmap pixels, std::string name = {});
+    explicit Texture(Bitmap pixels = {}, std::string name = {});
 
     // A render texture of the given size, transparent black.
     static std::shared_ptr<Texture> Create(int width, int height, std::string name = {});
@@ -34,6 +33,7 @@ public:
     const Bitmap& Pixels() const { return pixels_; }
     // Write access; counts as a change (also when the bitmap is replaced or resized).
     Bitmap& EditPixels();
+    // Changes with every edit; unique across textures. Main thread only.
     std::uint64_t Version() const { return version_; }
 
     // Premultiplied copy used for sampling, rebuilt after a change.
@@ -48,7 +48,7 @@ private:
 
     Bitmap pixels_;
     std::string name_;
-    std::uint64_t version_ = 1;
+    std::uint64_t version_;
     mutable Bitmap premultiplied_;
     mutable std::uint64_t premultipliedVersion_ = 0;
     mutable bool opaque_ = false;

@@ -19,7 +19,10 @@ void WipeShader::Run(const Material& material, const Bitmap& source, Bitmap& tar
     const unsigned threshold = static_cast<unsigned>(std::lround(std::min(cutoff, 1.0f) * 256.0f));
     const std::uint32_t color = PixelOps::Premultiply(ToColor32(material.GetColor(ColorProperty)));
     if (PixelOps::AlphaOf(color) == 0) return;
-    auto cover = [color](std::uint8_t* p) { PixelOps::Store(p, PixelOps::Over(PixelOps::Load(p), color)); };
+    const bool opaque = PixelOps::AlphaOf(color) == 255;
+    auto cover = [color, opaque](std::uint8_t* p) {
+        PixelOps::Store(p, opaque ? color : PixelOps::Over(PixelOps::Load(p), color));
+    };
 
     TexturePtr texture = material.GetTexture(TransitionTex);
     const int w = target.width, h = target.height;

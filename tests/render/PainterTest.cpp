@@ -175,7 +175,7 @@ TEST(PainterTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
 
 TEST(PainterTest, SpriteRectSelectsAnAtlasRegionWithoutBleeding) {
     auto atlas = MakeTexture(4, 1, {kRed, kRed, kGreen, kGreen});
-    Sprite s{atlas, {2, 0, 2, 1}};
+    Sprite s{atlas, {2, 0, 2, 1}, {}};
     Bitmap b(8, 1);
     Painter p(b);
     ImageDraw d;
@@ -206,11 +206,50 @@ TEST(PainterTest, RenderTextureChangesAreSeenByTheNextDraw) {
     ImageDraw d;
     d.sprite = &s;
     d.rect = {0, 0, 1, 1};
-    p.DrawImage(d);
-    EXPECT_EQ(b.At(0, 0), kRed);
+    for (int frame = 0; frame < 3; ++frame) {  // the later draws come from the resample cache
+        p.DrawImage(d);
+        EXPECT_EQ(b.At(0, 0), kRed);
+    }
     t->EditPixels().Set(0, 0, kGreen);
     p.DrawImage(d);
     EXPECT_EQ(b.At(0, 0), kGreen);
+}
+
+// Draws `d` on a cleared target `frames` times with one painter; returns the last frame.
+Bitmap DrawFrames(const ImageDraw& d, int frames, int w, int h) {
+    Bitmap b(w, h);
+    Painter p(b);
+    for (int i = 0; i < frames; ++i) {
+        p.Clear({10, 20, 30, 255});
+        p.DrawImage(d);
+    }
+    return b;
+}
+
+TEST(PainterTest, RepeatedDrawsFromTheCacheMatchTheFirstDraw) {
+    auto t = Texture::Create(6, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) t->EditPixels().Set(x, y, {std::uint8_t(x * 50), std::uint8_t(y * 50), 200, std::uint8_t(100 + x * 30)});
+    Sprite s = Sprite::FromTexture(t, Border{2, 2, 2, 2});
+    ImageDraw d;
+    d.sprite = &s;
+    d.type = ImageType::Sliced;
+    d.color = {255, 200, 100, 180};
+    d.rect = {-10, -6, 20, 12};
+    d.transform = Matrix2D::Translation(12, 9) * Matrix2D::Scale(1.5f, 1.5f);
+    EXPECT_EQ(DrawFrames(d, 3, 40, 30).pixels, DrawFrames(d, 1, 40, 30).pixels);
+
+    // Fractional size and place: the same pixels are covered.
+    d.transform = Matrix2D::Translation(12.3f, 9.7f) * Matrix2D::Scale(1.37f, 1.21f);
+    d.type = ImageType::Filled;
+    d.fillAmount = 0.6f;
+    Bitmap first = DrawFrames(d, 1, 40, 30), cached = DrawFrames(d, 3, 40, 30);
+    Bitmap background(40, 30);
+    Painter(background).Clear({10, 20, 30, 255});
+    ASSERT_NE(first.pixels, background.pixels);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            EXPECT_EQ(first.At(x, y) == background.At(x, y), cached.At(x, y) == background.At(x, y)) << x << "," << y;
 }
 
 TEST(PainterTest, MaskIsDrawnWithColourTimesCoverage) {

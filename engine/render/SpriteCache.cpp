@@ -1,0 +1,46 @@
+#include "engine/render/SpriteCache.h"
+
+#include <bit>
+
+namespace engine {
+
+std::size_t SpriteCache::Hash::operator()(const Key& k) const {
+    std::size_t h = std::hash<std::uint64_t>{}(k.texture);
+    auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix((std::uint64_t(std::uint32_t(k.rect.x)) << 32) | std::uint32_t(k.rect.y));
+    mix((std::uint64_t(std::uint32_t(k.rect.width)) << 32) | std::uint32_t(k.rect.height));
+    mix((std::uint64_t(std::bit_cast<std::uint32_t>(k.border.left)) << 32) | std::bit_cast<std::uint32_t>(k.border.top));
+    mix((std::uint64_t(std::bit_cast<std::uint32_t>(k.border.right)) << 32) | std::bit_cast<std::uint32_t>(k.border.bottom));
+    mix((std::uint64_t(std::bit_cast<std::uint32_t>(k.borderPixels)) << 1) | k.bilinear);
+    mix((std::uint64_t(std::uint32_t(k.width)) << 32) | std::uint32_t(k.height));
+    return h;
+}
+
+const SpriteCache::Entry* SpriteCache::Get(const Key& key, const std::function<void(Entry&)>& build) {
+    auto found = map_.find(key);
+    if (found != map_.end()) {
+        items_.splice(items_.begin(), items_, found->second);
+        return &found->second->second;
+    }
+    std::size_t bytes = static_cast<std::size_t>(key.width) * key.height * 4;
+    if (bytes > budget_ / 4) return nullptr;
+    std::size_t hash = Hash{}(key);
+    if (requested_.insert(hash).second) {
+        if (requested_.size() > 4096) requested_.clear();
+        return nullptr;
+    }
+    items_.emplace_front(key, Entry{});
+    Entry& entry = items_.front().second;
+    build(entry);
+    map_[key] = items_.begin();
+    bytes_ += bytes;
+    while (bytes_ > budget_ && items_.size() > 1) {
+        const Item& last = items_.back();
+        bytes_ -= static_cast<std::size_t>(last.first.width) * last.first.height * 4;
+        map_.erase(last.first);
+        items_.pop_back();
+    }
+    return &entry;
+}
+
+}  // namespace engine

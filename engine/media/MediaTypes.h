@@ -32,6 +32,9 @@ enum class ScaleMode {
 struct MediaOptions {
     std::string audioOutput;            // mpv's audio output; "null" when headless, empty for mpv's choice
     double networkTimeoutSeconds = 10;  // an address that does not answer fails after this
+    // Clips are at most 720p: two threads decode them in time, and each further thread costs
+    // start-up time and frame memory. 0 leaves it to mpv (one per core).
+    int decoderThreads = 2;
 
     static MediaOptions& Defaults();
 };

@@ -64,6 +64,7 @@ MpvPlayer::MpvPlayer(const MediaOptions& options) : frameSize_(kDefaultFrameSize
     SetOption(mpv_, "input-default-bindings", "no");
     SetOption(mpv_, "idle", "yes");
     SetOption(mpv_, "hwdec", "no");
+    if (options.decoderThreads > 0) SetOption(mpv_, "vd-lavc-threads", std::to_string(options.decoderThreads));
     // mpv's own playlist parser would turn a text file into addresses to fetch.
     SetOption(mpv_, "demuxer", "lavf");
     SetOption(mpv_, "sub-auto", "no");

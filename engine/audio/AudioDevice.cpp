@@ -1,0 +1,111 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+struct State {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool tried = false;
+    int frequency = 0;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    double now = 0;
+    std::vector<AudioSource*> sources;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+bool MakeContext(ALCdevice* device, const ALCint* attributes) {
+    State& s = S();
+    s.context = device ? alcCreateContext(device, attributes) : nullptr;
+    if (!s.context || !alcMakeContextCurrent(s.context)) {
+        Log::Error("AudioDevice -> No audio output: the OpenAL context could not be made | sound is silent");
+        if (s.context) alcDestroyContext(s.context);
+        if (device) alcCloseDevice(device);
+        s.context = nullptr;
+        return false;
+    }
+    s.device = device;
+    // OpenAL complains at exit about a device left open.
+    std::atexit([] {
+        State& s = S();
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(s.context);
+        alcCloseDevice(s.device);
+        s.context = nullptr;
+        s.device = nullptr;
+    });
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &s.frequency);
+    // Sounds are not placed in space: no distance fall-off.
+    alDistanceModel(AL_NONE);
+    return true;
+}
+
+}  // namespace
+
+bool AudioDevice::Open(const std::string& driver) {
+    State& s = S();
+    if (s.context) return true;
+    if (s.tried) return false;
+    s.tried = true;
+    if (!driver.empty()) setenv("ALSOFT_DRIVERS", driver.c_str(), 0);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        Log::Error("AudioDevice -> No audio output: no OpenAL device could be opened | sound is silent");
+        return false;
+    }
+    return MakeContext(device, nullptr);
+}
+
+bool AudioDevice::OpenLoopback(int frequency) {
+    State& s = S();
+    if (s.context) return s.render != nullptr;
+    s.tried = true;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    s.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !s.render) {
+        Log::Error("AudioDevice -> OpenAL has no loopback device");
+        return false;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, frequency, ALC_HRTF_SOFT, ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    return MakeContext(open(nullptr), attributes);
+}
+
+bool AudioDevice::EnsureOpen() { return S().context || Open(); }
+bool AudioDevice::IsOpen() { return S().context != nullptr; }
+int AudioDevice::Frequency() { return S().frequency; }
+
+void AudioDevice::Render(float* out, int frames) {
+    State& s = S();
+    if (s.render && s.device) s.render(s.device, out, frames);
+}
+
+void AudioDevice::Update(double now) {
+    State& s = S();
+    s.now = now;
+    for (AudioSource* source : s.sources) source->Update(now);
+}
+
+double AudioDevice::Now() { return S().now; }
+
+void AudioDevice::Register(AudioSource* source) { S().sources.push_back(source); }
+
+void AudioDevice::Unregister(AudioSource* source) { std::erase(S().sources, source); }
+
+}  // namespace engine

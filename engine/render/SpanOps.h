@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/BlendKernel.h"
 #include "engine/render/PixelOps.h"
 
 #include <cstdint>
@@ -22,12 +23,6 @@ struct Row {
     std::uint16_t fy;  // weight of the second row, 0..255 (0: one row only)
 };
 
-// Premultiplied tint factors, 0..255 per channel.
-struct Tint {
-    std::uint16_t r, g, b, a;
-    bool white;
-};
-
 inline Tint MakeTint(Color32 c) {
     using PixelOps::Div255;
     return {static_cast<std::uint16_t>(Div255(c.r * c.a)), static_cast<std::uint16_t>(Div255(c.g * c.a)),
@@ -40,12 +35,6 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned f) {
     std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
     std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
     return rb | (ag << 8);
-}
-
-inline std::uint32_t ApplyTint(std::uint32_t p, const Tint& t) {
-    using PixelOps::Div255;
-    return Div255((p & 0xFFu) * t.r) | (Div255(((p >> 8) & 0xFFu) * t.g) << 8) | (Div255(((p >> 16) & 0xFFu) * t.b) << 16) |
-           (Div255((p >> 24) * t.a) << 24);
 }
 
 template <bool Bilinear>
@@ -66,63 +55,9 @@ inline void Sample(std::uint32_t* out, int n, const Row& row, const Column* colu
     }
 }
 
-// Source-over of premultiplied `src` times the tint onto straight-alpha `dst`.
-inline void Blend(std::uint8_t* dst, const std::uint32_t* src, int n, const Tint& tint) {
-    using PixelOps::Load;
-    using PixelOps::Store;
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i tintV = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
-    const __m128i max = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    auto div255 = [&](__m128i x) {
-        x = _mm_add_epi16(x, half);
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
-    // Two pixels in 16-bit lanes: tint, then over an opaque destination.
-    auto blend2 = [&](__m128i s, __m128i d) {
-        if (!tint.white) s = div255(_mm_mullo_epi16(s, tintV));
-        __m128i inv = _mm_sub_epi16(max, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF));
-        return _mm_add_epi16(s, div255(_mm_mullo_epi16(d, inv)));
-    };
-    for (; i + 4 <= n; i += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        std::uint8_t* p = dst + i * 4;
-        const bool opaqueSource = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xFFFF;
-        if (opaqueSource && tint.white) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), s);
-            continue;
-        }
-        if (opaqueSource && tint.a == 255) {  // tinted but still opaque: the destination is not read
-            __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), tintV));
-            __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), tintV));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) != 0xFFFF) {
-            for (int k = 0; k < 4; ++k) {
-                std::uint32_t sk = tint.white ? src[i + k] : ApplyTint(src[i + k], tint);
-                Store(p + k * 4, PixelOps::Over(Load(p + k * 4), sk));
-            }
-            continue;
-        }
-        __m128i lo = blend2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        __m128i hi = blend2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < n; ++i) {
-        std::uint32_t s = tint.white ? src[i] : ApplyTint(src[i], tint);
-        unsigned sa = s >> 24;
-        if (sa == 255)
-            Store(dst + i * 4, s);
-        else if (sa != 0)
-            Store(dst + i * 4, PixelOps::Over(Load(dst + i * 4), s));
-    }
-}
+// Source-over of premultiplied `src` times the tint onto straight-alpha `dst` (AVX2 where the
+// processor has it).
+void Blend(std::uint8_t* dst, const std::uint32_t* src, int n, const Tint& tint);
 
 // Source-over of one premultiplied colour onto `n` pixels.
 inline void BlendSolid(std::uint8_t* dst, std::uint32_t color, int n) {

@@ -40,11 +40,26 @@ void WipeShader::Run(const Material& material, const Bitmap& source, Bitmap& tar
     }
     std::vector<int> column(w);
     for (int x = 0; x < w; ++x) column[x] = static_cast<int>(static_cast<std::int64_t>(x) * pattern.width / w);
+    // Pattern values along a frame row; neighbouring frame rows often share a pattern row.
+    std::vector<std::uint8_t> values(w);
+    int valuesRow = -1;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* patternRow = brightness.data() + static_cast<std::int64_t>(y) * pattern.height / h * pattern.width;
+        const int patternY = static_cast<int>(static_cast<std::int64_t>(y) * pattern.height / h);
+        if (patternY != valuesRow) {
+            const std::uint8_t* patternRow = brightness.data() + static_cast<std::size_t>(patternY) * pattern.width;
+            for (int x = 0; x < w; ++x) values[x] = patternRow[column[x]];
+            valuesRow = patternY;
+        }
         std::uint8_t* row = target.Row(y);
-        for (int x = 0; x < w; ++x)
-            if (patternRow[column[x]] < threshold) cover(row + x * 4);
+        if (opaque) {
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t p = PixelOps::Load(row + x * 4);
+                PixelOps::Store(row + x * 4, values[x] < threshold ? color : p);
+            }
+        } else {
+            for (int x = 0; x < w; ++x)
+                if (values[x] < threshold) cover(row + x * 4);
+        }
     }
 }
 

@@ -26,9 +26,7 @@ TEST_P(ImageFillTest, CoversTheFilledPart) {
     Sprite s = Sprite::FromTexture(texture);
     Bitmap b(4, 4);
     Painter p(b);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 4, 4};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 4, 4});
     d.type = ImageType::Filled;
     d.fillMethod = c.method;
     d.fillOrigin = c.origin;
@@ -77,9 +75,7 @@ TEST(ImageFillTest, FillKeepsTheSpriteInPlace) {
     Sprite s = Sprite::FromTexture(texture);
     Bitmap b(4, 1);
     Painter p(b);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 4, 1};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 4, 1});
     d.type = ImageType::Filled;
     d.fillOrigin = static_cast<int>(OriginHorizontal::Right);
     d.fillAmount = 0.5f;

@@ -80,9 +80,7 @@ TEST(PainterTest, SpriteIsScaledWithNearestSampling) {
     Sprite s = Sprite::FromTexture(MakeTexture(2, 2, {kRed, kGreen, kBlue, kWhite}));
     Bitmap b(4, 4);
     Painter p(b);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 4, 4};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 4, 4});
     d.filter = FilterMode::Point;
     p.DrawImage(d);
     EXPECT_EQ(b.At(0, 0), kRed);
@@ -96,9 +94,7 @@ TEST(PainterTest, BilinearSamplingInterpolatesAndClampsAtTheEdges) {
     Sprite s = Sprite::FromTexture(MakeTexture(2, 1, {{0, 0, 0, 255}, kWhite}));
     Bitmap b(4, 1);
     Painter p(b);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 4, 1};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 4, 1});
     p.DrawImage(d);
     EXPECT_TRUE(Near(b.At(0, 0), {0, 0, 0, 255}));
     EXPECT_TRUE(Near(b.At(1, 0), {64, 64, 64, 255}));
@@ -111,9 +107,7 @@ TEST(PainterTest, TintMultipliesTheSpriteAndItsAlpha) {
     Bitmap b(2, 1);
     Painter p(b);
     p.Clear({0, 0, 0, 255});
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 1, 1};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 1, 1});
     d.color = {255, 128, 0, 255};
     p.DrawImage(d);
     d.rect = {1, 0, 1, 1};
@@ -129,9 +123,7 @@ TEST(PainterTest, SpriteAlphaIsBlendedWithoutDarkFringes) {
     Bitmap b(4, 1);
     Painter p(b);
     p.Clear(kWhite);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 4, 1};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 4, 1});
     p.DrawImage(d);
     for (int x = 0; x < 4; ++x) EXPECT_TRUE(Near(b.At(x, 0), kWhite)) << x;
 }
@@ -142,9 +134,7 @@ TEST(PainterTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     Sprite s = Sprite::FromTexture(MakeTexture(3, 3, {kRed, g, kGreen, g, g, g, kBlue, g, kWhite}), Border{1, 1, 1, 1});
     Bitmap b(8, 6);
     Painter p(b);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 8, 6};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 8, 6});
     d.type = ImageType::Sliced;
     d.filter = FilterMode::Point;
     p.DrawImage(d);
@@ -178,9 +168,7 @@ TEST(PainterTest, SpriteRectSelectsAnAtlasRegionWithoutBleeding) {
     Sprite s{atlas, {2, 0, 2, 1}, {}};
     Bitmap b(8, 1);
     Painter p(b);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 8, 1};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 8, 1});
     p.DrawImage(d);
     for (int x = 0; x < 8; ++x) EXPECT_EQ(b.At(x, 0), kGreen) << x;
 }
@@ -203,9 +191,7 @@ TEST(PainterTest, RenderTextureChangesAreSeenByTheNextDraw) {
     Sprite s = Sprite::FromTexture(t);
     Bitmap b(1, 1);
     Painter p(b);
-    ImageDraw d;
-    d.sprite = &s;
-    d.rect = {0, 0, 1, 1};
+    ImageDraw d = test::SpriteDraw(s, {0, 0, 1, 1});
     for (int frame = 0; frame < 3; ++frame) {  // the later draws come from the resample cache
         p.DrawImage(d);
         EXPECT_EQ(b.At(0, 0), kRed);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/render/Bitmap.h"
+#include "engine/render/ImageDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,14 @@ inline std::string Picture(const Bitmap& b, int channel = 3) {
         s += '\n';
     }
     return s;
+}
+
+// The whole sprite over `rect`, untransformed.
+inline ImageDraw SpriteDraw(const Sprite& sprite, Rect rect) {
+    ImageDraw d;
+    d.sprite = &sprite;
+    d.rect = rect;
+    return d;
 }
 
 }  // namespace engine::test

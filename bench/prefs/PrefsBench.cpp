@@ -1,30 +1,12 @@
 // Costs of the preference store's saves: a small counter, and the category stats text of
 // 5,000 clips (about 200 KB) that the catalogue start-up rewrites once per clip.
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
+#include "bench/prefs/BenchFolder.h"
 #include "bench/prefs/FigureReporter.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace {
-
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "snortlock-bench-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 std::string StatsText(int clips) {
     std::string text = "{\"1\":{\"videoStats\":{";
@@ -36,7 +18,7 @@ std::string StatsText(int clips) {
 }
 
 void prefs_save_int(benchmark::State& state) {
-    Folder folder;
+    BenchFolder folder;
     engine::PreferenceStore store;
     store.Open(folder.File("prefs.db"));
     std::int32_t wins = 0;
@@ -47,13 +29,15 @@ void prefs_save_int(benchmark::State& state) {
 }
 
 void prefs_save_stats_text_5000(benchmark::State& state) {
-    Folder folder;
+    BenchFolder folder;
     engine::PreferenceStore store;
     store.Open(folder.File("prefs.db"));
     std::string text = StatsText(5000);
     const std::size_t flag = text.find("false");
     for (auto _ : state) {
-        text[flag] = text[flag] == 'f' ? 'F' : 'f';  // a new value each time, as each clip adds one
+        // A new length each time, as each clip the catalogue reports adds one, so that SQLite
+        // cannot overwrite only the changed pages in place.
+        text.replace(flag, text[flag] == 'f' ? 5 : 4, text[flag] == 'f' ? "true" : "false");
         store.SetString("PLAYERPREFS_VIDEOSTATS", text);
         store.Save();
     }

@@ -1,5 +1,6 @@
 #include "engine/json/JsonWriter.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/core/Format.h"
@@ -33,21 +34,28 @@ std::size_t Utf8Length(std::string_view s) {
     return 0;
 }
 
+// Bytes written as they are: printable ASCII other than the quote and the backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
+
 void AppendEscaped(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t i = 0;
     while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t plainEnd = i;
+        while (plainEnd < s.size() && kPlain[static_cast<unsigned char>(s[plainEnd])]) ++plainEnd;
+        out.append(s.data() + i, plainEnd - i);
+        i = plainEnd;
+        if (i == s.size()) break;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
-            std::size_t n = Utf8Length(s.substr(i));
-            if (n == 0) {
-                out.append(kReplacement);
-                ++i;
-            } else {
-                out.append(s.substr(i, n));
-                i += n;
-            }
+            const std::size_t n = Utf8Length(s.substr(i));
+            out.append(n == 0 ? kReplacement : s.substr(i, n));
+            i += n == 0 ? 1 : n;
             continue;
         }
         switch (c) {
@@ -59,13 +67,9 @@ void AppendEscaped(std::string& out, std::string_view s) {
             case '\r': out.append("\\r"); break;
             case '\t': out.append("\\t"); break;
             default:
-                if (c < 0x20) {
-                    out.append("\\u00");
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
+                out.append("\\u00");
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0xF]);
         }
         ++i;
     }

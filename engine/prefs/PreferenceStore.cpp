@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/Checkpointer.h"
 
 namespace engine {
 namespace {
@@ -15,6 +18,10 @@ namespace {
 // Stored in the kind column; the same order as PreferenceStore::Value's alternatives.
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
+constexpr const char* kPageSize = "PRAGMA page_size=16384";
+// Past this the log is copied into the file (in the background) and then starts over.
+constexpr int kCheckpointBytes = 4 << 20;
+constexpr const char* kJournalLimit = "PRAGMA journal_size_limit=16777216";
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kUpsert =
@@ -37,6 +44,27 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
     const void* bytes = sqlite3_column_blob(statement, column);
     int size = sqlite3_column_bytes(statement, column);
     return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size)) : std::string();
+}
+
+// Hands the copying of a grown log to the checkpointer, in place of SQLite's checkpoints at
+// commit, which flush the disk on the committing thread.
+int WalHook(void* checkpointer, sqlite3*, const char*, int pages) {
+    static_cast<Checkpointer*>(checkpointer)->LogGrew(pages);
+    return SQLITE_OK;
+}
+
+// The first column of the first row a statement gives, or empty; the SQLite result code in code.
+std::string FirstValue(sqlite3* db, const char* sql, int& code) {
+    std::string value;
+    code = sqlite3_exec(
+        db, sql,
+        [](void* out, int, char** row, char**) {
+            static_cast<std::string*>(out)->assign(row[0] ? row[0] : "");
+            return 1;  // stop: only the first row is wanted
+        },
+        &value, nullptr);
+    if (code == SQLITE_ABORT) code = SQLITE_OK;
+    return value;
 }
 
 // The first free name beside path for a store that could not be read.
@@ -117,18 +145,14 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
     sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, 2000);
 
-    std::string check;
-    code = sqlite3_exec(
-        db, "PRAGMA quick_check",
-        [](void* out, int, char** row, char**) {
-            static_cast<std::string*>(out)->assign(row[0] ? row[0] : "");
-            return 1;  // the first line says it
-        },
-        &check, nullptr);
-    if (code != SQLITE_OK && code != SQLITE_ABORT) return fail(code);
+    const std::string check = FirstValue(db, "PRAGMA quick_check", code);
+    if (code != SQLITE_OK) return fail(code);
     if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
 
-    code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    // Large pages cut the writes a save of the ~200 KB category stats takes (the size only
+    // applies to a new file).
+    code = sqlite3_exec(db, kPageSize, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code);
 
     Statement select = Prepare(db, "SELECT key, kind, value FROM prefs");
@@ -154,6 +178,7 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
     // Only now that the file proved to be a store is it changed. WAL commits need no fsync of
     // the database file, and a reader never sees half a commit.
     code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_exec(db, kJournalLimit, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code);
 
     auto statements = std::make_unique<Statements>();
@@ -161,8 +186,12 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
     statements->erase = Prepare(db, kErase);
     if (!statements->upsert || !statements->erase) return fail(sqlite3_errcode(db));
 
+    const int pageSize = std::max(512, std::atoi(FirstValue(db, "PRAGMA page_size", code).c_str()));
+    auto checkpointer = std::make_unique<Checkpointer>(path, kCheckpointBytes / pageSize);
+    sqlite3_wal_hook(db, WalHook, checkpointer.get());
     db_ = db;
     statements_ = std::move(statements);
+    checkpointer_ = std::move(checkpointer);
     path_ = path;
     return {SQLITE_OK, {}};
 }
@@ -174,6 +203,7 @@ void PreferenceStore::Close() {
 
 void PreferenceStore::CloseLocked() {
     SaveLocked();
+    checkpointer_.reset();
     statements_.reset();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -12,6 +12,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class Checkpointer;
+
 // A durable key-value store of 32-bit integers, 32-bit floats and strings, kept in an SQLite
 // file. Writes change memory only; Save() commits the keys changed since the last save in one
 // transaction, so a process killed at any instant leaves each key with its old or its new value.
@@ -78,6 +80,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
+    std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace engine

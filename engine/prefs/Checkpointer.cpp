@@ -1,0 +1,49 @@
+#include "engine/prefs/Checkpointer.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+
+Checkpointer::Checkpointer(std::string path, int pagesPerCheckpoint)
+    : path_(std::move(path)), pagesPerCheckpoint_(pagesPerCheckpoint), thread_([this] { Run(); }) {}
+
+Checkpointer::~Checkpointer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void Checkpointer::LogGrew(int pages) {
+    if (pages < pagesPerCheckpoint_) return;
+    {
+        std::lock_guard lock(mutex_);
+        requested_ = true;
+    }
+    wake_.notify_one();
+}
+
+void Checkpointer::Run() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 100);
+        // A connection knows the file is in WAL mode only once it has read it.
+        sqlite3_exec(db, "PRAGMA journal_mode", nullptr, nullptr, nullptr);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return requested_ || stopping_; });
+            if (stopping_) break;
+            requested_ = false;
+            lock.unlock();
+            // Passive: never waits for or blocks a writer; what it cannot copy now is copied
+            // at the next request.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+    sqlite3_close_v2(db);
+}
+
+}  // namespace engine

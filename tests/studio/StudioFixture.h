@@ -1,0 +1,58 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Runtime.h"
+#include "studio/Shared/Scripts/DatabaseHost.h"
+#include "studio/Shared/Scripts/WebClient.h"
+#include "tests/studio/ScriptedWebClient.h"
+
+namespace studio_test {
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A virtual-clock runtime, fresh data and cache folders, a scripted network and a log capture.
+class StudioFixture : public testing::Test {
+protected:
+    StudioFixture() {
+        root = std::filesystem::temp_directory_path() /
+               ("studio-test-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        engine::Application::Configure("Snortlock", "1.0.0", (root / "cache").string(), (root / "data").string());
+        Tarn::Shared::WebClient::SetCurrent(web);
+        Tarn::Shared::DatabaseHost::SetAddress("http://db.test");
+    }
+    ~StudioFixture() override {
+        Tarn::Shared::WebClient::SetCurrent(nullptr);
+        std::filesystem::remove_all(root);
+    }
+
+    // Steps 60 frames per second of virtual time.
+    void Run(double seconds) { runtime.Run(seconds, 1.0 / 60.0); }
+
+    std::string DataFile(const std::string& name) const { return (root / "data" / name).string(); }
+
+    engine::LogCapture log;
+    std::filesystem::path root;
+    std::shared_ptr<ScriptedWebClient> web = std::make_shared<ScriptedWebClient>();
+    engine::Runtime runtime{engine::Runtime::Options{.virtualClock = true}};
+};
+
+}  // namespace studio_test

@@ -4,11 +4,12 @@
 namespace Tarn::Shared {
 
 // The web address of the studio's realtime database, whose REST interface serves the
-// promotion and game-version tables. The app sets it from the backend settings.
+// promotion and game-version tables.
 class DatabaseHost {
 public:
-    // The local backend's address until the app sets another.
-    static const std::string& Address();
+    // The address set last; else the backend client's settings, once read; else the local
+    // backend's default address.
+    static std::string Address();
     static void SetAddress(std::string address);
 };
 

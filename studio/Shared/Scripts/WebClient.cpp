@@ -1,15 +1,20 @@
 #include "studio/Shared/Scripts/WebClient.h"
 
-#include "engine/core/MainThread.h"
+#include "engine/net/HttpClient.h"
 
 namespace Tarn::Shared {
 namespace {
 
-// Until the engine's HTTP client is linked in, every request fails plainly.
-class UnavailableWebClient final : public WebClient {
+// The engine's HTTP client: a GET with the body in memory, completed on the main thread.
+class EngineWebClient final : public WebClient {
 public:
     void Get(const std::string& url, Completion done) override {
-        engine::MainThread::Post([done = std::move(done)] { done({false, "no HTTP client in this build", {}}); });
+        engine::net::HttpClient::Default().Get(url, [done = std::move(done)](const engine::net::HttpResponse& response) {
+            if (response.Ok())
+                done({true, {}, response.body});
+            else
+                done({false, response.Describe(), {}});
+        });
     }
 };
 
@@ -18,14 +23,12 @@ std::shared_ptr<WebClient>& current() {
     return client;
 }
 
-WebClient& Default() {
-    static UnavailableWebClient client;
-    return client;
-}
-
 }  // namespace
 
-WebClient& WebClient::Current() { return current() ? *current() : Default(); }
+WebClient& WebClient::Current() {
+    static EngineWebClient engine;
+    return current() ? *current() : engine;
+}
 
 void WebClient::SetCurrent(std::shared_ptr<WebClient> client) { current() = std::move(client); }
 

@@ -19,6 +19,10 @@ struct Bitmap {
     Bitmap(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 4, 0) {}
 
     bool Empty() const { return width <= 0 || height <= 0; }
+    // The pixel buffer matches the size (a bitmap edited by hand may not).
+    bool Consistent() const {
+        return width >= 0 && height >= 0 && pixels.size() == static_cast<std::size_t>(width) * height * 4;
+    }
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 4; }
     const std::uint8_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width * 4; }
     Color32 At(int x, int y) const {

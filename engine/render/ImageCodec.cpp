@@ -75,7 +75,7 @@ std::optional<Bitmap> ImageCodec::DecodeFile(const std::string& path) {
 
 std::vector<std::uint8_t> ImageCodec::EncodePng(const Bitmap& bitmap) {
     std::vector<std::uint8_t> out;
-    if (bitmap.Empty()) return out;
+    if (bitmap.Empty() || !bitmap.Consistent()) return out;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(bitmap.width);
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> ImageCodec::EncodePng(const Bitmap& bitmap) {
 
 std::vector<std::uint8_t> ImageCodec::EncodeJpeg(const Bitmap& bitmap, int quality) {
     std::vector<std::uint8_t> out;
-    if (bitmap.Empty()) return out;
+    if (bitmap.Empty() || !bitmap.Consistent()) return out;
     // JPEG has no alpha: keep the colour channels as they are.
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
     for (std::size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {

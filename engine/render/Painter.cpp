@@ -102,12 +102,22 @@ void SampleRow(bool bilinear, std::uint32_t* out, int n, const SpanOps::Row& row
 
 }  // namespace
 
-Painter::Painter(Bitmap& target) : target_(target) { ResetClip(); }
+Painter::Painter(Bitmap& target) : target_(target) {}
 Painter::~Painter() = default;
 
-void Painter::SetClip(const RectInt& clip) { clip_ = clip.Intersect({0, 0, target_.width, target_.height}); }
+void Painter::SetClip(const RectInt& clip) {
+    clip_ = clip;
+    clipped_ = true;
+}
 
-void Painter::ResetClip() { clip_ = {0, 0, std::max(0, target_.width), std::max(0, target_.height)}; }
+void Painter::ResetClip() { clipped_ = false; }
+
+RectInt Painter::Clip() const {
+    // The target may have been resized since the clip was set.
+    RectInt bounds{0, 0, std::max(0, target_.width), std::max(0, target_.height)};
+    if (target_.pixels.size() < static_cast<std::size_t>(bounds.width) * bounds.height * 4) return {};
+    return clipped_ ? clip_.Intersect(bounds) : bounds;
+}
 
 void Painter::Clear(Color32 color) {
     if (target_.Empty()) return;
@@ -124,7 +134,8 @@ void Painter::FillQuad(const Rect& rect, const Matrix2D& transform, Color32 colo
 
 template <class Generate>
 void Painter::ForEachSpan(const Rect& cover, const Matrix2D& m, Generate&& generate) {
-    if (cover.width <= 0 || cover.height <= 0 || clip_.Empty()) return;
+    const RectInt clip = Clip();
+    if (cover.width <= 0 || cover.height <= 0 || clip.Empty()) return;
     Vector2 corners[4] = {m.Apply({cover.x, cover.y}), m.Apply({cover.XMax(), cover.y}),
                           m.Apply({cover.x, cover.YMax()}), m.Apply({cover.XMax(), cover.YMax()})};
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
@@ -135,10 +146,10 @@ void Painter::ForEachSpan(const Rect& cover, const Matrix2D& m, Generate&& gener
     }
     auto clampTo = [](float v, int lo, int hi) { return static_cast<int>(std::clamp(v, float(lo), float(hi))); };
     RectInt box;
-    box.x = clampTo(std::floor(minX), clip_.x, clip_.XMax());
-    box.y = clampTo(std::floor(minY), clip_.y, clip_.YMax());
-    box.width = clampTo(std::ceil(maxX), clip_.x, clip_.XMax()) - box.x;
-    box.height = clampTo(std::ceil(maxY), clip_.y, clip_.YMax()) - box.y;
+    box.x = clampTo(std::floor(minX), clip.x, clip.XMax());
+    box.y = clampTo(std::floor(minY), clip.y, clip.YMax());
+    box.width = clampTo(std::ceil(maxX), clip.x, clip.XMax()) - box.x;
+    box.height = clampTo(std::ceil(maxY), clip.y, clip.YMax()) - box.y;
     if (box.Empty()) return;
     Matrix2D inv = m.Inverse();
     if (inv.Determinant() == 0) return;
@@ -251,7 +262,7 @@ bool Painter::DrawCached(const Source& source, const ImageDraw& image, const Rec
     RectInt area{FirstPixel(m.a * cover.x + m.tx), FirstPixel(m.d * cover.y + m.ty), 0, 0};
     area.width = FirstPixel(m.a * cover.XMax() + m.tx) - area.x;
     area.height = FirstPixel(m.d * cover.YMax() + m.ty) - area.y;
-    area = area.Intersect(clip_).Intersect({left, top, width, height});
+    area = area.Intersect(Clip()).Intersect({left, top, width, height});
     const SpanOps::Tint tint = SpanOps::MakeTint(image.color);
     for (int y = area.y; y < area.YMax(); ++y) {
         const std::uint32_t* src = entry->pixels.data() + static_cast<std::size_t>(y - top) * width + (area.x - left);
@@ -312,7 +323,7 @@ void Painter::DrawImage(const ImageDraw& image) {
 
 void Painter::DrawMask(const AlphaMask& mask, int x, int y, Color32 color) {
     if (!mask.data || color.a == 0) return;
-    RectInt area = RectInt{x, y, mask.width, mask.height}.Intersect(clip_);
+    RectInt area = RectInt{x, y, mask.width, mask.height}.Intersect(Clip());
     if (area.Empty()) return;
     if (colors_.size() < static_cast<std::size_t>(area.width)) colors_.resize(area.width);
     const std::uint32_t solid = Premultiply(color);

@@ -28,9 +28,10 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     Bitmap& Target() { return target_; }
-    void SetClip(const RectInt& clip);  // intersected with the target bounds
+    void SetClip(const RectInt& clip);
     void ResetClip();
-    const RectInt& Clip() const { return clip_; }
+    // The clip intersected with the target as it is now (the whole target without a clip).
+    RectInt Clip() const;
 
     void Clear(Color32 color);
     void FillRect(const Rect& rect, Color32 color);
@@ -52,6 +53,7 @@ private:
 
     Bitmap& target_;
     RectInt clip_;
+    bool clipped_ = false;
     std::vector<std::uint32_t> colors_;
     std::vector<std::int32_t> texelX_, texelY_;
     std::vector<SpanOps::Column> columns_;

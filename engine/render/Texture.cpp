@@ -60,6 +60,11 @@ bool Texture::Opaque() const {
 void Texture::Refresh() const {
     if (premultipliedVersion_ == version_) return;
     premultipliedVersion_ = version_;
+    if (!pixels_.Consistent()) {
+        premultiplied_ = Bitmap();
+        opaque_ = false;
+        return;
+    }
     if (premultiplied_.width != pixels_.width || premultiplied_.height != pixels_.height)
         premultiplied_ = Bitmap(pixels_.width, pixels_.height);
     const std::uint8_t* s = pixels_.pixels.data();

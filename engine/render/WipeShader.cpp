@@ -13,6 +13,7 @@ ShaderPtr WipeShader::Create() { return std::make_shared<Shader>(Name, &WipeShad
 
 void WipeShader::Run(const Material& material, const Bitmap& source, Bitmap& target) {
     if (&source != &target) Graphics::Copy(source, target);
+    if (!target.Consistent()) return;
     float cutoff = material.GetFloat(Cutoff);
     if (!(cutoff > 0)) return;
     // Pattern bytes are compared with cutoff * 256, so 1 covers even the brightest value.
@@ -26,7 +27,7 @@ void WipeShader::Run(const Material& material, const Bitmap& source, Bitmap& tar
 
     TexturePtr texture = material.GetTexture(TransitionTex);
     const int w = target.width, h = target.height;
-    if (!texture || texture->Empty()) {
+    if (!texture || texture->Empty() || !texture->Pixels().Consistent()) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) cover(target.Row(y) + x * 4);
         return;

@@ -5,6 +5,7 @@
 #include "engine/text/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -184,7 +185,13 @@ private:
 
 }  // namespace
 
-TextLayout TextLayout::Build(const TextSettings& settings, std::string_view text) {
+TextLayout TextLayout::Build(const TextSettings& requested, std::string_view text) {
+    TextSettings settings = requested;
+    auto finite = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    settings.width = finite(settings.width, 0);
+    settings.height = finite(settings.height, 0);
+    settings.lineSpacing = finite(settings.lineSpacing, 1);
+    settings.sizeTagScale = finite(settings.sizeTagScale, 1);
     TextLayout layout;
     for (const FontPtr& f : {settings.font, settings.boldFont, settings.fallbackFont})
         if (f) layout.fonts.push_back(f);

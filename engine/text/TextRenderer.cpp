@@ -7,7 +7,7 @@
 namespace engine {
 
 void TextRenderer::Draw(Painter& painter, const TextLayout& layout, const Matrix2D& transform, Color32 tint) {
-    if (tint.a == 0) return;
+    if (tint.a == 0 || !std::isfinite(transform.tx) || !std::isfinite(transform.ty)) return;
     const bool aligned = transform.IsTranslation();
     for (const LaidOutGlyph& g : layout.glyphs) {
         const Glyph& glyph = g.face->GetGlyph(g.glyph, g.embolden);

@@ -62,6 +62,10 @@ TEST(ImageCodecTest, GarbageAndTruncatedDataDecodeToNothing) {
     for (const auto& bytes : {truncated, fakeJpeg, text, std::vector<std::uint8_t>{}})
         EXPECT_FALSE(ImageCodec::Decode(bytes));
     EXPECT_TRUE(ImageCodec::EncodePng(Bitmap()).empty());
+    Bitmap torn(4, 4);
+    torn.pixels.resize(10);  // edited by hand into a buffer too small for its size
+    EXPECT_TRUE(ImageCodec::EncodePng(torn).empty());
+    EXPECT_TRUE(ImageCodec::EncodeJpeg(torn).empty());
 }
 
 TEST(ImageCodecTest, TextureLoadsFilesAndLogsTheOnesItCannot) {

@@ -38,6 +38,19 @@ TEST(PainterTest, ClipLimitsDrawingButNotClear) {
     EXPECT_EQ(b.At(0, 3), kBlue);
 }
 
+TEST(PainterTest, FollowsTheTargetWhenItIsResized) {
+    Bitmap b(8, 8);
+    Painter p(b);
+    p.SetClip({0, 0, 6, 6});
+    b = Bitmap(3, 2);  // a smaller window: drawing must stay inside
+    p.FillRect({0, 0, 100, 100}, kRed);
+    EXPECT_EQ(Picture(b), "###\n###\n");
+    p.ResetClip();
+    b = Bitmap(5, 1);
+    p.FillRect({0, 0, 100, 100}, kRed);
+    EXPECT_EQ(Picture(b), "#####\n");
+}
+
 TEST(PainterTest, TranslucentFillBlendsOverTheTarget) {
     Bitmap b(2, 1);
     Painter p(b);
@@ -181,6 +194,14 @@ TEST(PainterTest, MissingSpriteDrawsItsColourAsPlaceholder) {
     d.sprite = &missing;
     d.rect = {0, 0, 2, 2};
     d.color = kBlue;
+    p.DrawImage(d);
+    EXPECT_EQ(b.At(1, 1), kBlue);
+    // A texture whose buffer no longer matches its size draws nothing rather than read past it.
+    auto torn = Texture::Create(4, 4);
+    torn->EditPixels().pixels.resize(3);
+    Sprite tornSprite = Sprite::FromTexture(torn);
+    d.sprite = &tornSprite;
+    d.color = kRed;
     p.DrawImage(d);
     EXPECT_EQ(b.At(1, 1), kBlue);
 }

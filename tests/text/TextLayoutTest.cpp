@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace engine {
@@ -134,6 +136,12 @@ TEST(TextLayoutTest, AnyBytesLayOutWithoutCrashing) {
             for (const TextLine& line : l.lines) EXPECT_LE(line.startByte, bytes.size());
         }
     }
+    // Nonsense settings are tamed rather than spread into glyph positions.
+    TextSettings odd = Settings(std::nanf(""));
+    odd.height = std::numeric_limits<float>::infinity();
+    odd.fontSize = std::nanf("");
+    odd.lineSpacing = -2;
+    for (const LaidOutGlyph& g : TextLayout::Build(odd, "a b").glyphs) EXPECT_TRUE(std::isfinite(g.x) && std::isfinite(g.y));
     // Invalid bytes show as the replacement glyph.
     TextLayout l = TextLayout::Build(s, "\xFF");
     ASSERT_EQ(l.glyphs.size(), 1u);

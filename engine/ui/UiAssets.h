@@ -13,7 +13,7 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 
 // Images and fonts that the UI loads from files, each file decoded once and shared. A missing
 // or undecodable image is logged with its path and shows a magenta checker, so the hole is
-// seen; a missing font is logged and its text draws nothing.
+// seen; a missing font is logged and gives none, so labels show their default font.
 class UiAssets {
 public:
     static TexturePtr LoadTexture(const std::string& path);

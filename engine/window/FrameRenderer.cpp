@@ -38,7 +38,7 @@ void FrameRenderer::Render() {
     painter_.Clear(clearColor);
     Canvas::DrawAll(painter_);
     RunImageHooks();
-    if (capture_.Pending()) capture_.OnFrameRendered(frame_);
+    if (capture_.Pending()) screenshotsWritten_ += capture_.OnFrameRendered(frame_).size();
     ++framesRendered_;
 }
 

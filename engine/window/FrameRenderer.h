@@ -27,6 +27,7 @@ public:
     const Bitmap& Frame() const { return frame_; }
     ScreenCapture& Capture() { return capture_; }
     std::uint64_t FramesRendered() const { return framesRendered_; }
+    std::uint64_t ScreenshotsWritten() const { return screenshotsWritten_; }
 
     Color32 clearColor{0, 0, 0, 255};
 
@@ -40,6 +41,7 @@ private:
     Painter painter_;
     ScreenCapture capture_;
     std::uint64_t framesRendered_ = 0;
+    std::uint64_t screenshotsWritten_ = 0;
 };
 
 }  // namespace engine

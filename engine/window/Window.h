@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+
+#include "engine/render/Bitmap.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace engine {
+
+class FrameRenderer;
+class Runtime;
+
+// An SDL2 window that shows the rendered frame and feeds the UI: mouse and touch become
+// pointer events of the event system, typed text and editing keys go to the selected field,
+// focus changes reach the runtime, and closing the window quits. Resizing resizes the frame,
+// so canvases rescale to the new size.
+class Window {
+public:
+    Window(Runtime& runtime, FrameRenderer& renderer);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // False (and the SDL error logged) when no display can be opened.
+    bool Open(const std::string& title, int width, int height);
+    bool IsOpen() const { return window_ != nullptr; }
+    // Whether the presented frame waits for the display's refresh.
+    bool VSync() const { return vsync_; }
+
+    // Handles every pending event; false once the window was closed.
+    bool PollEvents();
+    void Present(const Bitmap& frame);
+
+private:
+    void Handle(const SDL_Event& event);
+    void SyncSize();
+
+    Runtime& runtime_;
+    FrameRenderer& renderer_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    float pixelsPerPoint_ = 1;  // drawable pixels per window coordinate (high-DPI screens)
+    bool vsync_ = false;
+    bool closed_ = false;
+    bool mouseDown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "tests/ui/UiTestScene.h"
+
+namespace engine::test {
+namespace {
+
+class EventSystemTest : public UiTestScene {
+protected:
+    void SetUp() override {
+        SetUpCanvas(100, 100);
+        events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    }
+    // A 40x40 button centred at `position` that counts its clicks.
+    Button* AddButton(const std::string& name, Vector2 position, int& clicks) {
+        auto* object = &Element(name, canvasObject, position, {40, 40})->gameObject();
+        object->AddComponent<Image>();
+        auto* button = object->AddComponent<Button>();
+        button->onClick.AddListener([&clicks] { ++clicks; });
+        return button;
+    }
+    Image* AddImage(const std::string& name, Vector2 position, Vector2 size) {
+        return Element(name, canvasObject, position, size)->gameObject().AddComponent<Image>();
+    }
+
+    EventSystem* events = nullptr;
+};
+
+TEST_F(EventSystemTest, TheTopMostRaycastTargetGetsTheTap) {
+    int below = 0, above = 0;
+    auto* first = AddButton("first", {0, 0}, below);
+    auto* second = AddButton("second", {10, 0}, above);  // drawn later, overlapping on x 50..70
+    EXPECT_EQ(events->Tap({60, 50}), &second->gameObject());
+    EXPECT_EQ(events->Tap({35, 50}), &first->gameObject());
+    EXPECT_EQ(events->Tap({95, 95}), nullptr);
+    EXPECT_EQ(below, 1);
+    EXPECT_EQ(above, 1);
+}
+
+TEST_F(EventSystemTest, BlockersSwallowTapsUnlessTheirRaycastFlagIsOff) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    auto* blocker = AddImage("blocker", {0, 0}, {100, 100});
+    blocker->color = {0, 0, 0, 0.5f};
+
+    EXPECT_EQ(events->Tap({50, 50}), nullptr);
+    EXPECT_FALSE(events->Click(button->gameObject()));
+    EXPECT_EQ(clicks, 0);
+
+    blocker->raycastTarget = false;
+    EXPECT_TRUE(events->Click(button->gameObject()));
+    EXPECT_EQ(clicks, 1);
+
+    // A canvas group that does not block raycasts lets taps through its whole subtree.
+    blocker->raycastTarget = true;
+    blocker->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    EXPECT_TRUE(events->Click(button->gameObject()));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(EventSystemTest, ADisabledEventSystemIgnoresAllInput) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    events->SetEnabled(false);
+    EXPECT_EQ(events->Tap({50, 50}), nullptr);
+    EXPECT_FALSE(events->Click(button->gameObject()));
+    // A press begun while enabled does not click once input is blocked.
+    events->SetEnabled(true);
+    events->PointerDown({50, 50});
+    events->SetEnabled(false);
+    events->PointerUp({50, 50});
+    events->SetEnabled(true);
+    events->PointerUp({50, 50});
+    EXPECT_EQ(clicks, 0);
+    events->Tap({50, 50});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, NonInteractableButtonsTakeTheTapButDoNothing) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    button->interactable = false;
+    events->Tap({50, 50});
+    button->interactable = true;
+    auto* group = canvasObject->AddComponent<CanvasGroup>();
+    group->interactable = false;
+    events->Tap({50, 50});
+    EXPECT_EQ(clicks, 0);
+    group->interactable = true;
+    events->Tap({50, 50});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, AClickNeedsThePressAndReleaseOnTheSameButton) {
+    int left = 0, right = 0;
+    AddButton("left", {-25, 0}, left);
+    AddButton("right", {25, 0}, right);
+    events->PointerDown({25, 50});
+    events->PointerMove({75, 50});
+    events->PointerUp({75, 50});
+    EXPECT_EQ(left + right, 0);
+}
+
+TEST_F(EventSystemTest, TapsOnALabelReachTheButtonBehindIt) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    auto* label = Element("label", &button->gameObject(), {0, 0}, {40, 40})->gameObject().AddComponent<Text>();
+    label->text = "OK";
+    EXPECT_EQ(events->Tap({50, 50}), &button->gameObject());
+    label->raycastTarget = true;  // now the label is hit; the click bubbles up to the button
+    EXPECT_EQ(events->Tap({50, 50}), &button->gameObject());
+    EXPECT_TRUE(events->Click(label->gameObject()));
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(EventSystemTest, RotatedAndInactiveElementsAreHitWhereTheyAreDrawn) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    button->GetComponent<RectTransform>()->sizeDelta = {80, 10};
+    EXPECT_EQ(events->Tap({50, 30}), nullptr);
+    button->GetComponent<RectTransform>()->localEulerAngles = {0, 0, 90};  // now 10 wide, 80 tall
+    EXPECT_EQ(events->Tap({50, 30}), &button->gameObject());
+    button->gameObject().SetActive(false);
+    EXPECT_EQ(events->Tap({50, 50}), nullptr);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, DestroyingTheButtonDuringItsClickIsSafe) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    button->onClick.AddListener([button] { Destroy(&button->gameObject()); });
+    events->Tap({50, 50});
+    runtime.Step(1.0 / 60);
+    EXPECT_EQ(events->Tap({50, 50}), nullptr);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/snortlock/Runner.h"
+#include "engine/core/Log.h"
+#include "engine/render/ImageCodec.h"
+
+namespace snortlock {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        folder = fs::temp_directory_path() / ("runner-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder / "assets/scenes");
+        std::ofstream(folder / "assets/scenes/Square.scene.json") << R"({"objects": [
+            {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}]},
+            {"id": "box", "name": "Box", "parent": "canvas", "components": [
+              {"type": "RectTransform", "fields": {"sizeDelta": [540, 960]}},
+              {"type": "Image", "fields": {"color": "#FF0000"}}]}]})";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "snortlock");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        Runner runner;
+        return runner.Main(static_cast<int>(argv.size()), argv.data());
+    }
+
+    fs::path folder;
+};
+
+TEST_F(RunnerTest, HeadlessRunWritesTheScheduledScreenshots) {
+    std::string shots = (folder / "shots").string();
+    ASSERT_EQ(Run({"--headless", "--scene", "Square", "--frames", "5", "--screenshots", shots, "--screenshot-every", "2",
+                   "--assets", (folder / "assets").string()}),
+              0);
+    for (const char* name : {"Square_00002.png", "Square_00004.png", "Square_00005.png"})
+        EXPECT_TRUE(fs::exists(folder / "shots" / name)) << name;
+    auto last = engine::ImageCodec::DecodeFile((folder / "shots/Square_00005.png").string());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->width, 540);
+    EXPECT_EQ(last->height, 960);
+    EXPECT_EQ(last->At(270, 480), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(last->At(10, 10), (engine::Color32{0, 0, 0, 255}));
+}
+
+TEST_F(RunnerTest, TheDemoSceneLoadsWithoutErrors) {
+    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    engine::LogCapture log;
+    ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--frames", "2", "--screenshots", (folder / "demo").string(),
+                   "--assets", (fs::path(source) / "assets").string()}),
+              0);
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    EXPECT_TRUE(fs::exists(folder / "demo/Demo_00002.png"));
+}
+
+TEST_F(RunnerTest, BadArgumentsAndMissingScenesFail) {
+    engine::LogCapture log;
+    EXPECT_EQ(Run({"--frames", "zero"}), 2);
+    EXPECT_EQ(Run({"--bogus"}), 2);
+    EXPECT_EQ(Run({"--scene", "../etc/passwd"}), 2);
+    EXPECT_EQ(Run({"--headless", "--scene", "Missing", "--frames", "1", "--assets", (folder / "assets").string()}), 1);
+    EXPECT_TRUE(log.Contains("Missing"));
+}
+
+}  // namespace
+}  // namespace snortlock

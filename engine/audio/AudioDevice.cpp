@@ -5,9 +5,7 @@
 #include <AL/alext.h>
 
 #include <cstdlib>
-#include <vector>
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 
@@ -20,8 +18,6 @@ struct State {
     bool tried = false;
     int frequency = 0;
     LPALCRENDERSAMPLESSOFT render = nullptr;
-    double now = 0;
-    std::vector<AudioSource*> sources;
 };
 
 State& S() {
@@ -95,17 +91,5 @@ void AudioDevice::Render(float* out, int frames) {
     State& s = S();
     if (s.render && s.device) s.render(s.device, out, frames);
 }
-
-void AudioDevice::Update(double now) {
-    State& s = S();
-    s.now = now;
-    for (AudioSource* source : s.sources) source->Update(now);
-}
-
-double AudioDevice::Now() { return S().now; }
-
-void AudioDevice::Register(AudioSource* source) { S().sources.push_back(source); }
-
-void AudioDevice::Unregister(AudioSource* source) { std::erase(S().sources, source); }
 
 }  // namespace engine

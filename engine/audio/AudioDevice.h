@@ -3,8 +3,6 @@
 
 namespace engine {
 
-class AudioSource;
-
 // The process's one OpenAL Soft device and context, open for the rest of the run. Headless
 // runs use OpenAL's "null" driver; tests may open the loopback device, which mixes only when
 // asked to and so lets them read what was really played. Main thread only.
@@ -22,16 +20,6 @@ public:
 
     // Loopback only: mixes the next `frames` stereo frames of float samples into `out`.
     static void Render(float* out, int frames);
-
-    // The runtime calls this once per frame with its clock: delayed starts fall due and
-    // finished one-shots give back their voices.
-    static void Update(double now);
-    static double Now();
-
-private:
-    friend class AudioSource;
-    static void Register(AudioSource* source);
-    static void Unregister(AudioSource* source);
 };
 
 }  // namespace engine

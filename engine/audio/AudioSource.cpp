@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 namespace {
@@ -29,7 +31,7 @@ int StateOf(unsigned voice) {
 }
 
 // Gives a stopped voice `clip` and starts it.
-void Start(unsigned voice, AudioClip* clip, float gain, bool loop) {
+void StartVoice(unsigned voice, AudioClip* clip, float gain, bool loop) {
     alSourceRewind(voice);
     alSourcei(voice, AL_BUFFER, ALint(clip ? clip->Buffer() : 0));
     alSourcef(voice, AL_GAIN, gain);
@@ -39,10 +41,27 @@ void Start(unsigned voice, AudioClip* clip, float gain, bool loop) {
 
 }  // namespace
 
-AudioSource::AudioSource() { AudioDevice::Register(this); }
+ENGINE_COMPONENT(AudioSource);
+
+void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
+    t.Field("clip", &AudioSource::clip_)
+        .Field("volume", &AudioSource::volume_)
+        .Field("loop", &AudioSource::loop_)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop)
+        .Method("Pause", &AudioSource::Pause)
+        .Method("UnPause", &AudioSource::UnPause);
+}
+
+void AudioSource::Awake() {
+    volume_ = std::clamp(volume_, 0.0f, 1.0f);
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
 
 AudioSource::~AudioSource() {
-    AudioDevice::Unregister(this);
     // Voices go before the clips they hold.
     for (const Shot& shot : shots_) alDeleteSources(1, &shot.voice);
     if (voice_) alDeleteSources(1, &voice_);
@@ -77,7 +96,7 @@ void AudioSource::SetLoop(bool loop) {
 }
 
 void AudioSource::StartMain() {
-    if (unsigned voice = Voice()) Start(voice, clip_.get(), volume_, loop_);
+    if (unsigned voice = Voice()) StartVoice(voice, clip_.get(), volume_, loop_);
 }
 
 void AudioSource::Play() {
@@ -92,7 +111,7 @@ void AudioSource::PlayDelayed(float delay) {
     if (voice_) alSourceRewind(voice_);
     paused_ = false;
     pausedDelay_.reset();
-    startAt_ = AudioDevice::Now() + delay;
+    startAt_ = Time::unscaledTime() + delay;
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
@@ -106,7 +125,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
         voice = NewVoice();
     }
     if (!voice) return;
-    Start(voice, clip.get(), volume_ * volumeScale, false);
+    StartVoice(voice, clip.get(), volume_ * volumeScale, false);
     shots_.push_back({voice, volumeScale, clip});
 }
 
@@ -115,7 +134,7 @@ void AudioSource::Pause() {
     for (const Shot& shot : shots_)
         if (StateOf(shot.voice) == AL_PLAYING) alSourcePause(shot.voice);
     if (startAt_) {
-        pausedDelay_ = std::max(0.0, *startAt_ - AudioDevice::Now());
+        pausedDelay_ = std::max(0.0, *startAt_ - Time::unscaledTime());
         startAt_.reset();
     }
     paused_ = true;
@@ -127,7 +146,7 @@ void AudioSource::UnPause() {
     if (MainState() == AL_PAUSED) alSourcePlay(voice_);
     for (const Shot& shot : shots_)
         if (StateOf(shot.voice) == AL_PAUSED) alSourcePlay(shot.voice);
-    if (pausedDelay_) startAt_ = AudioDevice::Now() + *pausedDelay_;
+    if (pausedDelay_) startAt_ = Time::unscaledTime() + *pausedDelay_;
     pausedDelay_.reset();
 }
 
@@ -150,8 +169,8 @@ float AudioSource::time() const {
 
 bool AudioSource::isPlaying() const { return startAt_.has_value() || MainState() == AL_PLAYING; }
 
-void AudioSource::Update(double now) {
-    if (startAt_ && now >= *startAt_) {
+void AudioSource::Update() {
+    if (startAt_ && Time::unscaledTime() >= *startAt_) {
         startAt_.reset();
         StartMain();
     }

@@ -4,20 +4,21 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 
 // Plays clips on OpenAL voices: one main voice for the clip (Play, PlayDelayed, Pause,
 // UnPause, Stop, time, isPlaying, loop) and extra voices for overlapping one-shots, which
-// follow the source's volume, Pause, UnPause and Stop. Delayed starts fall due on the
-// runtime's clock (AudioDevice::Update). Without an audio device every call is harmless and
-// nothing sounds.
-class AudioSource {
+// follow the source's volume, Pause, UnPause and Stop. Delayed starts fall due in the
+// source's Update on the runtime's unscaled clock. Disabling the source stops it. Without an
+// audio device every call is harmless and nothing sounds.
+//
+// Authored: "clip" (an audio file under the assets folder), "volume", "loop", "playOnAwake"
+// (off unless set: a scene's tracks and effects wait to be asked for).
+class AudioSource : public Component {
 public:
-    AudioSource();
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+    ~AudioSource() override;
 
     const std::shared_ptr<AudioClip>& clip() const { return clip_; }
     // A new clip stops what the main voice plays.
@@ -42,7 +43,14 @@ public:
     // The main voice plays, or waits for its delayed start; false while paused.
     bool isPlaying() const;
 
-    void Update(double now);
+    bool playOnAwake = false;
+
+    static void Reflect(TypeBuilder<AudioSource>& t);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
 
 private:
     struct Shot {

@@ -214,6 +214,12 @@ void MpvPlayer::RaiseStartedWhenDue() {
 
 bool MpvPlayer::TakeFrame(Bitmap& into) { return firstFrameRaised_ && frames_.Take(into); }
 
+bool MpvPlayer::TakeFrame(Texture& into) {
+    if (!TakeFrame(staging_)) return false;
+    std::swap(into.EditPixels(), staging_);
+    return true;
+}
+
 void MpvPlayer::Poll() {
     if (pendingError_) {
         auto error = *pendingError_;

@@ -12,6 +12,7 @@
 #include "engine/media/FrameExchange.h"
 #include "engine/media/MediaTypes.h"
 #include "engine/render/Bitmap.h"
+#include "engine/render/Texture.h"
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -55,6 +56,8 @@ public:
     // later frames); false when none is newer than the last taken. Frames of earlier media
     // are never handed out, so a stopped player keeps showing its last frame.
     bool TakeFrame(Bitmap& into);
+    // The same into a render texture: its pixels are swapped, not copied.
+    bool TakeFrame(Texture& into);
     std::uint64_t FramesDrawn() const { return frames_.Published(); }
 
     const std::string& Location() const { return location_; }
@@ -95,6 +98,7 @@ private:
     ScaleMode scaleMode_ = ScaleMode::Fit;
 
     FrameExchange frames_;
+    Bitmap staging_;  // the storage a texture gave back, on its way to the renderer
     std::atomic<std::uint64_t> frameSize_;  // width << 32 | height
     std::mutex renderMutex_;
     std::condition_variable renderWake_;

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Runtime.h"
 #include "tests/audio/AudioTestSupport.h"
 
 using namespace engine;
@@ -32,34 +33,32 @@ struct Mix {
     }
 };
 
-// Runs the sound on OpenAL's loopback device, frame by frame, on a clock of its own.
+// Runs the sound on OpenAL's loopback device, frame by frame, on the runtime's virtual clock.
 class AudioSourceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(AudioDevice::OpenLoopback(kRate)); }
 
-    // Advances `seconds` in 10 ms frames: the runtime's update, then that frame's sound.
+    AudioSource& Make() { return *GameObject::Create("source")->AddComponent<AudioSource>(); }
+
+    // Advances `seconds` in 10 ms frames: the frame's updates, then the frame's sound.
     Mix Run(double seconds) {
         constexpr int kSlice = kRate / 100;
         Mix mix;
         std::vector<float> stereo(kSlice * 2);
         for (int done = 0; done < int(seconds * kRate); done += kSlice) {
-            AudioDevice::Update(now_);
+            runtime_.Step(double(kSlice) / kRate);
             AudioDevice::Render(stereo.data(), kSlice);
             for (int i = 0; i < kSlice; ++i) mix.left.push_back(stereo[i * 2]);
-            now_ += double(kSlice) / kRate;
         }
-        AudioDevice::Update(now_);
         return mix;
     }
 
-    void TearDown() override { Run(0.05); }  // lets every voice of the test fall silent
-
-    double now_ = AudioDevice::Now();
+    Runtime runtime_{{.virtualClock = true}};
     std::shared_ptr<AudioClip> tone_ = AudioClip::FromPcm("tone", Sine(2.0));
 };
 
 TEST_F(AudioSourceTest, PlaysRealSoundAtItsVolumeUntilStopped) {
-    AudioSource source;
+    AudioSource& source = Make();
     source.SetClip(tone_);
     EXPECT_EQ(Run(0.1).Peak(), 0.0f);
     EXPECT_FALSE(source.isPlaying());
@@ -78,7 +77,7 @@ TEST_F(AudioSourceTest, PlaysRealSoundAtItsVolumeUntilStopped) {
 }
 
 TEST_F(AudioSourceTest, PauseKeepsThePositionAndUnPauseGoesOnFromIt) {
-    AudioSource source;
+    AudioSource& source = Make();
     source.SetClip(tone_);
     source.Play();
     Run(0.3);
@@ -100,7 +99,7 @@ TEST_F(AudioSourceTest, PauseKeepsThePositionAndUnPauseGoesOnFromIt) {
 }
 
 TEST_F(AudioSourceTest, PlayDelayedStartsFromTheBeginningOnTheRuntimesClock) {
-    AudioSource source;
+    AudioSource& source = Make();
     source.SetClip(tone_);
     source.Play();
     Run(0.2);
@@ -123,7 +122,7 @@ TEST_F(AudioSourceTest, PlayDelayedStartsFromTheBeginningOnTheRuntimesClock) {
 }
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndFollowTheSourcesVolumeAndStop) {
-    AudioSource source;
+    AudioSource& source = Make();
     source.PlayOneShot(tone_);
     float single = Run(0.1).Peak();
     EXPECT_GT(single, 0.1f);
@@ -148,7 +147,7 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndFollowTheSourcesVolumeAndStop) {
 }
 
 TEST_F(AudioSourceTest, LoopingGoesRoundAndAnEndedClipIsNotPlaying) {
-    AudioSource source;
+    AudioSource& source = Make();
     source.SetClip(AudioClip::FromPcm("short", Sine(0.1)));
     source.SetLoop(true);
     source.Play();
@@ -184,7 +183,7 @@ TEST_F(AudioSourceTest, AClipThatDoesNotDecodeIsLoggedAndPlaysSilence) {
         EXPECT_EQ(log.Count("AudioClip -> Can't decode " + path), 1);
         EXPECT_TRUE(clip->IsSilent());
         EXPECT_EQ(clip->length(), 0.0f);
-        AudioSource source;
+        AudioSource& source = Make();
         source.SetClip(clip);
         source.Play();
         source.PlayOneShot(clip);
@@ -195,8 +194,23 @@ TEST_F(AudioSourceTest, AClipThatDoesNotDecodeIsLoggedAndPlaysSilence) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(AudioSourceTest, SceneSettingsPlayOnAwakeAndDisablingStops) {
+    auto* object = GameObject::Create("music");
+    object->SetActive(false);
+    auto* source = object->AddComponent<AudioSource>();
+    source->SetClip(tone_);
+    source->playOnAwake = true;
+    EXPECT_EQ(Run(0.05).Peak(), 0.0f);
+    object->SetActive(true);  // first active: Awake
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_GT(Run(0.05).Peak(), 0.1f);
+    source->SetEnabled(false);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(Run(0.05).Peak(), 0.0f);
+}
+
 TEST_F(AudioSourceTest, ANewClipStopsTheOldOne) {
-    AudioSource source;
+    AudioSource& source = Make();
     source.SetClip(tone_);
     source.Play();
     Run(0.1);

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/scene/Runtime.h"
 #include "tests/audio/AudioTestSupport.h"
 
 using namespace engine;
@@ -24,7 +25,8 @@ TEST(AudioWaveOutputTest, ASourceIsHeardOnTheOutputDevice) {
     unsetenv("ALSOFT_DRIVERS");
     ASSERT_TRUE(AudioDevice::Open("wave"));
     {
-        AudioSource source;
+        Runtime runtime({.virtualClock = true});
+        auto& source = *GameObject::Create("source")->AddComponent<AudioSource>();
         source.SetClip(AudioClip::FromPcm("tone", Sine(0.3, 1000, 0.5, AudioDevice::Frequency())));
         source.Play();
         std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the wave driver mixes in real time

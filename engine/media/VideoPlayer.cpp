@@ -1,0 +1,54 @@
+#include "engine/media/VideoPlayer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+ENGINE_COMPONENT(VideoPlayer);
+
+void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& t) {
+    t.Field("source", &VideoPlayer::source)
+        .Field("clip", &VideoPlayer::clip)
+        .Field("url", &VideoPlayer::url)
+        .Field("isLooping", &VideoPlayer::isLooping)
+        .Field("playOnAwake", &VideoPlayer::playOnAwake)
+        .Method("Play", &VideoPlayer::Play)
+        .Method("Stop", &VideoPlayer::Stop);
+}
+
+void VideoPlayer::Awake() {
+    player_ = std::make_unique<MpvPlayer>();
+    if (playOnAwake) Play();
+}
+
+void VideoPlayer::Play() {
+    if (!player_) return;
+    if (targetTexture && !targetTexture->Empty()) {
+        width_ = targetTexture->Width();
+        height_ = targetTexture->Height();
+    }
+    player_->SetFrameSize(width_, height_);
+    player_->SetLoop(isLooping);
+    bool fromClip = source == VideoSource::VideoClip;
+    player_->Open(fromClip ? (clip ? clip->originalPath : std::string()) : url, true);
+}
+
+void VideoPlayer::Stop() {
+    if (player_) player_->Stop();
+}
+
+void VideoPlayer::Update() {
+    player_->Poll();
+    if (targetTexture) player_->TakeFrame(*targetTexture);
+}
+
+void VideoPlayer::OnDestroy() { player_.reset(); }
+
+void DiscardContents(Texture& texture) {
+    Bitmap& pixels = texture.EditPixels();
+    std::fill(pixels.pixels.begin(), pixels.pixels.end(), std::uint8_t{0});
+}
+
+void ReleaseRenderTexture(Texture& texture) { texture.EditPixels() = Bitmap(); }
+
+}  // namespace engine

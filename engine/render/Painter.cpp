@@ -178,12 +178,30 @@ void Painter::Rasterize(const Source& source, const Rect& cover, const Matrix2D&
     // Axis-aligned sprites (nearly all of a UI): texel columns are the same on every row.
     const bool byColumns = rgba && transform.IsAxisAligned() && !source.radial;
     bool columnsReady = false;
+    // Rotated quads get anti-aliased edges: coverage falls off over one pixel across each edge,
+    // so the spans reach half a pixel further out.
+    const bool smooth = !transform.IsAxisAligned();
+    const float pixelsX = std::hypot(transform.a, transform.b), pixelsY = std::hypot(transform.c, transform.d);
+    Rect reach = cover;
+    if (smooth && pixelsX > 0 && pixelsY > 0) {
+        const float ex = 0.5f / pixelsX, ey = 0.5f / pixelsY;
+        reach = {cover.x - ex, cover.y - ey, cover.width + 2 * ex, cover.height + 2 * ey};
+    }
+    const Rect inner{reach.x + 2 * (cover.x - reach.x), reach.y + 2 * (cover.y - reach.y), cover.width - 2 * (cover.x - reach.x),
+                     cover.height - 2 * (cover.y - reach.y)};
+    auto coverage = [&](float u, float v) -> unsigned {
+        if (u >= inner.x && u <= inner.XMax() && v >= inner.y && v <= inner.YMax()) return 255;
+        auto edge = [](float inside) { return std::clamp(inside + 0.5f, 0.0f, 1.0f); };
+        float cu = edge((u - cover.x) * pixelsX) * edge((cover.XMax() - u) * pixelsX);
+        float cv = edge((v - cover.y) * pixelsY) * edge((cover.YMax() - v) * pixelsY);
+        return static_cast<unsigned>(cu * cv * 255.0f + 0.5f);
+    };
 
-    ForEachSpan(cover, transform, [&](const RectInt& box, int y, int x0, int x1, float u0, float v0, float du, float dv) {
+    ForEachSpan(reach, transform, [&](const RectInt& box, int y, int x0, int x1, float u0, float v0, float du, float dv) {
         const int n = x1 - x0;
         std::uint8_t* dst = target_.Row(y) + x0 * 4;
         std::uint32_t* c = colors_.data();
-        if (!textured && !source.radial) {
+        if (!textured && !source.radial && !smooth) {
             SpanOps::BlendSolid(dst, solid, n);
             return;
         }
@@ -226,6 +244,9 @@ void Painter::Rasterize(const Source& source, const Rect& cover, const Matrix2D&
         if (source.radial)
             for (int i = 0; i < n; ++i)
                 if (!source.radial->Contains(u0 + du * i, v0 + dv * i)) c[i] = 0;
+        if (smooth)
+            for (int i = 0; i < n; ++i)
+                if (unsigned k = coverage(u0 + du * i, v0 + dv * i); k < 255) c[i] = Scale(c[i], k);
         SpanOps::Blend(dst, c, n, rgba ? tint : SpanOps::MakeTint({255, 255, 255, 255}));
     });
 }

@@ -68,6 +68,24 @@ TEST(PainterTest, RotatedQuadLandsWhereTheTransformPutsIt) {
     EXPECT_EQ(Picture(b), "##..\n##..\n##..\n##..\n");
 }
 
+TEST(PainterTest, RotatedEdgesAreAntiAliasedAndKeepTheArea) {
+    Bitmap b(12, 12);
+    Painter p(b);
+    p.FillQuad({-3, -3, 6, 6}, Matrix2D::Translation(6, 6) * Matrix2D::Rotation(45), kRed);
+    double area = 0;
+    int partial = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            area += b.At(x, y).a / 255.0;
+            partial += b.At(x, y).a > 0 && b.At(x, y).a < 255;
+        }
+    EXPECT_NEAR(area, 36, 1.5);  // the corners lose a little
+    EXPECT_GT(partial, 8);
+    EXPECT_EQ(b.At(6, 6), kRed);
+    EXPECT_EQ(b.At(0, 0).a, 0);
+    EXPECT_EQ(b.At(1, 6).a, 0);  // just outside the left corner (6 - 3 * sqrt 2 = 1.76)
+}
+
 TEST(PainterTest, ScaledQuadUsesItsCentreAsPivot) {
     Bitmap b(6, 6);
     Painter p(b);

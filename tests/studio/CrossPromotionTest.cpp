@@ -277,10 +277,15 @@ TEST_F(CrossPromotionTest, PromoteOpensTheGamePageOrTheStudioPage) {
     Manager()->Promote("tarn");
     Manager()->Promote("missing");
     Manager()->Promote("sneaky");
-    EXPECT_EQ(opener.Wait(3),
-              "https://play.test/skyrun\n"
-              "https://play.google.com/store/apps/developer?id=Brackenlow+Games\n"
-              "https://play.google.com/store/apps/developer?id=Brackenlow+Games\n");
+    // Each opener is a process of its own, so the lines may arrive in any order.
+    std::string opened = opener.Wait(3);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = opened.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(opened.substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"https://play.google.com/store/apps/developer?id=Brackenlow+Games",
+                                               "https://play.google.com/store/apps/developer?id=Brackenlow+Games",
+                                               "https://play.test/skyrun"}));
     EXPECT_TRUE(log.Contains("WebPage -> Not opening '--help': not a web address"));
 }
 

@@ -1,6 +1,11 @@
 // The category stats at catalogue size: one SaveStats (serialise + store save) and one
-// RefreshStats of a known clip with 5,000 clips registered, and the LoadStats of start-up.
+// RefreshStats of a known clip with 5,000 clips registered, the LoadStats of start-up, and the
+// catalogue start-up itself: 5,000 clips reported one by one, each saving the stats.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/Utils.h"
@@ -53,10 +58,38 @@ void game_controller_load_stats_5000(benchmark::State& state) {
     for (auto _ : state) fixture.controller->LoadStats();
 }
 
-}  // namespace
-
 BENCHMARK(game_controller_save_stats_5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(game_controller_refresh_stats_5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(game_controller_load_stats_5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv) { return RunFigures(argc, argv); }
+// Every call's own time, so that a stall hidden in a mean shows in the tail.
+void CatalogueStartUp() {
+    BenchFolder folder;
+    engine::Runtime runtime{engine::Runtime::Options{.virtualClock = true}};
+    engine::PlayerPrefs::Open(folder.File("prefs.db"));
+    auto* controller = engine::GameObject::Create("GameController")->AddComponent<GameController>();
+    controller->LoadStats();
+    std::vector<double> calls;
+    calls.reserve(kClips);
+    for (int i = 0; i < kClips; ++i) {
+        const std::string key = Utils::GetPrankKey(i);
+        const auto start = std::chrono::steady_clock::now();
+        controller->RefreshStats("1", key);
+        calls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    engine::PlayerPrefs::Close();
+    double total = 0;
+    for (double call : calls) total += call;
+    std::sort(calls.begin(), calls.end());
+    std::printf("catalogue_startup_refresh_5000_total: %.1f ms\n", total);
+    std::printf("catalogue_startup_refresh_p99: %.3f ms\n", calls[calls.size() * 99 / 100]);
+    std::printf("catalogue_startup_refresh_max: %.3f ms\n", calls.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = RunFigures(argc, argv);
+    CatalogueStartUp();
+    return status;
+}

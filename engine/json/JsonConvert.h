@@ -16,7 +16,14 @@ struct JsonRead {
 };
 
 // The general serializer: any type JsonCodec knows, dictionaries included, as compact JSON.
-// Malformed input never throws: it comes back as an error in JsonRead.
+//
+// Reading never throws. Blank text and JSON null give no value and no error. Text that is not
+// JSON (including invalid UTF-8 and nesting deeper than JsonParser::kMaxDepth) and a value of
+// the wrong type or out of range give no value and a one-line error naming the place, e.g.
+// "expected a boolean at cat.videoStats.prank_1.watched, found string". Unknown members are
+// ignored, a null member keeps the field's default, and a repeated member keeps its first
+// place with its last value. Writing always gives valid JSON: invalid UTF-8 becomes U+FFFD
+// and non-finite numbers become the strings "NaN", "Infinity" and "-Infinity".
 class JsonConvert {
 public:
     template <class T>

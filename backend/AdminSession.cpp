@@ -32,7 +32,7 @@ AdminSession::AdminSession(const std::filesystem::path& dataDir) : folder_(dataD
         server_ = std::make_unique<Server>(options, folder_);
         server_->Bind();
         baseUrl_ = server_->BaseUrl();
-        runner_ = std::thread([this] { server_->Run(); });
+        server_->Start();
     } else {
         auto published = folder_.PublishedAddress();
         if (!published) throw std::runtime_error("a server holds " + dataDir.string() + " but published no address");
@@ -45,10 +45,7 @@ AdminSession::AdminSession(const std::filesystem::path& dataDir) : folder_(dataD
 
 AdminSession::~AdminSession() {
     client_.reset();
-    if (server_) {
-        server_->Stop();
-        runner_.join();
-    }
+    if (server_) server_->Stop();
 }
 
 std::string AdminSession::Send(const std::string& method, const std::string& path, const std::string& body,

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "backend/DataFolder.h"
 #include "backend/JsonTree.h"
@@ -40,7 +39,6 @@ public:
 private:
     DataFolder folder_;
     std::unique_ptr<Server> server_;
-    std::thread runner_;
     std::string baseUrl_;
     std::string credential_;
     std::unique_ptr<httplib::Client> client_;

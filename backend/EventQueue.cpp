@@ -9,7 +9,7 @@ std::string EventQueue::Format(std::string_view name, std::string_view data) {
     return text;
 }
 
-void EventQueue::Push(std::shared_ptr<const std::string> event) {
+void EventQueue::Push(std::shared_ptr<const std::string> event, Delivered delivered) {
     {
         std::lock_guard lock(mutex_);
         if (ended_) return;
@@ -19,7 +19,7 @@ void EventQueue::Push(std::shared_ptr<const std::string> event) {
             queuedBytes_ = 0;
             ended_ = true;
         } else {
-            events_.push_back(std::move(event));
+            events_.push_back({std::move(event), std::move(delivered)});
         }
     }
     ready_.notify_one();
@@ -29,17 +29,20 @@ void EventQueue::End(std::string lastEvent) {
     {
         std::lock_guard lock(mutex_);
         if (ended_) return;
-        if (!lastEvent.empty()) events_.push_back(std::make_shared<const std::string>(std::move(lastEvent)));
+        if (!lastEvent.empty()) events_.push_back({std::make_shared<const std::string>(std::move(lastEvent)), {}});
         ended_ = true;
     }
     ready_.notify_one();
 }
 
-EventQueue::Next EventQueue::Wait(std::string& out, Clock::time_point deadline) {
+EventQueue::Next EventQueue::Wait(std::string& out, std::vector<Delivered>& delivered, Clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     ready_.wait_until(lock, deadline, [&] { return !events_.empty() || ended_; });
     if (events_.empty()) return ended_ ? Next::Ended : Next::Idle;
-    for (const auto& event : events_) out += *event;
+    for (auto& event : events_) {
+        out += *event.text;
+        if (event.delivered) delivered.push_back(std::move(event.delivered));
+    }
     events_.clear();
     queuedBytes_ = 0;
     return Next::Events;

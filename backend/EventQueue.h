@@ -2,10 +2,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snortlock::backend {
 
@@ -19,18 +21,27 @@ public:
     // "event: <name>\ndata: <data>\n\n"
     static std::string Format(std::string_view name, std::string_view data);
 
-    void Push(std::shared_ptr<const std::string> event);
+    // `delivered` runs once a later write on the same connection succeeded, which shows the
+    // peer was still there to receive this one (at-least-once delivery).
+    using Delivered = std::function<void()>;
+
+    void Push(std::shared_ptr<const std::string> event, Delivered delivered = {});
     // Ends the stream once what is queued (and `lastEvent`, if any) has been read.
     void End(std::string lastEvent = {});
 
     enum class Next { Events, Idle, Ended };
-    // Appends every queued event to `out` (Events), or waits until `deadline` (Idle) or the end.
-    Next Wait(std::string& out, Clock::time_point deadline);
+    // Appends every queued event to `out` and their callbacks to `delivered` (Events), or waits
+    // until `deadline` (Idle) or the end.
+    Next Wait(std::string& out, std::vector<Delivered>& delivered, Clock::time_point deadline);
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::shared_ptr<const std::string>> events_;
+    struct Item {
+        std::shared_ptr<const std::string> text;
+        Delivered delivered;
+    };
+    std::deque<Item> events_;
     size_t queuedBytes_ = 0;
     bool ended_ = false;
 };

@@ -11,9 +11,16 @@ struct StreamState {
     EventQueue::Clock::duration keepAlive;
     EventQueue::Clock::time_point nextKeepAlive;
     EventQueue::Clock::time_point expiry = EventQueue::Clock::time_point::max();
-};
+    std::vector<EventQueue::Delivered> unconfirmed;  // written, waiting for a later write to succeed
 
-bool Send(httplib::DataSink& sink, const std::string& text) { return sink.write(text.data(), text.size()); }
+    // Writes `text`; a success confirms what the previous writes carried.
+    bool Send(httplib::DataSink& sink, const std::string& text, std::vector<EventQueue::Delivered> carried = {}) {
+        if (!sink.write(text.data(), text.size())) return false;
+        for (auto& delivered : unconfirmed) delivered();
+        unconfirmed = std::move(carried);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -32,10 +39,11 @@ void EventStreamResponse::Start(httplib::Response& res, std::shared_ptr<EventQue
         "text/event-stream",
         [state](size_t, httplib::DataSink& sink) {
             std::string text;
-            switch (state->queue->Wait(text, std::min(state->nextKeepAlive, state->expiry))) {
+            std::vector<EventQueue::Delivered> carried;
+            switch (state->queue->Wait(text, carried, std::min(state->nextKeepAlive, state->expiry))) {
                 case EventQueue::Next::Events:
                     state->nextKeepAlive = EventQueue::Clock::now() + state->keepAlive;
-                    return Send(sink, text);
+                    return state->Send(sink, text, std::move(carried));
                 case EventQueue::Next::Ended:
                     sink.done();
                     return true;
@@ -44,13 +52,13 @@ void EventStreamResponse::Start(httplib::Response& res, std::shared_ptr<EventQue
             }
             auto now = EventQueue::Clock::now();
             if (now >= state->expiry) {
-                bool sent = Send(sink, EventQueue::Format("auth_revoked", "\"credential is no longer valid\""));
+                bool sent = state->Send(sink, EventQueue::Format("auth_revoked", "\"credential is no longer valid\""));
                 sink.done();
                 return sent;
             }
             if (now < state->nextKeepAlive) return true;
             state->nextKeepAlive = now + state->keepAlive;
-            return Send(sink, EventQueue::Format("keep-alive", "null"));
+            return state->Send(sink, EventQueue::Format("keep-alive", "null"));
         },
         [onClose = std::move(onClose)](bool) {
             if (onClose) onClose();

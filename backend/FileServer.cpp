@@ -47,6 +47,17 @@ void FileServer::Register(httplib::Server& server) {
         auto size = fs::file_size(*file, error);
         if (error || !*stream) return Http::Error(res, 404, "Not found");
         res.set_header("Accept-Ranges", "bytes");
+        // httplib answers an unsatisfiable range with a bogus length; refuse it here.
+        for (const auto& [first, last] : req.ranges) {
+            bool suffix = first < 0;
+            if ((suffix && last <= 0) || (!suffix && static_cast<uintmax_t>(first) >= size)) {
+                res.set_header("Content-Range", "bytes */" + std::to_string(size));
+                // httplib would apply the range to this error body as well; the request is
+                // ours to change once handled.
+                const_cast<httplib::Request&>(req).ranges.clear();
+                return Http::Error(res, 416, "Range Not Satisfiable");
+            }
+        }
         res.set_content_provider(static_cast<size_t>(size), ContentType(*file),
                                  [stream](size_t offset, size_t length, httplib::DataSink& sink) {
                                      char buffer[64 * 1024];

@@ -46,6 +46,10 @@ void PushMessaging::Register(httplib::Server& server) {
     });
 }
 
+EventQueue::Delivered PushMessaging::Delivery(const std::string& device, int64_t id) {
+    return [this, device, id] { context_.GetStore().AdvanceDeviceCursor(device, id); };
+}
+
 std::string PushMessaging::RegistrationToken(const std::string& device) const {
     // Stable per device without storing it, and not guessable from the device id.
     return Crypto::Base64Url(Crypto::HmacSha256(context_.AdminCredential(), "push-token:" + device));
@@ -63,8 +67,7 @@ std::string PushMessaging::Send(const Json& message, const std::string& device) 
     auto event = MessageEvent(body.dump());
     for (auto& [streamDevice, queue] : streams_) {
         if (!device.empty() && streamDevice != device) continue;
-        queue->Push(event);
-        store.SetDeviceCursor(streamDevice, id);
+        queue->Push(event, Delivery(streamDevice, id));
     }
     return messageId;
 }
@@ -80,15 +83,15 @@ void PushMessaging::Connect(const httplib::Request& req, httplib::Response& res)
         std::lock_guard lock(mutex_);
         Store& store = context_.GetStore();
         auto cursor = store.DeviceCursor(device);
-        // A new device starts with the messages sent from now on.
-        int64_t from = cursor ? *cursor : store.LastMessageId();
+        if (!cursor) {
+            // A new device starts with the messages sent from now on.
+            cursor = store.LastMessageId();
+            store.AdvanceDeviceCursor(device, *cursor);
+        }
         queue->Push(std::make_shared<const std::string>(
             EventQueue::Format("token", Json{{"token", RegistrationToken(device)}}.dump())));
-        for (const auto& message : store.MessagesAfter(from, device)) {
-            queue->Push(MessageEvent(message.body));
-            from = message.id;
-        }
-        store.SetDeviceCursor(device, from);
+        for (const auto& message : store.MessagesAfter(*cursor, device))
+            queue->Push(MessageEvent(message.body), Delivery(device, message.id));
         streams_.emplace(device, queue);
     }
     EventStreamResponse::Start(res, queue, context_.Options().keepAliveSeconds, 0, [this, queue] {

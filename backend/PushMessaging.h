@@ -13,7 +13,8 @@ namespace snortlock::backend {
 
 // Push messages: a stream per device that first delivers the device's registration token,
 // then every message sent to it, also those sent while it was away (kept in the Store with a
-// delivery cursor per device).
+// delivery cursor per device). Delivery is at least once: a message whose connection died
+// before it was confirmed is sent again on the next connect (message_id tells them apart).
 class PushMessaging {
 public:
     explicit PushMessaging(ServerContext& context) : context_(context) {}
@@ -27,6 +28,8 @@ public:
 private:
     void Connect(const httplib::Request& req, httplib::Response& res);
     std::string RegistrationToken(const std::string& device) const;
+    // Marks the message as received by the device, so a reconnect does not resend it.
+    EventQueue::Delivered Delivery(const std::string& device, int64_t id);
 
     ServerContext& context_;
     std::mutex mutex_;

@@ -106,8 +106,15 @@ void Server::RebaseFileAddresses() {
     store.SetSetting("files_base", base);
 }
 
-void Server::Run() {
-    if (!http_.listen_after_bind() && !context_.Stopping()) throw std::runtime_error("the server stopped unexpectedly");
+void Server::Start(std::function<void()> onFailure) {
+    runner_ = std::thread([this, onFailure = std::move(onFailure)] {
+        if (http_.listen_after_bind() || context_.Stopping()) return;
+        engine::Log::Error("Server -> stopped serving unexpectedly");
+        if (onFailure) onFailure();
+    });
+    // httplib's stop() does nothing until the accept loop runs, so a Stop that came earlier
+    // would be lost.
+    while (!http_.is_running() && !context_.Stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void Server::Stop() {
@@ -115,6 +122,7 @@ void Server::Stop() {
     context_.GetDatabase().EndStreams();
     push_->EndStreams();
     http_.stop();
+    if (runner_.joinable()) runner_.join();
 }
 
 }  // namespace snortlock::backend

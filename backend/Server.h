@@ -1,7 +1,9 @@
 #pragma once
 #include <httplib.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "backend/DataFolder.h"
@@ -28,9 +30,10 @@ public:
 
     // Binds the socket and settles the base address; returns the port. Throws on failure.
     int Bind();
-    // Serves until Stop.
-    void Run();
-    // Thread-safe: ends every stream and makes Run return.
+    // Serves on a thread of its own; returns once requests are being accepted.
+    // `onFailure` runs (on that thread) if serving ends without Stop.
+    void Start(std::function<void()> onFailure = {});
+    // Ends every stream, stops serving and waits for the serving thread.
     void Stop();
 
     std::string BaseUrl() const { return context_.BaseUrl(); }
@@ -42,6 +45,7 @@ private:
     ServerContext context_;
     httplib::Server http_;
     int listenFd_ = -1;
+    std::thread runner_;
     std::unique_ptr<DatabaseEndpoint> database_;
     std::unique_ptr<AccountsEndpoint> accounts_;
     std::unique_ptr<RemoteConfig> config_;

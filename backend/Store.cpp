@@ -218,9 +218,10 @@ std::optional<int64_t> Store::DeviceCursor(const std::string& device) {
     return select.Int(0);
 }
 
-void Store::SetDeviceCursor(const std::string& device, int64_t id) {
+void Store::AdvanceDeviceCursor(const std::string& device, int64_t id) {
     std::lock_guard lock(mutex_);
-    Statement upsert(db_, "INSERT OR REPLACE INTO devices(device, cursor) VALUES(?, ?)");
+    Statement upsert(db_, "INSERT INTO devices(device, cursor) VALUES(?, ?)"
+                          " ON CONFLICT(device) DO UPDATE SET cursor = MAX(cursor, excluded.cursor)");
     upsert.Bind(1, device).Bind(2, id).Run();
 }
 

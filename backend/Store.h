@@ -63,7 +63,8 @@ public:
     std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device);
     int64_t LastMessageId();
     std::optional<int64_t> DeviceCursor(const std::string& device);
-    void SetDeviceCursor(const std::string& device, int64_t id);
+    // Moves the device's cursor forward to `id` (never back).
+    void AdvanceDeviceCursor(const std::string& device, int64_t id);
 
 private:
     class Statement;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
+#include <atomic>
 
 #include "CommandLine.h"
 #include "backend/AdminCommands.h"
@@ -92,21 +92,18 @@ int Serve(const CommandLine& args) {
     folder.PublishAddress(server.BaseUrl());
     std::cout << "listening on " << server.BaseUrl() << std::endl;
 
-    std::thread runner([&server] {
-        try {
-            server.Run();
-        } catch (const std::exception& error) {
-            engine::Log::Error(std::string("Server -> ") + error.what());
-            kill(getpid(), SIGTERM);
-        }
+    std::atomic<bool> failed{false};
+    server.Start([&failed] {
+        failed = true;
+        kill(getpid(), SIGTERM);
     });
     int received = 0;
     sigwait(&signals, &received);
-    engine::Log::Info(std::string("Server -> stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+    if (!failed)
+        engine::Log::Info(std::string("Server -> stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
     server.Stop();
-    runner.join();
     engine::Log::Info("Server -> stopped");
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace

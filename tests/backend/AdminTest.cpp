@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "ServerFixture.h"
+
+namespace snortlock::backend::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kContent = "flamelink/environments/production/content";
+
+// The seeded content needs the sample media; the script makes it once (and is idempotent).
+fs::path SampleMedia() {
+    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
+    fs::path root = source ? source : ".";
+    std::string command = "bash '" + (root / "scripts/assets/sample-content.sh").string() + "' '" + root.string() + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
+    return root / "assets/generated/backend";
+}
+
+class AdminTest : public ::testing::Test {
+protected:
+    std::pair<int, std::string> Admin(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--data", data.Path().string()});
+        return BackendProcess::Run(args);
+    }
+    Json AdminGet(const std::string& path) {
+        auto [status, out] = Admin({"get", path});
+        EXPECT_EQ(status, 0);
+        return Json::parse(out);
+    }
+
+    TempDir data;
+};
+
+// Seed without a server, then serve on a free port: every address handed out works there.
+TEST_F(AdminTest, SeededContentIsServedWithWorkingAddresses) {
+    ASSERT_EQ(Admin({"seed", "--media", SampleMedia().string()}).first, 0);
+    BackendProcess server(data.Path());
+    auto client = server.Client();
+    std::string auth = "?auth=" + server.AdminCredential();
+    auto get = [&](const std::string& path) { return Json::parse(client->Get(("/" + path + ".json" + auth).c_str())->body); };
+
+    Json specials = get(kContent + "/database/en-US/1718827733215/videos");
+    Json videos = get(kContent + "/database/en-US/1709378831993/videos");
+    ASSERT_EQ(specials.size(), 2u);
+    ASSERT_EQ(videos.size(), 8u);
+    for (const Json* category : {&specials, &videos}) {
+        for (const auto& [key, record] : category->items()) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(record["uniqueKey"], key);
+            std::string url = record["url"];
+            ASSERT_TRUE(url.starts_with(server.Url() + "/files/clips/")) << url;
+            auto file = client->Get(url.substr(server.Url().size()).c_str());
+            ASSERT_EQ(file->status, 200);
+            EXPECT_GT(file->body.size(), 1000u);
+            EXPECT_EQ(file->body.substr(4, 4), "ftyp");
+        }
+    }
+    EXPECT_EQ(get("votes/1709378831993/clip01"), (Json{{"laughers", 0}, {"notLaughers", 0}}));
+
+    // Public tables, fetched without credentials as the game does.
+    Json promotion = Json::parse(client->Get(("/" + kContent + "/crossPromotion/en-US.json").c_str())->body);
+    ASSERT_GE(promotion.size(), 3u);
+    EXPECT_EQ(promotion["snortlock"]["identifierAndroid"], "com.brackenlowgames.snortlock");
+    for (const auto& [key, game] : promotion.items()) {
+        ASSERT_TRUE(game["videos"].is_array()) << key;
+        ASSERT_EQ(game["videos"].size(), 2u);
+        std::string url = game["videos"][0]["url"];
+        EXPECT_EQ(client->Get(url.substr(server.Url().size()).c_str())->status, 200) << url;
+    }
+    Json versions = Json::parse(client->Get(("/" + kContent + "/gameVersion/en-US.json").c_str())->body);
+    EXPECT_TRUE(versions["snortlock"]["minAndroidVersion"].is_string());
+
+    auto fetched = client->Post("/v1/projects/p/namespaces/firebase:fetch?key=k", "{}", "application/json");
+    Json entries = Json::parse(fetched->body)["entries"];
+    EXPECT_EQ(entries, (Json{{"category_specials", "1718827733215"}, {"category_videos", "1709378831993"},
+                             {"loading_period", "30"}, {"sequence_ad", "7,2,3,5,3"},
+                             {"sequence_rate", "13,17,19,23,29"}, {"cache_queue_size", "3"}}));
+    Json ad = Json::parse(client->Get("/v1/ads?unit=ca-app-pub-3940256099942544/5224354917&format=rewarded")->body);
+    EXPECT_EQ(client->Get(ad["creative"]["url"].get<std::string>().substr(server.Url().size()).c_str())->status, 200);
+}
+
+// With a server running, the admin commands go through it, so its listeners see the changes.
+TEST_F(AdminTest, CommandsAgainstARunningServer) {
+    BackendProcess server(data.Path(), {"--keep-alive", "0.2"});
+    EventStreamReader catalogue(server.Url(), "/" + kContent + "/database/en-US/42/videos.json?auth=" + server.AdminCredential());
+    ASSERT_TRUE(catalogue.Next());
+
+    fs::path clip = data.Path() / "../my clip.mp4";
+    { std::ofstream(clip) << "not really a video but bytes"; }
+    auto [added, record] = Admin({"add-clip", "--category", "42", "--key", "new_clip", clip.string()});
+    ASSERT_EQ(added, 0);
+    auto event = catalogue.Next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->data["path"], "/new_clip");
+    EXPECT_EQ(event->data["data"]["uniqueKey"], "new_clip");
+    std::string url = event->data["data"]["url"];
+    EXPECT_EQ(server.Client()->Get(url.substr(server.Url().size()).c_str())->body, "not really a video but bytes");
+    EXPECT_EQ(AdminGet("votes/42/new_clip"), (Json{{"laughers", 0}, {"notLaughers", 0}}));
+    EXPECT_NE(Admin({"add-clip", "--category", "../x", clip.string()}).first, 0);
+    fs::remove(clip);
+
+    EXPECT_EQ(Admin({"set-config", "loading_period", "12"}).first, 0);
+    auto fetched = server.Client()->Post("/v1/projects/p/namespaces/firebase:fetch?key=k", "{}", "application/json");
+    EXPECT_EQ(Json::parse(fetched->body)["entries"]["loading_period"], "12");
+
+    EventStreamReader device(server.Url(), "/v1/push/stream?key=k&device=d1");
+    ASSERT_TRUE(device.Next());
+    EXPECT_EQ(Admin({"push", "--title", "T", "--body", "B", "--data", "a=1", "--data", "b=x=y"}).first, 0);
+    auto message = device.Next();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->data["notification"], (Json{{"title", "T"}, {"body", "B"}}));
+    EXPECT_EQ(message->data["data"], (Json{{"a", "1"}, {"b", "x=y"}}));
+
+    server.Client()->Post("/v1/analytics:collect?key=k", R"({"client_id":"c","events":[{"name":"custom_lang","params":{"lang":"en"}}]})",
+                          "application/json");
+    auto [listed, lines] = Admin({"events"});
+    EXPECT_EQ(listed, 0);
+    std::istringstream in(lines);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    Json stored = Json::parse(line);
+    EXPECT_EQ(stored["name"], "custom_lang");
+    EXPECT_EQ(stored["params"], (Json{{"lang", "en"}}));
+    EXPECT_EQ(stored["user"], "c");
+    EXPECT_TRUE(stored["time"].is_string());
+    EXPECT_NE(Admin({"no-such-command"}).first, 0);
+}
+
+}  // namespace
+}  // namespace snortlock::backend::testing

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ServerFixture.h"
+
+namespace snortlock::backend::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServicesTest : public ServerFixture {
+protected:
+    httplib::Result Fetch(const std::string& etag = {}) {
+        httplib::Headers headers;
+        if (!etag.empty()) headers.emplace("If-None-Match", etag);
+        return client->Post("/v1/projects/snortlock/namespaces/firebase:fetch?key=test", headers,
+                            R"({"appId":"app","appInstanceId":"i1","sdkVersion":"1"})", "application/json");
+    }
+    int PutConfig(const Json& entries) {
+        return client->Put("/admin/config", server->AdminHeaders(), Json{{"entries", entries}}.dump(), "application/json")
+            ->status;
+    }
+    httplib::Result Collect(const Json& body, const httplib::Headers& headers = {}) {
+        return client->Post("/v1/analytics:collect?key=test", headers, body.dump(), "application/json");
+    }
+    Json Events() { return Json::parse(client->Get("/admin/events", server->AdminHeaders())->body); }
+};
+
+TEST_F(ServicesTest, RemoteConfigAnswersEachTemplateState) {
+    EXPECT_EQ(Json::parse(Fetch()->body), (Json{{"state", "NO_TEMPLATE"}}));
+    EXPECT_EQ(PutConfig({{"a", "1"}}), 204);
+    EXPECT_EQ(PutConfig({{"a", "1"}}), 204);
+    EXPECT_EQ(PutConfig({{"a", 1}}), 400);
+    auto update = Fetch();
+    EXPECT_EQ(Json::parse(update->body), (Json{{"entries", {{"a", "1"}}}, {"state", "UPDATE"}}));
+    std::string etag = update->get_header_value("ETag");
+    ASSERT_FALSE(etag.empty());
+    EXPECT_EQ(Json::parse(Fetch(etag)->body), (Json{{"state", "NO_CHANGE"}}));
+    EXPECT_EQ(PutConfig({{"b", "x"}}), 204);
+    auto changed = Fetch(etag);
+    EXPECT_EQ(Json::parse(changed->body)["state"], "UPDATE");
+    EXPECT_NE(changed->get_header_value("ETag"), etag);
+    EXPECT_EQ(PutConfig({{"a", nullptr}, {"b", nullptr}}), 204);
+    EXPECT_EQ(Json::parse(Fetch()->body), (Json{{"state", "EMPTY_CONFIG"}}));
+    EXPECT_EQ(client->Put("/admin/config", R"({"entries":{}})", "application/json")->status, 401);
+}
+
+TEST_F(ServicesTest, AnalyticsStoresWholeValidBatchesWithUserAndTime) {
+    Json session = server->SignUp();
+    Json batch = {{"client_id", "install-1"},
+                  {"events",
+                   {{{"name", "custom_prank"}, {"params", {{"reaction", "laughed"}}}},
+                    {{"name", "custom_time"}, {"params", {{"show_delay", 1.25}}}}}}};
+    EXPECT_EQ(Collect(batch, {{"Authorization", "Bearer " + session["idToken"].get<std::string>()}})->status, 204);
+    EXPECT_EQ(Collect({{"client_id", "install-2"}, {"events", {{{"name", "custom_lang"}}}}})->status, 204);
+
+    Json tooMany = {{"client_id", "c"}, {"events", Json::array()}};
+    for (int i = 0; i < 26; ++i) tooMany["events"].push_back({{"name", "e"}});
+    const std::vector<Json> refused = {
+        tooMany,
+        {{"client_id", "c"}, {"events", {{{"name", "ok"}}, {{"name", std::string(41, 'a')}}}}},
+        {{"client_id", "c"}, {"events", {{{"name", "bad-name"}}}}},
+        {{"client_id", "c"}, {"events", {{{"name", "1starts_with_digit"}}}}},
+        {{"client_id", "c"}, {"events", {{{"name", "ok"}, {"params", {{"p", {{"nested", 1}}}}}}}}},
+        {{"client_id", "c"}, {"events", Json::array()}},
+        {{"events", {{{"name", "ok"}}}}},
+    };
+    for (const auto& body : refused) {
+        SCOPED_TRACE(body.dump());
+        EXPECT_EQ(Collect(body)->status, 400);
+    }
+    EXPECT_EQ(Collect(batch, {{"Authorization", "Bearer forged"}})->status, 401);
+
+    Json events = Events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]["name"], "custom_prank");
+    EXPECT_EQ(events[0]["params"], (Json{{"reaction", "laughed"}}));
+    EXPECT_EQ(events[0]["user"], session["localId"]);
+    EXPECT_EQ(events[1]["params"], (Json{{"show_delay", 1.25}}));
+    EXPECT_EQ(events[2]["user"], "install-2");
+    EXPECT_EQ(events[2]["params"], Json::object());
+    EXPECT_TRUE(events[2]["time"].get<std::string>().ends_with("Z"));
+    EXPECT_EQ(client->Get("/admin/events")->status, 401);
+}
+
+TEST_F(ServicesTest, PushStreamsDeliverTokenThenMessagesAlsoThoseSentWhileAway) {
+    auto send = [&](const Json& message) {
+        return client->Post("/admin/push", server->AdminHeaders(), message.dump(), "application/json")->status;
+    };
+    std::string token, firstId;
+    {
+        EventStreamReader device(server->Url(), "/v1/push/stream?key=test&device=phone-1");
+        auto first = device.Next();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->name, "token");
+        token = first->data["token"];
+        EXPECT_FALSE(token.empty());
+        EXPECT_EQ(send({{"title", "Hi"}, {"body", "There"}, {"data", {{"k", "v"}}}}), 200);
+        auto message = device.Next();
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->name, "message");
+        EXPECT_EQ(message->data["notification"], (Json{{"title", "Hi"}, {"body", "There"}}));
+        EXPECT_EQ(message->data["data"], (Json{{"k", "v"}}));
+        EXPECT_EQ(message->data["from"], "snortlock-backend");
+        firstId = message->data["message_id"];
+    }
+    EXPECT_EQ(send({{"data", {{"only", "data"}}}}), 200);
+    EXPECT_EQ(send({{"title", "to someone else"}, {"device", "phone-2"}}), 200);
+    EXPECT_EQ(send({{"title", "second"}}), 200);
+    EXPECT_EQ(send({{"data", {{"k", 1}}}}), 400);
+
+    EventStreamReader again(server->Url(), "/v1/push/stream?key=test&device=phone-1");
+    auto first = again.Next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->data["token"], token);
+    // At least once: the first message may come again when its stream closed before a later
+    // write confirmed it; its id tells.
+    auto dataOnly = again.Next();
+    if (dataOnly && dataOnly->data["message_id"] == firstId) dataOnly = again.Next();
+    ASSERT_TRUE(dataOnly);
+    EXPECT_FALSE(dataOnly->data.contains("notification"));
+    EXPECT_EQ(dataOnly->data["data"], (Json{{"only", "data"}}));
+    auto second = again.Next();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->data["notification"]["title"], "second");
+
+    EventStreamReader other(server->Url(), "/v1/push/stream?key=test&device=phone-3");
+    ASSERT_TRUE(other.Next());
+    EXPECT_NE(other.Next(false, std::chrono::milliseconds(300))->name, "message") << "new devices get no backlog";
+}
+
+TEST_F(ServicesTest, FilesAreServedWithLengthAndRanges) {
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+    fs::create_directories(data.Path() / "files" / "clips");
+    std::ofstream(data.Path() / "files" / "clips" / "c.mp4", std::ios::binary) << bytes;
+
+    auto whole = client->Get("/files/clips/c.mp4");
+    ASSERT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->get_header_value("Content-Length"), std::to_string(bytes.size()));
+    EXPECT_EQ(whole->get_header_value("Content-Type"), "video/mp4");
+    EXPECT_EQ(whole->body, bytes);
+
+    auto part = client->Get("/files/clips/c.mp4", {{"Range", "bytes=70000-70009"}});
+    ASSERT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, bytes.substr(70000, 10));
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 70000-70009/100000");
+    auto tail = client->Get("/files/clips/c.mp4", {{"Range", "bytes=99990-"}});
+    EXPECT_EQ(tail->body, bytes.substr(99990));
+    EXPECT_EQ(client->Get("/files/clips/c.mp4", {{"Range", "bytes=200000-"}})->status, 416);
+}
+
+TEST_F(ServicesTest, HouseAdsFillSampleUnitsOnly) {
+    fs::create_directories(data.Path() / "files" / "ads");
+    for (const char* file : {"interstitial.png", "interstitial.mp4", "rewarded.mp4", "banner.png"})
+        std::ofstream(data.Path() / "files" / "ads" / file) << "creative";
+    const std::string sample = "ca-app-pub-3940256099942544/";
+    for (const auto& [format, type] : std::vector<std::pair<std::string, std::string>>{
+             {"rewarded", "video"}, {"banner", "image"}, {"interstitial", ""}}) {
+        SCOPED_TRACE(format);
+        auto result = client->Get(("/v1/ads?unit=" + sample + "1033173712&keyword=Interstitial_a_b&format=" + format).c_str());
+        Json ad = Json::parse(result->body);
+        EXPECT_EQ(ad["fill"], true);
+        if (!type.empty()) EXPECT_EQ(ad["creative"]["type"], type);
+        EXPECT_GT(ad["valueMicros"].get<int64_t>(), 0);
+        EXPECT_EQ(ad["currency"], "USD");
+        std::string url = ad["creative"]["url"];
+        ASSERT_TRUE(url.starts_with(server->Url() + "/files/ads/"));
+        EXPECT_EQ(client->Get(url.substr(server->Url().size()).c_str())->body, "creative");
+    }
+    auto production = client->Get("/v1/ads?unit=ca-app-pub-1111111111111111/2222&keyword=k&format=banner");
+    EXPECT_EQ(Json::parse(production->body), (Json{{"fill", false}}));
+    EXPECT_EQ(client->Get("/v1/ads?keyword=k")->status, 400);
+    EXPECT_EQ(client->Get(("/v1/ads?unit=" + sample + "1&format=popup").c_str())->status, 400);
+}
+
+}  // namespace
+}  // namespace snortlock::backend::testing

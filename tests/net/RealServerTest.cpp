@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "BackendServer.h"
+#include "TestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/net/backend/App.h"
+#include "engine/net/backend/Auth.h"
+#include "engine/net/backend/Database.h"
+#include "engine/net/backend/RemoteConfig.h"
+
+using namespace engine::backend;
+using nettest::PumpFor;
+using nettest::PumpUntil;
+using nlohmann::json;
+
+namespace {
+
+class RealServer : public ::testing::Test {
+protected:
+    std::unique_ptr<App> MakeApp(nettest::BackendServer& server, const std::string& name = "client") {
+        std::string settings = folder.File(name + ".json");
+        std::ofstream(settings) << server.Settings(R"(,"streamIdleTimeoutMs":5000)");
+        auto app = std::make_unique<App>(App::Paths{settings, folder.File(name)});
+        auto task = app->GetAuth().SignInAnonymouslyAsync();
+        EXPECT_TRUE(PumpUntil([&] { return task.IsDone(); }));
+        EXPECT_TRUE(task.IsCompletedSuccessfully()) << task.Error();
+        return app;
+    }
+
+    void Record(DatabaseReference reference) {
+        auto add = [this](const char* sign) {
+            return [this, sign](const ChildChangedEventArgs& e) {
+                seen.push_back(e.databaseError ? "!" + e.databaseError->message
+                                               : sign + e.snapshot.Key() + "=" + e.snapshot.GetRawJsonValue());
+            };
+        };
+        reference.SubscribeChildAdded(add("+"));
+        reference.SubscribeChildChanged(add("~"));
+        reference.SubscribeChildRemoved(add("-"));
+    }
+
+    static TransactionResult AddLaugher(MutableData& data, const std::string&) {
+        auto laughers = data.Child("laughers").Value();
+        data.Child("laughers").SetValue(laughers.is_number_integer() ? laughers.get<int>() + 1 : 1);
+        if (!data.Child("notLaughers").Value().is_number_integer()) data.Child("notLaughers").SetValue(0);
+        return TransactionResult::Success(data);
+    }
+
+    engine::LogCapture log;
+    nettest::TempFolder folder;
+    std::vector<std::string> seen;
+};
+
+}  // namespace
+
+TEST_F(RealServer, MirrorsAndStoredVerdictsCatchUpAfterARestart) {
+    nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--api-key", "test-key"});
+    const std::string catalogue = "flamelink/environments/production/content/database/en-US/7/videos";
+    server.Put(catalogue, json::parse(R"({"a":{"uniqueKey":"a","url":"u1"},"b":{"uniqueKey":"b","url":"u2"}})"));
+    auto app = MakeApp(server);
+    app->GetDatabase().RegisterTransactionHandler("laugher", AddLaugher);
+    Record(app->GetDatabase().GetReference(catalogue));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+
+    server.Put(catalogue + "/a/url", "u1b");
+    server.Delete(catalogue + "/b");
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 4; }));
+    EXPECT_EQ(seen[2], R"(~a={"uniqueKey":"a","url":"u1b"})");
+    EXPECT_EQ(seen[3], R"(-b={"uniqueKey":"b","url":"u2"})");
+
+    // The server goes away; the catalogue changes behind the client's back; a verdict is cast.
+    seen.clear();
+    server.Stop();
+    {
+        nettest::BackendServer elsewhere(folder.File("server"));
+        elsewhere.Delete(catalogue + "/a");
+        elsewhere.Put(catalogue + "/c", json::parse(R"({"uniqueKey":"c","url":"u3"})"));
+    }
+    app->GetDatabase().GetReference("votes/7/c").RunDurableTransaction("laugher", "");
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(app->Store().Pending().size(), 1u);
+
+    server.Start(server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2 && app->Store().Pending().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(seen, (std::vector<std::string>{R"(-a={"uniqueKey":"a","url":"u1b"})", R"(+c={"uniqueKey":"c","url":"u3"})"}));
+    EXPECT_EQ(server.Get("votes/7/c"), json::parse(R"({"laughers":1,"notLaughers":0})"));
+}
+
+TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {
+    nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--token-lifetime", "2"});
+    server.Put("votes/1/k", json::parse(R"({"laughers":0,"notLaughers":0})"));
+    auto app = MakeApp(server);
+    std::string firstToken = app->GetAuth().IdToken();
+    Record(app->GetDatabase().GetReference("votes/1"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return app->GetAuth().IdToken() != firstToken; }));
+    PumpFor(std::chrono::milliseconds(800));  // past the first token's expiry
+    server.Put("votes/1/k/laughers", 3);
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1], R"(~k={"laughers":3,"notLaughers":0})");
+    auto commit = app->GetDatabase().GetReference("votes/1/k").RunTransaction([](MutableData& data) {
+        return AddLaugher(data, "");
+    });
+    ASSERT_TRUE(PumpUntil([&] { return commit.IsDone(); }));
+    EXPECT_TRUE(commit.Result().committed) << commit.Result().error;
+    EXPECT_EQ(server.Get("votes/1/k")["laughers"], 4);
+}
+
+TEST_F(RealServer, RemoteConfigurationComesFromThePublishedTemplate) {
+    nettest::BackendServer server(folder.File("server"));
+    server.Send("PUT", "/admin/config", R"({"entries":{"category_videos":"99","loading_period":"12"}})");
+    auto app = MakeApp(server);
+    auto& config = app->GetRemoteConfig();
+    auto fetch = config.FetchAsync(std::chrono::seconds(0));
+    ASSERT_TRUE(PumpUntil([&] { return fetch.IsDone(); }));
+    ASSERT_TRUE(fetch.IsCompletedSuccessfully()) << fetch.Error();
+    config.ActivateAsync();
+    EXPECT_EQ(config.GetValue("category_videos").StringValue(), "99");
+    EXPECT_EQ(config.GetValue("loading_period").LongValue(), 12);
+}

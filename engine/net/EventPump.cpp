@@ -1,5 +1,6 @@
 #include "engine/net/EventPump.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 
 namespace engine::net {
@@ -45,7 +46,12 @@ void EventPump::Run() {
             work = std::move(queue_.front());
             queue_.pop_front();
         }
-        work();
+        // One failing handler must not stall every later event.
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("EventPump -> a network event handler failed: ") + e.what());
+        }
     }
 }
 

@@ -140,7 +140,7 @@ TEST_F(BackendFlow, ChildEventsFollowTheStreamAndSurviveBadInput) {
     seen.clear();
     backend.Set("cat/a/v", 5);
     backend.Set("cat/c", json::parse(R"({"v":3})"));
-    backend.stream.Send("patch", R"({"path":"/","data":{"b":null}})");
+    backend.Channel("cat").Send("patch", R"({"path":"/","data":{"b":null}})");
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<std::string>{R"(~a={"v":5})", R"(+c={"v":3})", R"(-b={"v":2})"}));
 
@@ -151,18 +151,18 @@ TEST_F(BackendFlow, ChildEventsFollowTheStreamAndSurviveBadInput) {
     backend.SetQuietly("cat/a", json::parse(R"({"v":6})"));
     backend.SetQuietly("cat/d", json::parse(R"({"v":4})"));
     backend.SetQuietly("cat/c", nullptr);
-    int connections = backend.stream.Connections();
-    backend.stream.Send("put", "{this is not json");
+    int connections = backend.Channel("cat").Connections();
+    backend.Channel("cat").Send("put", "{this is not json");
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<std::string>{R"(-c={"v":3})", R"(~a={"v":6})", R"(+d={"v":4})"}));
-    EXPECT_GT(backend.stream.Connections(), connections);
+    EXPECT_GT(backend.Channel("cat").Connections(), connections);
     EXPECT_TRUE(log.Contains("malformed put event"));
 
     // A dropped stream and a 10 MB record.
     seen.clear();
     std::string big(10u << 20, 'x');
     backend.SetQuietly("cat/big", json{{"blob", big}});
-    backend.stream.CloseAll();
+    backend.Channel("cat").CloseAll();
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0].size(), big.size() + std::string(R"(+big={"blob":""})").size());
     PumpFor(std::chrono::milliseconds(50));

@@ -22,6 +22,12 @@ public:
         auto& http = server_.Http();
         http.Post("/v1/accounts:signUp", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex_);
+            if (signUpFailures > 0) {
+                --signUpFailures;
+                res.status = 500;
+                res.set_content(R"({"error":"try later"})", "application/json");
+                return;
+            }
             ++signUps;
             std::string uid = "uid-" + std::to_string(signUps);
             std::string refresh = "refresh-" + uid;
@@ -52,6 +58,10 @@ public:
         http.Post(R"(/v1/projects/([^/]+)/namespaces/firebase:fetch)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             ++fetches;
+            if (configDown) {
+                res.status = 500;
+                return;
+            }
             if (req.get_header_value("If-None-Match") == "cfg-" + std::to_string(configVersion)) {
                 res.set_content(R"({"state":"NO_CHANGE"})", "application/json");
             } else {
@@ -77,7 +87,15 @@ public:
     }
 
     void Start() { server_.Start(); }
-    void Stop() { server_.Stop(); }
+    ~FakeBackend() { Stop(); }
+    void Stop() {
+        {
+            std::lock_guard lock(channelsMutex_);
+            for (auto& [path, channel] : channels_) channel->Shutdown();
+        }
+        push.Shutdown();
+        server_.Stop();
+    }
     std::string Url() const { return server_.Url(); }
 
     // Settings for a client of this server.
@@ -102,8 +120,13 @@ public:
         engine::backend::JsonPath::Set(tree_, engine::backend::JsonPath::Split(path), std::move(value));
     }
 
-    std::string streamPath = "cat";
-    SseChannel stream;
+    // The open event streams of one database path.
+    SseChannel& Channel(const std::string& path) {
+        std::lock_guard lock(channelsMutex_);
+        auto& channel = channels_[engine::backend::JsonPath::Join(engine::backend::JsonPath::Split(path))];
+        if (!channel) channel = std::make_unique<SseChannel>();
+        return *channel;
+    }
     SseChannel push;
     std::string pushBacklog;
 
@@ -113,6 +136,8 @@ public:
     std::atomic<bool> writesDown{false};   // PUTs answered 503
     std::atomic<int> slowWriteMs{0};       // PUTs applied, then answered this late
     std::atomic<bool> analyticsDown{false};
+    std::atomic<bool> configDown{false};
+    std::atomic<int> signUpFailures{0};
     std::atomic<bool> streamRefused{false};
     nlohmann::json config = nlohmann::json::object();
     int configVersion = 1;
@@ -135,10 +160,14 @@ private:
 
     void NotifyLocked(const std::string& path, const nlohmann::json& value) {
         auto segments = engine::backend::JsonPath::Split(path);
-        auto base = engine::backend::JsonPath::Split(streamPath);
-        if (segments.size() < base.size() || !std::equal(base.begin(), base.end(), segments.begin())) return;
-        std::string relative = "/" + engine::backend::JsonPath::Join({segments.begin() + base.size(), segments.end()});
-        stream.Send("put", nlohmann::json{{"path", relative}, {"data", value}}.dump());
+        std::lock_guard lock(channelsMutex_);
+        for (auto& [streamPath, channel] : channels_) {
+            auto base = engine::backend::JsonPath::Split(streamPath);
+            if (segments.size() < base.size() || !std::equal(base.begin(), base.end(), segments.begin())) continue;
+            std::string relative =
+                "/" + engine::backend::JsonPath::Join({segments.begin() + base.size(), segments.end()});
+            channel->Send("put", nlohmann::json{{"path", relative}, {"data", value}}.dump());
+        }
     }
 
     void OnGet(const httplib::Request& req, httplib::Response& res) {
@@ -152,7 +181,7 @@ private:
                 return;
             }
             lock.unlock();
-            stream.Serve(res, "event: put\ndata: " + nlohmann::json{{"path", "/"}, {"data", value}}.dump() + "\n\n");
+            Channel(PathOf(req)).Serve(res, "event: put\ndata: " + nlohmann::json{{"path", "/"}, {"data", value}}.dump() + "\n\n");
             return;
         }
         res.set_header("ETag", Etag(value));
@@ -193,6 +222,8 @@ private:
 
     ScriptedServer server_;
     std::mutex mutex_;
+    std::mutex channelsMutex_;
+    std::map<std::string, std::unique_ptr<SseChannel>> channels_;
     nlohmann::json tree_;
     std::map<std::string, std::string> refreshTokens_;
 };

@@ -59,6 +59,13 @@ public:
         for (auto* queue : queues_) queue->push_back(text);
         changed_.notify_all();
     }
+    // Ends every open stream and refuses to keep new ones open (the server is stopping).
+    void Shutdown() {
+        std::lock_guard lock(mutex_);
+        shutdown_ = true;
+        ++closeGeneration_;
+        changed_.notify_all();
+    }
     // Ends every open stream.
     void CloseAll() {
         std::lock_guard lock(mutex_);
@@ -92,7 +99,7 @@ public:
                 std::unique_lock lock(mutex_);
                 changed_.wait_for(lock, std::chrono::milliseconds(50),
                                   [&] { return !queue->empty() || closeGeneration_ != generation; });
-                if (closeGeneration_ != generation) return false;
+                if (closeGeneration_ != generation || shutdown_) return false;
                 while (!queue->empty()) {
                     std::string chunk = std::move(queue->front());
                     queue->pop_front();
@@ -114,6 +121,7 @@ private:
     std::vector<std::deque<std::string>*> queues_;
     int connections_ = 0;
     int closeGeneration_ = 0;
+    bool shutdown_ = false;
 };
 
 // A cpp-httplib server on a free loopback port, for flow tests that script the peer.
@@ -122,6 +130,8 @@ public:
     ScriptedServer() {
         // One request per connection, so that stopping never waits out an idle keep-alive.
         server_.set_keep_alive_max_count(1);
+        // Streams hold a thread each for as long as they are open.
+        server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
         port_ = server_.bind_to_any_port("127.0.0.1");
     }
     ~ScriptedServer() { Stop(); }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 
+#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/net/backend/Analytics.h"
@@ -22,6 +23,7 @@ constexpr const char* kInstallationKey = "installation.id";
 
 std::mutex g_defaultMutex;
 std::optional<App::Paths> g_defaultPaths;
+std::unique_ptr<App> g_default;
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -53,6 +55,7 @@ App::Paths App::DefaultPaths() {
     if (g_defaultPaths) return *g_defaultPaths;
     Paths paths;
     paths.dataFolder = Env("SNORTLOCK_DATA_DIR");
+    if (paths.dataFolder.empty()) paths.dataFolder = Application::persistentDataPath();
     if (paths.dataFolder.empty()) {
         std::string base = Env("XDG_DATA_HOME");
         if (base.empty()) base = Env("HOME").empty() ? "." : Env("HOME") + "/.local/share";
@@ -69,9 +72,11 @@ void App::SetDefaultPaths(Paths paths) {
 }
 
 App& App::DefaultInstance() {
-    static App app(DefaultPaths());
-    return app;
+    if (!g_default) g_default = std::make_unique<App>(DefaultPaths());
+    return *g_default;
 }
+
+void App::ResetDefaultInstance() { g_default.reset(); }
 
 App::App(Paths paths, net::HttpClient& http)
     : paths_(std::move(paths)),

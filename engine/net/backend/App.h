@@ -26,12 +26,16 @@ public:
         std::string settingsFile;
         std::string dataFolder;
     };
-    // SNORTLOCK_DATA_DIR (else $XDG_DATA_HOME/snortlock, else ~/.local/share/snortlock) and
+    // SNORTLOCK_DATA_DIR (else the application's persistent data folder, else
+    // $XDG_DATA_HOME/snortlock or ~/.local/share/snortlock) and
     // SNORTLOCK_BACKEND_SETTINGS (else backend-settings.json in the data folder).
     static Paths DefaultPaths();
     // Must be called before the default instance is first used to take effect.
     static void SetDefaultPaths(Paths paths);
     static App& DefaultInstance();
+    // Drops the default instance; the next DefaultInstance() makes a new one from the default
+    // paths (tests and tools that point the game at another backend).
+    static void ResetDefaultInstance();
 
     explicit App(Paths paths, net::HttpClient& http = net::HttpClient::Default());
     ~App();

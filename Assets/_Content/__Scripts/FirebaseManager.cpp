@@ -1,0 +1,408 @@
+#include "Assets/_Content/__Scripts/FirebaseManager.h"
+
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "Assets/_Content/__Scripts/GameController.h"
+#include "Assets/_Content/__Scripts/PushNotificationManager.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/json/JsonUtility.h"
+#include "engine/net/backend/App.h"
+#include "engine/net/backend/Auth.h"
+#include "engine/net/backend/Database.h"
+#include "engine/scene/GameObject.h"
+
+namespace com::Brackenlow::Snortlock {
+
+ENGINE_COMPONENT(FirebaseManager);
+
+namespace {
+
+using engine::Log;
+using engine::backend::ChildChangedEventArgs;
+using engine::backend::MutableData;
+using engine::backend::TransactionResult;
+
+constexpr const char* kIncrementTally = "FirebaseManager.IncrementTally";
+constexpr const char* kCreateTally = "FirebaseManager.CreateTally";
+constexpr const char* kLaughers = "laughers";
+constexpr const char* kNotLaughers = "notLaughers";
+
+std::string CataloguePath(const std::string& category) {
+    return engine::Format("flamelink/environments/production/content/database/en-US/{0}/videos", category);
+}
+
+std::string VotesPath(const std::string& category) { return engine::Format("votes/{0}", category); }
+
+void LogError(const char* text, const std::string& category, const ChildChangedEventArgs& args) {
+    Log::Error(text + category + " failed with error " + args.databaseError->message);
+}
+
+void LogInfo(const char* text, const std::string& category, const ChildChangedEventArgs& args) {
+    Log::Info(text + category + " -> " + args.snapshot.Key() + " | " + args.snapshot.GetRawJsonValue());
+}
+
+template <class Record>
+bool Parse(const ChildChangedEventArgs& args, const std::string& category, Record& out) {
+    auto read = engine::JsonUtility::FromJson<Record>(args.snapshot.GetRawJsonValue());
+    if (!read.value) {
+        Log::Error("FirebaseManager -> Ignoring the record " + args.snapshot.Key() + " of category " + category + ": " +
+                   (read.error.empty() ? std::string("it is empty") : read.error));
+        return false;
+    }
+    out = std::move(*read.value);
+    return true;
+}
+
+void LogDuplicate(const char* text, const std::string& category, const std::string& key) {
+    Log::Error(text + category + " failed: an item with the same key has already been added. Key: " + key);
+}
+
+// The tally child read as text and parsed as a 32-bit decimal integer. A missing child or one
+// that is no integer counts as 0, so that a verdict on a damaged record still lands.
+std::int64_t ReadTally(const MutableData& data, const std::string& tally) {
+    nlohmann::json value = data.Child("/" + tally).Value();
+    std::string text = value.is_string() ? value.get<std::string>() : value.is_null() ? std::string() : value.dump();
+    std::int32_t number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+}
+
+bool IsTally(const std::string& tally) { return tally == kLaughers || tally == kNotLaughers; }
+
+TransactionResult IncrementTally(MutableData& data, const std::string& tally) {
+    if (!IsTally(tally)) return TransactionResult::Abort();
+    std::int64_t count = ReadTally(data, tally) + 1;
+    data.Child("/" + tally).SetValue(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+    // The backend keeps only whole records of two integers; a damaged other tally is mended.
+    const std::string other = tally == kLaughers ? kNotLaughers : kLaughers;
+    if (!data.Child("/" + other).Value().is_number_integer()) data.Child("/" + other).SetValue(ReadTally(data, other));
+    return TransactionResult::Success(data);
+}
+
+// Writes the new record only where there is none yet: a record the mirror has not seen yet
+// keeps its tallies and gets the verdict added.
+TransactionResult CreateTally(MutableData& data, const std::string& tally) {
+    if (!IsTally(tally)) return TransactionResult::Abort();
+    if (!data.Value().is_null()) return IncrementTally(data, tally);
+    FirebaseManager::Vote vote;
+    (tally == kLaughers ? vote.laughers : vote.notLaughers) = 1;
+    data.SetValue(nlohmann::json::parse(vote.ToJson()));
+    return TransactionResult::Success(data);
+}
+
+// The invariant culture's general date-time form, in UTC: 12/22/2026 21:10:28.
+std::string DateTimeText(std::chrono::system_clock::time_point time) {
+    std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    return engine::Format("{0,2:00}/{1,2:00}/{2,4:0000} {3,2:00}:{4,2:00}:{5,2:00}", utc.tm_mon + 1, utc.tm_mday,
+                          utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
+}  // namespace
+
+std::string FirebaseManager::Vote::ToJson() const { return engine::JsonUtility::ToJson(*this); }
+
+FirebaseManager::ReferenceVideos::ReferenceVideos(std::string category) : category(std::move(category)) {
+    reference = engine::backend::Database::DefaultInstance().GetReference(CataloguePath(this->category));
+    subscriptions = {
+        reference.SubscribeChildAdded([this](const ChildChangedEventArgs& e) { HandleVideoChildAdded(e); }),
+        reference.SubscribeChildChanged([this](const ChildChangedEventArgs& e) { HandleVideoChildChanged(e); }),
+        reference.SubscribeChildRemoved([this](const ChildChangedEventArgs& e) { HandleVideoChildRemoved(e); })};
+}
+
+// The game keeps its mirrors for the whole run; a manager torn down early (tests) must not
+// leave handlers behind that point at it.
+FirebaseManager::ReferenceVideos::~ReferenceVideos() {
+    for (auto id : subscriptions) reference.Unsubscribe(id);
+}
+
+FirebaseManager::Video FirebaseManager::ReferenceVideos::GetVideo(const std::string& video) const {
+    const Video* found = videos.Find(video);
+    return found ? *found : Video{};
+}
+
+std::vector<std::string> FirebaseManager::ReferenceVideos::GetVideos() const {
+    std::vector<std::string> keys;
+    keys.reserve(videos.Count());
+    for (const auto& [key, video] : videos) keys.push_back(key);
+    return keys;
+}
+
+bool FirebaseManager::ReferenceVideos::IsReady() const { return videos.Count() > 0; }
+
+bool FirebaseManager::ReferenceVideos::Read(const ChildChangedEventArgs& args, const char* info, const char* error,
+                                            Video& record) const {
+    if (args.databaseError) {
+        LogError(error, category, args);
+        return false;
+    }
+    LogInfo(info, category, args);
+    if (!Parse(args, category, record)) return false;
+    if (record.uniqueKey.empty()) {
+        Log::Error("FirebaseManager -> Ignoring the record " + args.snapshot.Key() + " of category " + category +
+                   ": it has no uniqueKey");
+        return false;
+    }
+    return true;
+}
+
+void FirebaseManager::ReferenceVideos::HandleVideoChildAdded(const ChildChangedEventArgs& args) {
+    Video record;
+    if (!Read(args, "Adding Video for category ", "Adding Video for category: ", record)) return;
+    if (!videos.TryAdd(record.uniqueKey, record)) {
+        LogDuplicate("Adding Video for category: ", category, record.uniqueKey);
+        return;
+    }
+    if (GameController* controller = GameController::Instance()) controller->RefreshStats(category, record.uniqueKey);
+}
+
+void FirebaseManager::ReferenceVideos::HandleVideoChildChanged(const ChildChangedEventArgs& args) {
+    Video record;
+    if (!Read(args, "Updating Video for category ", "Updating Video for category: ", record)) return;
+    videos[record.uniqueKey] = record;
+}
+
+void FirebaseManager::ReferenceVideos::HandleVideoChildRemoved(const ChildChangedEventArgs& args) {
+    Video record;
+    if (!Read(args, "Removing Video for category ", "Removing Video for category: ", record)) return;
+    videos.Remove(record.uniqueKey);
+}
+
+FirebaseManager::ReferenceVotes::ReferenceVotes(std::string category) : category(std::move(category)) {
+    reference = engine::backend::Database::DefaultInstance().GetReference(VotesPath(this->category));
+    subscriptions = {
+        reference.SubscribeChildAdded([this](const ChildChangedEventArgs& e) { HandleVotesChildAdded(e); }),
+        reference.SubscribeChildChanged([this](const ChildChangedEventArgs& e) { HandleVotesChildChanged(e); }),
+        reference.SubscribeChildRemoved([this](const ChildChangedEventArgs& e) { HandleVotesChildRemoved(e); })};
+}
+
+// The game keeps its mirrors for the whole run; a manager torn down early (tests) must not
+// leave handlers behind that point at it.
+FirebaseManager::ReferenceVotes::~ReferenceVotes() {
+    for (auto id : subscriptions) reference.Unsubscribe(id);
+}
+
+FirebaseManager::Vote FirebaseManager::ReferenceVotes::GetVote(const std::string& video) const {
+    const Vote* found = votes.Find(video);
+    return found ? *found : Vote{};
+}
+
+void FirebaseManager::ReferenceVotes::AddLaugher(const std::string& video) { AddVerdict(video, kLaughers); }
+void FirebaseManager::ReferenceVotes::AddNotLaugher(const std::string& video) { AddVerdict(video, kNotLaughers); }
+
+// Both paths are stored transactions: a verdict that cannot be written now (no network,
+// contention, server down) is kept and committed later, once.
+void FirebaseManager::ReferenceVotes::AddVerdict(const std::string& video, const char* tally) {
+    bool mirrored = votes.ContainsKey(video);
+    engine::backend::DatabaseReference child = reference.Child(video);
+    child.RunDurableTransaction(mirrored ? kIncrementTally : kCreateTally, tally);
+}
+
+void FirebaseManager::ReferenceVotes::HandleVotesChildAdded(const ChildChangedEventArgs& args) {
+    if (args.databaseError) return LogError("Adding Vote for category: ", category, args);
+    LogInfo("Adding Vote for category ", category, args);
+    Vote vote;
+    if (!Parse(args, category, vote)) return;
+    if (!votes.TryAdd(args.snapshot.Key(), vote)) LogDuplicate("Adding Vote for category: ", category, args.snapshot.Key());
+}
+
+void FirebaseManager::ReferenceVotes::HandleVotesChildChanged(const ChildChangedEventArgs& args) {
+    if (args.databaseError) return LogError("Updating Vote for category: ", category, args);
+    LogInfo("Updating Vote for category ", category, args);
+    Vote vote;
+    if (Parse(args, category, vote)) votes[args.snapshot.Key()] = vote;
+}
+
+void FirebaseManager::ReferenceVotes::HandleVotesChildRemoved(const ChildChangedEventArgs& args) {
+    if (args.databaseError) return LogError("Removing Vote for category: ", category, args);
+    LogInfo("Removing Vote for category ", category, args);
+    votes.Remove(args.snapshot.Key());
+}
+
+FirebaseManager::VideoCategory::VideoCategory(const std::string& category)
+    : referenceVideos(category), referenceVotes(category) {}
+
+FirebaseManager::FirebaseManager() {
+    defaults = {{"category_specials", std::string("1718827733215")},
+                {"category_videos", std::string("1709378831993")},
+                {"loading_period", std::int64_t{30}},
+                {"sequence_ad", std::string("7,2,3,5,3")},
+                {"sequence_rate", std::string("13,17,19,23,29")},
+                {"cache_queue_size", std::int64_t{3}}};
+}
+
+void FirebaseManager::Reflect(engine::TypeBuilder<FirebaseManager>& type) {
+    type.Field("forceCategorySpecials", &FirebaseManager::forceCategorySpecials)
+        .Field("forceCategoryVideos", &FirebaseManager::forceCategoryVideos);
+}
+
+void FirebaseManager::RegisterVoteTransactions(engine::backend::Database& database) {
+    database.RegisterTransactionHandler(kIncrementTally, IncrementTally);
+    database.RegisterTransactionHandler(kCreateTally, CreateTally);
+}
+
+const std::string& FirebaseManager::CategorySpecials() const {
+    return forceCategorySpecials.empty() ? categorySpecials : forceCategorySpecials;
+}
+
+const std::string& FirebaseManager::CategoryVideos() const {
+    return forceCategoryVideos.empty() ? categoryVideos : forceCategoryVideos;
+}
+
+bool FirebaseManager::IsReady() const {
+    if (!IsAuthenticated() || !configsFetched) return false;
+    for (const std::string* key : {&CategorySpecials(), &CategoryVideos()}) {
+        const auto* category = videoCategories.Find(*key);
+        if (!category || !(*category)->IsReady()) return false;
+    }
+    return true;
+}
+
+void FirebaseManager::AddLaugher(const std::string& category, const std::string& key) {
+    if (auto* found = videoCategories.Find(category)) (*found)->AddLaugher(key);
+}
+
+void FirebaseManager::AddNotLaugher(const std::string& category, const std::string& key) {
+    if (auto* found = videoCategories.Find(category)) (*found)->AddNotLaugher(key);
+}
+
+FirebaseManager::Vote FirebaseManager::GetVote(const std::string& category, const std::string& video) const {
+    const auto* found = videoCategories.Find(category);
+    return found ? (*found)->GetVote(video) : Vote{};
+}
+
+FirebaseManager::Video FirebaseManager::GetVideo(const std::string& category, const std::string& video) const {
+    const auto* found = videoCategories.Find(category);
+    return found ? (*found)->GetVideo(video) : Video{};
+}
+
+std::vector<std::string> FirebaseManager::GetVideos(const std::string& category) const {
+    const auto* found = videoCategories.Find(category);
+    return found ? (*found)->GetVideos() : std::vector<std::string>{};
+}
+
+void FirebaseManager::Awake() {
+    if (!instance) {
+        instance = this;
+    } else if (instance.get() != this) {
+        engine::Destroy(&gameObject());
+    }
+    engine::DontDestroyOnLoad(&gameObject());
+}
+
+void FirebaseManager::Start() { CheckDependency(); }
+
+void FirebaseManager::CheckDependency() {
+    engine::Ref<FirebaseManager> self(this);
+    engine::backend::App::DefaultInstance().CheckAndFixDependenciesAsync().ContinueWith(
+        [self](const engine::net::Task<engine::backend::DependencyStatus>& task) {
+            FirebaseManager* manager = self.get();
+            if (!manager) return;
+            auto status = task.Result();
+            if (status != engine::backend::DependencyStatus::Available) {
+                Log::Error(engine::Format("Could not resolve all Firebase dependencies: {0}",
+                                          engine::backend::ToString(status)));
+                return;
+            }
+            Log::Info("Firebase is Ready!");
+            if (PushNotificationManager* push = PushNotificationManager::Instance()) {
+                push->SubscribeToEvents();
+                manager->pushSubscribed = true;
+            }
+            RegisterVoteTransactions(engine::backend::Database::DefaultInstance());
+            OnConfigCompleted.Subscribe(manager, &FirebaseManager::Load);
+            manager->StartCoroutine(manager->Authenticating());
+        });
+}
+
+// The sign-in state lives in the manager, not in the routine's frame: the completion may
+// outlive a routine that ends with its component.
+engine::Routine FirebaseManager::Authenticating() {
+    auto& auth = engine::backend::Auth::DefaultInstance();
+    signIn = std::make_shared<SignInState>();
+    // The loop never gives up, but a refusing server is asked again only after a pause.
+    float pause = 0.5f;
+    for (;;) {
+        signIn->success.store(false, std::memory_order_relaxed);
+        signIn->failure.store(false, std::memory_order_relaxed);
+        auth.SignInAnonymouslyAsync().ContinueWith(
+            [self = engine::Ref<FirebaseManager>(this),
+             state = signIn](const engine::net::Task<std::shared_ptr<engine::backend::User>>& task) {
+                if (task.IsCompletedSuccessfully()) {
+                    if (FirebaseManager* manager = self.get()) manager->currentUser = task.Result();
+                    state->success.store(true, std::memory_order_release);
+                } else if (task.IsFaulted()) {
+                    Log::Error("SignInAnonymouslyAsync encountered an error: " + task.Error());
+                    state->failure.store(true, std::memory_order_release);
+                } else {
+                    Log::Error("SignInAnonymouslyAsync was canceled.");
+                    state->failure.store(true, std::memory_order_release);
+                }
+            });
+        co_await engine::WaitUntil([this] { return signIn->success.load(std::memory_order_acquire) ||
+                                                   signIn->failure.load(std::memory_order_acquire); });
+        if (currentUser && currentUser->IsValid()) {
+            Log::Info(engine::Format("User signed in successfully: {0} ({1})", currentUser->DisplayName(),
+                                     currentUser->UserId()));
+            StartCoroutine(FetchingConfigs());
+            co_return;
+        }
+        co_await engine::WaitForSecondsRealtime(pause);
+        pause = std::min(pause * 2, 15.0f);
+    }
+}
+
+// Each step's task is kept in the manager and the routine waits on it through `this` alone:
+// GCC 12 mishandles coroutine temporaries that own non-trivial state across a suspension.
+engine::Routine FirebaseManager::FetchingConfigs() {
+    auto& config = engine::backend::RemoteConfig::DefaultInstance();
+    Log::Info("FirebaseManager -> SetDefaultsAsync...");
+    Track(config.SetDefaultsAsync(defaults));
+    co_await engine::WaitUntil([this] { return configStep() != engine::net::TaskStatus::Running; });
+    if (configStep() != engine::net::TaskStatus::Completed) co_return;
+    OnConfigCompleted.Raise();
+
+    Log::Info("FirebaseManager -> FetchAsync...");
+    Track(config.FetchAsync(std::chrono::seconds(0)));
+    co_await engine::WaitUntil([this] { return configStep() != engine::net::TaskStatus::Running; });
+    if (configStep() != engine::net::TaskStatus::Completed) co_return;
+
+    Log::Info("FirebaseManager -> ActivateAsync...");
+    Track(config.ActivateAsync());
+    co_await engine::WaitUntil([this] { return configStep() != engine::net::TaskStatus::Running; });
+    if (configStep() != engine::net::TaskStatus::Completed) co_return;
+
+    Log::Info(engine::Format("FirebaseManager -> Remote data loaded and ready for use. Last fetch time {0}.",
+                             DateTimeText(config.LastFetchTime())));
+    OnConfigCompleted.Raise();
+}
+
+void FirebaseManager::Load() {
+    auto& config = engine::backend::RemoteConfig::DefaultInstance();
+    categorySpecials = config.GetValue("category_specials").StringValue();
+    categoryVideos = config.GetValue("category_videos").StringValue();
+    Log::Info(engine::Format("FirebaseManager -> Configs: categorySpecials: {0} | categoryVideos: {1}", categorySpecials,
+                             categoryVideos));
+    for (const std::string& key : {CategorySpecials(), CategoryVideos()}) {
+        if (!videoCategories.ContainsKey(key)) videoCategories.TryAdd(key, std::make_unique<VideoCategory>(key));
+    }
+    configsFetched = true;
+}
+
+void FirebaseManager::OnDestroy() {
+    // Only the manager that attached the push handlers takes them off again: a duplicate that
+    // destroys itself at start must not leave the live one deaf.
+    if (pushSubscribed) {
+        if (PushNotificationManager* push = PushNotificationManager::Instance()) push->UnsubscribeToEvents();
+        pushSubscribed = false;
+    }
+    OnConfigCompleted.Unsubscribe(this, &FirebaseManager::Load);
+}
+
+}  // namespace com::Brackenlow::Snortlock

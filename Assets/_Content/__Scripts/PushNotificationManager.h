@@ -1,0 +1,19 @@
+#pragma once
+#include "Assets/_Content/__Scripts/Singleton.h"
+#include "engine/net/backend/Messaging.h"
+
+namespace com::Brackenlow::Snortlock {
+
+// Receives the backend's push messages: logs the registration token and every message, and
+// counts an app opened by a notification.
+class PushNotificationManager : public Singleton<PushNotificationManager> {
+public:
+    void SubscribeToEvents();
+    void UnsubscribeToEvents();
+
+private:
+    void OnTokenReceived(const engine::backend::TokenReceivedEventArgs& token);
+    void OnMessageReceived(const engine::backend::MessageReceivedEventArgs& e);
+};
+
+}  // namespace com::Brackenlow::Snortlock

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Assets/_Content/__Scripts/FirebaseManager.h"
+#include "Assets/_Content/__Scripts/GameController.h"
+#include "Assets/_Content/__Scripts/PushNotificationManager.h"
+#include "FakeBackend.h"
+#include "engine/core/Log.h"
+#include "engine/net/backend/App.h"
+#include "engine/net/backend/Messaging.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+#include "engine/time/Time.h"
+
+using namespace com::Brackenlow::Snortlock;
+using engine::backend::App;
+using nlohmann::json;
+
+namespace {
+
+const std::string kSpecials = "1718827733215";
+const std::string kVideos = "1709378831993";
+
+std::string Catalogue(const std::string& category) {
+    return "flamelink/environments/production/content/database/en-US/" + category + "/videos";
+}
+
+class FirebaseFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend.Start();
+        std::ofstream(folder.File("settings.json")) << backend.Settings();
+        App::SetDefaultPaths({folder.File("settings.json"), folder.File("data")});
+        App::ResetDefaultInstance();
+        configFirings = FirebaseManager::OnConfigCompleted.Subscribe([this] { ++fired; });
+    }
+    void TearDown() override {
+        // The client's own account of what happened, for a failure to be understood.
+        if (HasFailure())
+            for (const auto& line : log.Lines()) std::fprintf(stderr, "log: %s\n", line.text.c_str());
+        FirebaseManager::OnConfigCompleted.Unsubscribe(configFirings);
+        runtime.reset();
+        App::ResetDefaultInstance();
+    }
+
+    // The services object as the game's first scene holds it.
+    FirebaseManager* Boot(const std::function<void(FirebaseManager&)>& author = {}) {
+        runtime = std::make_unique<engine::Runtime>(engine::Runtime::Options{.virtualClock = true});
+        auto* services = engine::GameObject::Create("Services");
+        controller = services->AddComponent<GameController>();
+        services->AddComponent<PushNotificationManager>();
+        auto* manager = services->AddComponent<FirebaseManager>();
+        if (author) author(*manager);
+        return manager;
+    }
+
+    // Frames of 1/60 s (virtual) while the network works in real time.
+    bool RunUntil(const std::function<bool()>& done, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            runtime->Step(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void RunFrames(int frames) { RunUntil([] { return false; }, frames); }
+
+    void SeedCatalogues() {
+        backend.SetQuietly(Catalogue(kSpecials), json::parse(R"({"s1":{"uniqueKey":"s1","url":"http://x/s1.mp4"}})"));
+        backend.SetQuietly(Catalogue(kVideos), json::parse(R"({"v1":{"uniqueKey":"v1","url":"http://x/v1.mp4","extra":7},
+                                                                "v2":{"uniqueKey":"v2","url":"http://x/v2.mp4"}})"));
+    }
+
+    engine::LogCapture log;
+    nettest::TempFolder folder;
+    nettest::FakeBackend backend;
+    std::unique_ptr<engine::Runtime> runtime;
+    GameController* controller = nullptr;
+    int fired = 0;
+    engine::StaticEvent<>::Id configFirings = 0;
+};
+
+}  // namespace
+
+TEST_F(FirebaseFlow, BringUpSignsInConfiguresTwiceAndMirrorsBothCategories) {
+    SeedCatalogues();
+    backend.SetQuietly(Catalogue("555"), json::parse(R"({"n1":{"uniqueKey":"k1","url":"u"}})"));
+    backend.config = {{"category_specials", kSpecials}, {"category_videos", "555"}};
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return fired == 2 && manager->IsReady(); }));
+
+    EXPECT_TRUE(log.Contains("Firebase is Ready!"));
+    EXPECT_TRUE(log.Contains("User signed in successfully:  (uid-1)"));
+    for (const char* line : {"FirebaseManager -> SetDefaultsAsync...", "FirebaseManager -> FetchAsync...",
+                             "FirebaseManager -> ActivateAsync...",
+                             "FirebaseManager -> Remote data loaded and ready for use. Last fetch time "})
+        EXPECT_EQ(log.Count(line), 1) << line;
+    EXPECT_TRUE(log.Contains("FirebaseManager -> Configs: categorySpecials: 1718827733215 | categoryVideos: 1709378831993"));
+    EXPECT_TRUE(log.Contains("FirebaseManager -> Configs: categorySpecials: 1718827733215 | categoryVideos: 555"));
+    EXPECT_EQ(manager->CategoryVideos(), "555");
+    // Mirrored under the record's uniqueKey, whatever the node's name.
+    EXPECT_EQ(manager->GetVideos("555"), std::vector<std::string>{"k1"});
+    EXPECT_TRUE(log.Contains(R"(Adding Video for category 555 -> n1 | {"uniqueKey":"k1","url":"u"})"));
+    // The earlier videos category stays mirrored and registered.
+    ASSERT_TRUE(RunUntil([&] { return manager->GetVideos(kVideos).size() == 2; }));
+    EXPECT_EQ(manager->GetVideo(kVideos, "v1").url, "http://x/v1.mp4");
+    EXPECT_TRUE(controller->stats.ContainsKey("555"));
+    EXPECT_TRUE(controller->stats.Find(kVideos)->videoStats.ContainsKey("v2"));
+    EXPECT_TRUE(manager->ConfigsFetched());
+}
+
+TEST_F(FirebaseFlow, AFailedFetchFiresOnceWithTheDefaults) {
+    SeedCatalogues();
+    backend.configDown = true;
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return manager->IsReady() && backend.fetches > 0; }));
+    RunFrames(30);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(log.Contains("FirebaseManager -> ActivateAsync..."));
+    EXPECT_EQ(manager->GetVideos(kSpecials), std::vector<std::string>{"s1"});
+}
+
+TEST_F(FirebaseFlow, AnAuthoredCategoryWinsOverTheRemoteOne) {
+    SeedCatalogues();
+    backend.SetQuietly(Catalogue("900"), json::parse(R"({"a":{"uniqueKey":"a","url":"u"}})"));
+    backend.config = {{"category_videos", "555"}};
+    auto* manager = Boot([](FirebaseManager& m) { m.forceCategoryVideos = "900"; });
+    ASSERT_TRUE(RunUntil([&] { return fired == 2 && manager->IsReady(); }));
+    EXPECT_EQ(manager->CategoryVideos(), "900");
+    EXPECT_TRUE(log.Contains("categoryVideos: 555"));
+    EXPECT_TRUE(manager->GetVideos("555").empty());
+}
+
+TEST_F(FirebaseFlow, NotReadyWhileACatalogueIsEmpty) {
+    backend.SetQuietly(Catalogue(kSpecials), json::parse(R"({"s1":{"uniqueKey":"s1","url":"u"}})"));
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return fired == 2; }));
+    RunFrames(20);
+    EXPECT_TRUE(manager->IsAuthenticated());
+    EXPECT_FALSE(manager->IsReady());
+    EXPECT_TRUE(manager->GetVideos("never-loaded").empty());
+    backend.Set(Catalogue(kVideos) + "/v1", json::parse(R"({"uniqueKey":"v1","url":"u"})"));
+    ASSERT_TRUE(RunUntil([&] { return manager->IsReady(); }));
+    backend.Set(Catalogue(kVideos) + "/v1", nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !manager->IsReady(); }));
+}
+
+TEST_F(FirebaseFlow, CatalogueEventsFollowTheRecordsOwnKeys) {
+    SeedCatalogues();
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return manager->IsReady(); }));
+    const std::string path = Catalogue(kVideos);
+    backend.Set(path + "/v1/uniqueKey", "v1b");   // changed: the new key joins, the old one stays
+    backend.Set(path + "/v3", json::parse(R"({"uniqueKey":"v3","url":7})"));  // wrong type: ignored
+    backend.Set(path + "/v4", json::parse(R"({"url":"no key"})"));           // no key: ignored
+    backend.Set(path + "/v5", json::parse(R"({"uniqueKey":"v2","url":"dup"})"));  // a key already mirrored
+    backend.Set(path + "/v2", nullptr);  // removed by the uniqueKey inside the removed value
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Removing Video for category " + kVideos + " -> v2"); }));
+    EXPECT_EQ(manager->GetVideos(kVideos), (std::vector<std::string>{"v1", "v1b"}));
+    EXPECT_EQ(manager->GetVideo(kVideos, "missing").url, "");
+    EXPECT_TRUE(log.Contains("Ignoring the record v3"));
+    EXPECT_TRUE(log.Contains("Ignoring the record v4"));
+    EXPECT_TRUE(log.Contains("an item with the same key has already been added. Key: v2"));
+}
+
+TEST_F(FirebaseFlow, VerdictsGoThroughTransactionsThatNeverLoseATally) {
+    SeedCatalogues();
+    backend.SetQuietly("votes/" + kVideos, json::parse(R"({"v1":{"laughers":5,"notLaughers":2}})"));
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return manager->IsReady() && manager->GetVote(kVideos, "v1").laughers == 5; }));
+
+    manager->AddLaugher(kVideos, "v1");
+    EXPECT_EQ(manager->GetVote(kVideos, "v1").laughers, 5);  // the mirror hears of it later
+    ASSERT_TRUE(RunUntil([&] { return manager->GetVote(kVideos, "v1").laughers == 6; }));
+    EXPECT_EQ(backend.Get("votes/" + kVideos + "/v1"), json::parse(R"({"laughers":6,"notLaughers":2})"));
+    manager->AddNotLaugher(kVideos, "v1");
+    ASSERT_TRUE(RunUntil([&] { return manager->GetVote(kVideos, "v1").notLaughers == 3; }));
+
+    // No record yet: the new one is created.
+    manager->AddNotLaugher(kVideos, "v2");
+    ASSERT_TRUE(RunUntil([&] { return manager->GetVote(kVideos, "v2").notLaughers == 1; }));
+    EXPECT_EQ(backend.Get("votes/" + kVideos + "/v2"), json::parse(R"({"laughers":0,"notLaughers":1})"));
+
+    // A record the mirror has not seen yet keeps its tallies; a damaged one still counts.
+    backend.SetQuietly("votes/" + kVideos + "/late", json::parse(R"({"laughers":10,"notLaughers":4})"));
+    backend.SetQuietly("votes/" + kVideos + "/odd", json::parse(R"({"laughers":"x","notLaughers":"3"})"));
+    manager->AddLaugher(kVideos, "late");
+    manager->AddLaugher(kVideos, "odd");
+    manager->AddLaugher("never-loaded", "v1");
+    manager->AddLaugher(kVideos, "bad.key");
+    ASSERT_TRUE(RunUntil([&] { return backend.Get("votes/" + kVideos + "/odd").contains("laughers") &&
+                                      backend.Get("votes/" + kVideos + "/odd")["laughers"] == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return backend.Get("votes/" + kVideos + "/late")["laughers"] == 11; }));
+    EXPECT_EQ(backend.Get("votes/" + kVideos + "/late"), json::parse(R"({"laughers":11,"notLaughers":4})"));
+    EXPECT_EQ(backend.Get("votes/" + kVideos + "/odd"), json::parse(R"({"laughers":1,"notLaughers":3})"));
+    EXPECT_TRUE(backend.Get("votes/never-loaded").is_null());
+    EXPECT_TRUE(log.Contains("Invalid database path"));
+    EXPECT_EQ(manager->GetVote("never-loaded", "v1").laughers, 0);
+}
+
+TEST_F(FirebaseFlow, SignInRetriesWithoutEndButWithAPause) {
+    SeedCatalogues();
+    backend.signUpFailures = 2;
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return manager->IsAuthenticated(); }));
+    EXPECT_EQ(log.Count("SignInAnonymouslyAsync encountered an error: sign-up failed: HTTP 500"), 2);
+    EXPECT_EQ(backend.signUps.load(), 1);
+}
+
+TEST_F(FirebaseFlow, WithoutSettingsTheBackendNeverStarts) {
+    std::filesystem::remove(folder.File("settings.json"));
+    auto* manager = Boot();
+    RunFrames(30);
+    EXPECT_TRUE(log.Contains("Could not resolve all Firebase dependencies: UnavailableSettingsMissing"));
+    EXPECT_FALSE(log.Contains("Firebase is Ready!"));
+    EXPECT_FALSE(manager->IsReady());
+}
+
+TEST_F(FirebaseFlow, ASecondManagerRemovesItselfAndLeavesThePushHandlersOn) {
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Firebase is Ready!"); }));
+    engine::Ref<engine::GameObject> second = engine::GameObject::Create("Another");
+    second->AddComponent<FirebaseManager>();
+    RunFrames(2);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(FirebaseManager::Instance(), manager);
+    EXPECT_EQ(engine::backend::Messaging::TokenReceived.Count(), 1u);
+}
+
+TEST_F(FirebaseFlow, PushMessagesAreLoggedAndEarlyOnesCountAsOpens) {
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-"); }));
+    // The virtual clock stands at a known time when each message arrives.
+    auto at = [&](double seconds, engine::backend::FirebaseMessage message) {
+        runtime->virtualClock()->Advance(seconds - engine::Time::realtimeSinceStartupAsDouble());
+        engine::backend::Messaging::MessageReceived.Raise({std::move(message)});
+    };
+    engine::backend::FirebaseMessage dataOnly;
+    dataOnly.From = "studio";
+    dataOnly.Data = {{{"b", "2"}, {"a", "1"}}};
+    at(15.0, dataOnly);
+    engine::backend::FirebaseMessage late;
+    late.Notification = engine::backend::FirebaseNotification{"Hi", "There"};
+    at(15.1, late);
+    EXPECT_TRUE(log.Contains("PushNotificationManager -> Time: 15"));
+    EXPECT_TRUE(log.Contains("PushNotificationManager -> From: studio"));
+    EXPECT_TRUE(log.Contains("PushNotificationManager -> Title: Hi | Message: There"));
+    EXPECT_EQ(log.Count("PushNotificationManager -> Title:"), 1);
+    auto lines = log.Lines();
+    auto b = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.text == "PushNotificationManager -> Data: b -> 2"; });
+    auto a = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.text == "PushNotificationManager -> Data: a -> 1"; });
+    EXPECT_LT(b, a);
+    ASSERT_TRUE(RunUntil([&] { return !backend.events.empty(); }));
+    RunFrames(10);
+    ASSERT_EQ(backend.events.size(), 1u);
+    EXPECT_EQ(backend.events[0], json::parse(R"({"name":"custom_open","params":{"type":"notification"}})"));
+}

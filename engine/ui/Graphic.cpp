@@ -14,9 +14,10 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
 
 void Graphic::Awake() { rectTransform(); }
 
-RectTransform& Graphic::rectTransform() {
-    if (auto* t = GetComponent<RectTransform>()) return *t;
-    return *gameObject().AddComponent<RectTransform>();
+RectTransform* Graphic::rectTransform() {
+    auto* t = GetComponent<Transform>();
+    if (!t) return gameObject().AddComponent<RectTransform>();
+    return dynamic_cast<RectTransform*>(t);
 }
 
 Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
@@ -29,7 +30,8 @@ Color32 Graphic::DrawColor(const CanvasElement& element) const {
 
 Rect Graphic::FitAspect(const Rect& box, float aspect) {
     if (!(aspect > 0) || box.width <= 0 || box.height <= 0) return box;
-    Vector2 pivot = rectTransform().pivot;
+    RectTransform* t = rectTransform();
+    Vector2 pivot = t ? t->pivot : Vector2{0.5f, 0.5f};
     Rect r = box;
     if (box.width / box.height > aspect) {
         r.width = box.height * aspect;

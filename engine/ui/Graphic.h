@@ -17,8 +17,9 @@ public:
     Color color = Color::White();
     bool raycastTarget = true;
 
-    // The element's rect transform (added on first use when the object has none).
-    RectTransform& rectTransform();
+    // The element's rect transform, added when the object has no transform at all; nullptr
+    // when it has a plain Transform (the graphic then draws in a zero-size box).
+    RectTransform* rectTransform();
     // The nearest canvas above, or nullptr.
     Canvas* canvas() const;
 

@@ -73,7 +73,8 @@ void TextGraphic::Rebuild(const RectLayout& layout, float pixelScale) {
 void TextGraphic::UpdateLayout(const CanvasElement& element) { Rebuild(element.layout, element.pixelScale); }
 
 void TextGraphic::ForceMeshUpdate() {
-    RectLayout layout = rectTransform().WorldLayout();
+    rectTransform();
+    RectLayout layout = GetComponent<Transform>()->WorldLayout();
     Rebuild(layout, std::sqrt(std::abs(layout.matrix.Determinant())));
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/ui/Image.h"
 #include "tests/ui/UiTestScene.h"
 
 namespace engine::test {
@@ -111,6 +112,19 @@ TEST_F(LayoutTest, ObjectsWithoutTransformPassTheirParentLayoutThrough) {
     auto* group = GameObject::Create("group", canvasObject);
     auto* box = Element("box", group, {0, 0}, {20, 20});
     EXPECT_TRUE(RectNear(box->WorldLayout().PixelBounds(), {40, 40, 20, 20}));
+}
+
+TEST_F(LayoutTest, GraphicsAddARectTransformOnlyWhereThereIsNoTransform) {
+    SetUpCanvas(100, 100);
+    auto* bare = GameObject::Create("bare", canvasObject);
+    auto* image = bare->AddComponent<Image>();
+    EXPECT_EQ(image->rectTransform(), bare->GetComponent<RectTransform>());
+    EXPECT_NE(image->rectTransform(), nullptr);
+    auto* plain = GameObject::Create("plain", canvasObject);
+    plain->AddComponent<Transform>();
+    auto* other = plain->AddComponent<Image>();
+    EXPECT_EQ(plain->GetComponents<Transform>().size(), 1u);
+    EXPECT_EQ(other->rectTransform(), nullptr);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(FrameRendererTest, DrawsCanvasesThenRunsImageHooksInCreationOrder) {
     auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     canvas->referenceResolution = {8, 4};
     auto* image = GameObject::Create("Back", &canvas->gameObject())->AddComponent<Image>();
-    image->rectTransform().Stretch();
+    image->rectTransform()->Stretch();
     image->color = {10 / 255.0f, 0, 0, 1};
 
     std::vector<int> seen;
@@ -60,7 +60,7 @@ TEST_F(FrameRendererTest, ResizingRescalesTheCanvasAndScreenshotsAreWritten) {
     FrameRenderer renderer(runtime, 540, 960);
     auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     auto* box = GameObject::Create("Box", &canvas->gameObject())->AddComponent<Image>();
-    box->rectTransform().sizeDelta = {540, 960};  // a quarter of the 1080x1920 reference
+    box->rectTransform()->sizeDelta = {540, 960};  // a quarter of the 1080x1920 reference
     renderer.clearColor = {0, 0, 0, 255};
     runtime.Step(1.0 / 60);
     EXPECT_EQ(renderer.Frame().At(270, 480), (Color32{255, 255, 255, 255}));

@@ -27,7 +27,7 @@ protected:
         auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
         canvas->referenceResolution = {100, 100};
         auto* object = GameObject::Create("Button", &canvas->gameObject());
-        object->AddComponent<Image>()->rectTransform().sizeDelta = {50, 50};
+        object->AddComponent<Image>()->rectTransform()->sizeDelta = {50, 50};
         button = object->AddComponent<Button>();
         button->onClick.AddListener([this] { ++clicks; });
     }

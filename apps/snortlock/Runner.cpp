@@ -135,6 +135,7 @@ bool Runner::RunFrames() {
             window_->Present(renderer_->Frame());
             if (!window_->VSync()) pacer.Wait();
         }
+        AfterFrame(frame);
         if (runtime_->quitRequested()) break;
     }
     if (static_cast<int>(renderer_->ScreenshotsWritten()) < screenshotsRequested_) {

@@ -28,7 +28,8 @@ struct RunnerOptions {
 // Screenshots of scheduled frames go to PNG files "<scene>_<frame>.png".
 //
 // The game's own shell extends it: ParseOption for its options, Start to set up its services
-// before the scene loads, BeforeFrame to act between frames (autoplay), Finish for its result.
+// before the scene loads, BeforeFrame / AfterFrame to act between frames (autoplay, checks),
+// Finish for its result.
 class Runner {
 public:
     static constexpr int DefaultHeadlessFrames = 60;
@@ -49,6 +50,8 @@ protected:
     virtual bool Start() { return true; }
     // Before each frame runs; `frame` counts from 1.
     virtual void BeforeFrame(int frame) {}
+    // After each frame is rendered (and shown); renderer().Frame() holds it.
+    virtual void AfterFrame(int frame) {}
     virtual int Finish(int exitCode) { return exitCode; }
 
     const RunnerOptions& options() const { return options_; }

@@ -11,6 +11,7 @@
 #include "apps/snortlock/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/window/FrameRenderer.h"
 
 namespace snortlock {
 namespace {
@@ -32,11 +33,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    int Run(std::vector<std::string> args) {
+    static int Run(std::vector<std::string> args) {
+        Runner runner;
+        return Run(std::move(args), runner);
+    }
+    static int Run(std::vector<std::string> args, Runner& runner) {
         args.insert(args.begin(), "snortlock");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
-        Runner runner;
         return runner.Main(static_cast<int>(argv.size()), argv.data());
     }
 
@@ -67,6 +71,31 @@ TEST_F(RunnerTest, TheDemoSceneLoadsWithoutErrors) {
               0);
     for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     EXPECT_TRUE(fs::exists(folder / "demo/Demo_00002.png"));
+}
+
+// The game's shell adds its options and acts between frames.
+class ExtendedRunner : public Runner {
+public:
+    std::string extra;
+    int before = 0, after = 0;
+
+protected:
+    bool ParseOption(const std::string& option, CommandLine& args) override {
+        if (option != "--extra") return false;
+        args.Value(option, extra);
+        return true;
+    }
+    void BeforeFrame(int frame) override { before = frame; }
+    void AfterFrame(int frame) override { after += renderer().FramesRendered() == static_cast<std::uint64_t>(frame); }
+    int Finish(int code) override { return code == 0 && extra == "yes" ? 0 : 3; }
+};
+
+TEST_F(RunnerTest, TheGameShellExtendsTheOptionsAndTheFrameLoop) {
+    ExtendedRunner runner;
+    EXPECT_EQ(Run({"--headless", "--scene", "Square", "--extra", "yes", "--frames", "4", "--assets", (folder / "assets").string()}, runner),
+              0);
+    EXPECT_EQ(runner.before, 4);
+    EXPECT_EQ(runner.after, 4);
 }
 
 TEST_F(RunnerTest, BadArgumentsAndMissingScenesFail) {

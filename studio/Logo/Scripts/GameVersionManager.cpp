@@ -1,0 +1,23 @@
+#include "studio/Logo/Scripts/GameVersionManager.h"
+
+#include "engine/core/Format.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Text.h"
+#include "studio/Shared/Scripts/GameConfigManager.h"
+
+namespace com::Brackenlow::Logo {
+
+ENGINE_COMPONENT(GameVersionManager);
+
+void GameVersionManager::Awake() {
+    if (!GetComponent<engine::TextGraphic>()) gameObject().AddComponent<engine::Text>();
+}
+
+void GameVersionManager::Start() {
+    auto* manager = Tarn::Shared::GameConfigManager::Instance();
+    const Tarn::Shared::Config fallback;
+    const Tarn::Shared::Config& current = manager ? manager->Current() : fallback;
+    GetComponent<engine::TextGraphic>()->text = engine::Format("Ver. {0} B{1}", current.Version(), current.Build());
+}
+
+}  // namespace com::Brackenlow::Logo

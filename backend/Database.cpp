@@ -117,6 +117,7 @@ void Database::Publish(const DbPath& base, const Entries& entries, bool merged) 
     for (auto& [key, group] : listeners_) {
         std::string text = EventFor(group.location, base, entries, merged);
         if (text.empty()) continue;
+        group.snapshot.reset();
         auto event = std::make_shared<const std::string>(std::move(text));
         for (auto& queue : group.queues) queue->Push(event);
     }
@@ -125,10 +126,12 @@ void Database::Publish(const DbPath& base, const Entries& entries, bool merged) 
 std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path) {
     auto queue = std::make_shared<EventQueue>();
     std::shared_lock treeLock(treeMutex_);
-    queue->Push(std::make_shared<const std::string>(Frame("put", DbPath(), JsonTree::Render(tree_.Get(path)))));
     std::lock_guard lock(listenersMutex_);
     auto& group = listeners_[path.ToString()];
     group.location = path;
+    if (!group.snapshot)
+        group.snapshot = std::make_shared<const std::string>(Frame("put", DbPath(), JsonTree::Render(tree_.Get(path))));
+    queue->Push(group.snapshot);
     group.queues.push_back(queue);
     return queue;
 }

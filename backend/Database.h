@@ -61,6 +61,9 @@ private:
     struct Listeners {
         DbPath location;
         std::vector<std::shared_ptr<EventQueue>> queues;
+        // The first event of a new stream, shared by every stream of the location until the
+        // next change there (a thousand players open the same catalogue).
+        std::shared_ptr<const std::string> snapshot;
     };
 
     Store& store_;

@@ -48,7 +48,7 @@ bool Rules::CanWrite(const Auth& auth, const DbPath& at, const Json& value, cons
     if (Under(at, "votes") && at.Depth() >= 3) return IsTally(RecordAfter(at, 3, value, tree));
     // gameServices/<uid>/<achievements|leaderboards>/<id>
     if (Under(at, "gameServices") && at.Depth() >= 4 && at[1] == auth.uid)
-        return IsGameServicesRecord(at[2], RecordAfter(at, 4, value, tree));
+        return IsGameServicesRecord(at[2], RecordAfter(at, 4, value, tree), tree.Get(at.Prefix(4)));
     return false;
 }
 
@@ -58,11 +58,12 @@ bool Rules::IsTally(const Json& value) {
            IsCount(value["laughers"], max) && IsCount(value["notLaughers"], max);
 }
 
-bool Rules::IsGameServicesRecord(const std::string& kind, const Json& value) {
-    // An achievement is its unlocked flag; a leaderboard entry is the player's best score.
+bool Rules::IsGameServicesRecord(const std::string& kind, const Json& value, const Json& before) {
+    // An achievement is its unlocked flag; a leaderboard entry is the player's best score,
+    // which only rises.
     if (kind == "achievements") return value.is_boolean();
-    if (kind == "leaderboards") return IsCount(value, std::numeric_limits<int64_t>::max());
-    return false;
+    if (kind != "leaderboards" || !IsCount(value, std::numeric_limits<int64_t>::max())) return false;
+    return !before.is_number() || value.get<double>() >= before.get<double>();
 }
 
 }  // namespace snortlock::backend

@@ -8,7 +8,8 @@ namespace snortlock::backend {
 // Who may read and write where. Reads: the promotion and game-version tables are public; a
 // signed-in player also reads the catalogue, the tallies and their own game-services data.
 // Writes: a player sets only tally records {"laughers":n,"notLaughers":m} (n, m >= 0) and
-// their own game-services records; the admin reads and writes everything.
+// their own game-services records (achievement flags, best scores that only rise); the admin
+// reads and writes everything.
 class Rules {
 public:
     static constexpr const char* kContent = "flamelink/environments/production/content";
@@ -20,7 +21,7 @@ public:
     static bool IsTally(const Json& value);
 
 private:
-    static bool IsGameServicesRecord(const std::string& kind, const Json& value);
+    static bool IsGameServicesRecord(const std::string& kind, const Json& value, const Json& before);
 };
 
 }  // namespace snortlock::backend

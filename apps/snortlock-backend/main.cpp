@@ -1,4 +1,5 @@
 // snortlock-backend: the local backend server of Snortlock and its admin commands.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -84,6 +85,9 @@ int Serve(const CommandLine& args) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     RaiseDescriptorLimit();
+    // One thread per open stream, each mostly asleep: per-thread malloc arenas would double
+    // the resident size for no gain.
+    mallopt(M_ARENA_MAX, 4);
 
     DataFolder folder(options.dataDir);
     if (!folder.TryLock()) throw std::runtime_error("another server is serving " + options.dataDir.string());

@@ -35,6 +35,7 @@ public:
     BackendProcess& operator=(const BackendProcess&) = delete;
 
     const std::string& Url() const { return url_; }
+    int Pid() const { return pid_; }
     std::unique_ptr<httplib::Client> Client() const;
     std::string AdminCredential() const;
     httplib::Headers AdminHeaders() const;

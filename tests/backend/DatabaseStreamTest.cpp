@@ -112,6 +112,9 @@ TEST_F(DatabaseStreamTest, ManyListenersOfOneLocationAllGetEachWrite) {
         ASSERT_TRUE(event);
         EXPECT_EQ(event->data, At("/x", 7));
     }
+    // New listeners share one first event until the next change; it must not be a stale one.
+    auto late = Listen("/fan");
+    EXPECT_EQ(late->Next()->data, At("/", {{"x", 7}}));
 }
 
 TEST_F(DatabaseStreamTest, ReadsShallowSilentAndRenderedArrays) {

@@ -82,6 +82,8 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         {Who::Player, "PUT", "/gameServices/someone-else/achievements/first_win", "true", 403},
         {Who::Player, "GET", "/gameServices/someone-else", "", 403},
         {Who::Player, "PUT", "/gameServices/{uid}/leaderboards/wins", "-4", 403},
+        {Who::Player, "PUT", "/gameServices/{uid}/leaderboards/wins", "11", 403},
+        {Who::Player, "PUT", "/gameServices/{uid}/leaderboards/wins", "13", 200},
         {Who::Player, "PUT", "/gameServices/{uid}/achievements/first_win", R"("yes")", 403},
         {Who::Player, "PUT", "/gameServices/{uid}/coins", "100", 403},
     };

@@ -1,0 +1,86 @@
+#include "StreamClients.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace snortlock::backend::bench {
+
+StreamClients::StreamClients(const std::string& url, const std::string& target, size_t count) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+
+    int port = std::stoi(url.substr(url.rfind(':') + 1));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    epoll_ = epoll_create1(0);
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: bench\r\nAccept: text/event-stream\r\n\r\n";
+    for (size_t i = 0; i < count; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("connect failed at stream " + std::to_string(i));
+        if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+            throw std::runtime_error("request failed");
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u32 = static_cast<uint32_t>(i);
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+        fds_.push_back(fd);
+    }
+    buffers_.resize(count);
+}
+
+StreamClients::~StreamClients() {
+    for (int fd : fds_) close(fd);
+    if (epoll_ >= 0) close(epoll_);
+}
+
+std::vector<StreamClients::Clock::time_point> StreamClients::WaitAll(const std::string& marker,
+                                                                     std::chrono::milliseconds timeout) {
+    std::vector<Clock::time_point> arrived(fds_.size(), Clock::time_point::max());
+    size_t pending = fds_.size();
+    auto deadline = Clock::now() + timeout;
+    std::vector<epoll_event> events(256);
+    char chunk[1 << 16];
+    // What is already buffered may hold the marker.
+    for (size_t i = 0; i < fds_.size(); ++i) {
+        auto at = buffers_[i].find(marker);
+        if (at == std::string::npos) continue;
+        arrived[i] = Clock::now();
+        buffers_[i].erase(0, at + marker.size());
+        --pending;
+    }
+    while (pending > 0 && Clock::now() < deadline) {
+        int ready = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 50);
+        auto now = Clock::now();
+        for (int e = 0; e < ready; ++e) {
+            size_t i = events[e].data.u32;
+            ssize_t n = read(fds_[i], chunk, sizeof chunk);
+            if (n <= 0) continue;
+            std::string& buffer = buffers_[i];
+            buffer.append(chunk, static_cast<size_t>(n));
+            if (arrived[i] != Clock::time_point::max()) continue;
+            auto at = buffer.find(marker);
+            if (at != std::string::npos) {
+                arrived[i] = now;
+                buffer.erase(0, at + marker.size());
+                --pending;
+            } else if (buffer.size() > marker.size()) {
+                buffer.erase(0, buffer.size() - marker.size());
+            }
+        }
+    }
+    return arrived;
+}
+
+}  // namespace snortlock::backend::bench

@@ -1,0 +1,29 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace snortlock::backend::bench {
+
+// Many event-stream connections read by one epoll loop, as many devices would hold them.
+class StreamClients {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Opens `count` streams of `target` (a request path with its query).
+    StreamClients(const std::string& url, const std::string& target, size_t count);
+    ~StreamClients();
+
+    // Reads until every stream's received text contains `marker` (then drops it from their
+    // buffers) or the timeout passes; returns each stream's arrival time (max() if none).
+    std::vector<Clock::time_point> WaitAll(const std::string& marker, std::chrono::milliseconds timeout);
+    size_t Count() const { return fds_.size(); }
+
+private:
+    int epoll_ = -1;
+    std::vector<int> fds_;
+    std::vector<std::string> buffers_;
+};
+
+}  // namespace snortlock::backend::bench

@@ -1,8 +1,17 @@
 #include "engine/ui/RectLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
+
+bool RectLayout::Contains(Vector2 pixel) const {
+    Matrix2D m = BoxMatrix();
+    float det = m.Determinant();
+    if (det == 0 || !std::isfinite(det)) return false;
+    Vector2 p = m.Inverse().Apply(pixel);
+    return p.x >= 0 && p.y >= 0 && p.x < rect.width && p.y < rect.height;
+}
 
 Rect RectLayout::PixelBounds() const {
     Matrix2D m = BoxMatrix();

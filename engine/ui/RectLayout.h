@@ -15,10 +15,8 @@ struct RectLayout {
     Rect Box() const { return {0, 0, rect.width, rect.height}; }
     // The pixel point in box coordinates.
     Vector2 ToBox(Vector2 pixel) const { return BoxMatrix().Inverse().Apply(pixel); }
-    bool Contains(Vector2 pixel) const {
-        Vector2 p = ToBox(pixel);
-        return p.x >= 0 && p.y >= 0 && p.x < rect.width && p.y < rect.height;
-    }
+    // False for a box collapsed to nothing (scaled to zero, say), which covers no pixel.
+    bool Contains(Vector2 pixel) const;
     // The box centre in pixels.
     Vector2 Center() const { return BoxMatrix().Apply({rect.width * 0.5f, rect.height * 0.5f}); }
     // Axis-aligned pixel bounds of the (possibly rotated) box.

@@ -1,3 +1,6 @@
+#include <limits>
+
+#include "engine/render/Painter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -126,6 +129,22 @@ TEST_F(EventSystemTest, RotatedAndInactiveElementsAreHitWhereTheyAreDrawn) {
     button->gameObject().SetActive(false);
     EXPECT_EQ(events->Tap({50, 50}), nullptr);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, CollapsedOrBrokenElementsCatchNoTaps) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    auto* t = button->GetComponent<RectTransform>();
+    t->localScale = {0, 0, 1};  // a pop-in tween's start
+    EXPECT_EQ(events->Tap({50, 50}), nullptr);
+    EXPECT_EQ(events->Tap({0, 0}), nullptr);
+    t->localScale = {1, 1, 1};
+    t->anchoredPosition = {std::numeric_limits<float>::quiet_NaN(), 0};
+    EXPECT_EQ(events->Tap({50, 50}), nullptr);
+    Bitmap frame(100, 100);
+    Painter painter(frame);
+    Canvas::DrawAll(painter);
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(EventSystemTest, DestroyingTheButtonDuringItsClickIsSafe) {

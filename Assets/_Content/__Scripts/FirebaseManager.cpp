@@ -27,8 +27,6 @@ using engine::backend::ChildChangedEventArgs;
 using engine::backend::MutableData;
 using engine::backend::TransactionResult;
 
-constexpr const char* kIncrementTally = "FirebaseManager.IncrementTally";
-constexpr const char* kCreateTally = "FirebaseManager.CreateTally";
 constexpr const char* kLaughers = "laughers";
 constexpr const char* kNotLaughers = "notLaughers";
 
@@ -201,7 +199,7 @@ void FirebaseManager::ReferenceVotes::AddNotLaugher(const std::string& video) { 
 void FirebaseManager::ReferenceVotes::AddVerdict(const std::string& video, const char* tally) {
     bool mirrored = votes.ContainsKey(video);
     engine::backend::DatabaseReference child = reference.Child(video);
-    child.RunDurableTransaction(mirrored ? kIncrementTally : kCreateTally, tally);
+    child.RunDurableTransaction(mirrored ? IncrementTallyTransaction : CreateTallyTransaction, tally);
 }
 
 void FirebaseManager::ReferenceVotes::HandleVotesChildAdded(const ChildChangedEventArgs& args) {
@@ -243,8 +241,8 @@ void FirebaseManager::Reflect(engine::TypeBuilder<FirebaseManager>& type) {
 }
 
 void FirebaseManager::RegisterVoteTransactions(engine::backend::Database& database) {
-    database.RegisterTransactionHandler(kIncrementTally, IncrementTally);
-    database.RegisterTransactionHandler(kCreateTally, CreateTally);
+    database.RegisterTransactionHandler(IncrementTallyTransaction, IncrementTally);
+    database.RegisterTransactionHandler(CreateTallyTransaction, CreateTally);
 }
 
 const std::string& FirebaseManager::CategorySpecials() const {

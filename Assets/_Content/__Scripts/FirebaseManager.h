@@ -139,8 +139,11 @@ public:
     Video GetVideo(const std::string& category, const std::string& video) const;
     std::vector<std::string> GetVideos(const std::string& category) const;
 
-    // The stored transactions a verdict runs as; registered on every database that takes
-    // verdicts, so that one left over from an earlier run commits too.
+    // The stored transactions a verdict runs as (argument: "laughers" or "notLaughers");
+    // registered on every database that takes verdicts, so that one left over from an earlier
+    // run commits too.
+    static constexpr const char* IncrementTallyTransaction = "FirebaseManager.IncrementTally";
+    static constexpr const char* CreateTallyTransaction = "FirebaseManager.CreateTally";
     static void RegisterVoteTransactions(engine::backend::Database& database);
 
     static void Reflect(engine::TypeBuilder<FirebaseManager>& type);

@@ -9,7 +9,7 @@
 namespace engine::backend {
 namespace {
 
-constexpr int kConflictsBeforeDeferral = 25;
+constexpr int kConflictsBeforeDeferral = 100;
 constexpr int kDeferralsOfUnstored = 5;
 constexpr int kAuthRetries = 2;
 
@@ -110,7 +110,9 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
             Defer("too many conflicting writes");
             return;
         }
-        auto pause = net::Backoff::Jitter(std::chrono::milliseconds(std::min(1000, 10 << std::min(conflicts_, 7))));
+        // The 412 carries the new value, so a retry costs one write; a short jittered pause
+        // keeps contenders from colliding in step.
+        auto pause = net::Backoff::Jitter(std::chrono::milliseconds(std::min(250, 4 << std::min(conflicts_, 6))));
         database_.GetApp().Http().After(
             pause, lifetime_.Guard([this, current = std::move(current), etag]() mutable {
                 if (current.is_discarded() || etag.empty()) {

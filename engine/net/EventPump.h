@@ -12,7 +12,7 @@ class EventPump {
 public:
     static EventPump& Default();
 
-    explicit EventPump(std::chrono::microseconds budget = std::chrono::milliseconds(6));
+    explicit EventPump(std::chrono::microseconds budget = std::chrono::milliseconds(4));
 
     // From any thread.
     void Post(std::function<void()> work);

@@ -1,0 +1,139 @@
+// Figures of the backend client against the real server on a loopback port:
+//   catalogue_5000_mirrored: from the mirrors' creation until every clip of a 5,000-clip first
+//     snapshot is mirrored and registered in the stored category stats;
+//   catalogue_5000_longest_frame: the longest frame meanwhile (both also without the stats, to
+//     show the backend client's own share);
+//   idle_two_streams_main_thread_per_frame: main-thread work per frame of a client whose two
+//     streams only get keep-alives (mean and worst).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "Assets/_Content/__Scripts/FirebaseManager.h"
+#include "Assets/_Content/__Scripts/GameController.h"
+#include "Assets/_Content/__Scripts/PushNotificationManager.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/net/backend/App.h"
+#include "engine/net/backend/Auth.h"
+#include "engine/net/backend/Database.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+#include "tests/net/BackendServer.h"
+#include "tests/net/TestSupport.h"
+
+using namespace com::Brackenlow::Snortlock;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kClips = 5000;
+const std::string kSpecials = "1718827733215";
+const std::string kVideos = "1709378831993";
+
+std::string Catalogue(const std::string& category) {
+    return "flamelink/environments/production/content/database/en-US/" + category + "/videos";
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void PublishCatalogue(nettest::BackendServer& server) {
+    json clips = json::object();
+    for (int i = 0; i < kClips; ++i) {
+        std::string key = engine::Format("prank_{0,12:000000000000}", i + 1);
+        clips[key] = {{"uniqueKey", key}, {"url", server.Url() + "/files/clips/" + key + ".mp4"}, {"title", "Clip"}};
+    }
+    server.Put(Catalogue(kVideos), clips);
+    server.Put(Catalogue(kSpecials), {{"s1", {{"uniqueKey", "s1"}, {"url", "u"}}}});
+}
+
+// withStats: a GameController registers each clip in the stored category stats (the real
+// flow); without it the figure is the backend client's own share.
+void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder& folder, bool withStats) {
+    std::string name = withStats ? "player" : "player-no-stats";
+    std::ofstream(folder.File("settings.json")) << server.Settings();
+    engine::backend::App::SetDefaultPaths({folder.File("settings.json"), folder.File(name)});
+    engine::backend::App::ResetDefaultInstance();
+    engine::PlayerPrefs::Open(folder.File(name + "-prefs.sqlite"));
+
+    engine::Runtime runtime;
+    auto* services = engine::GameObject::Create("Services");
+    auto* controller = withStats ? services->AddComponent<GameController>() : nullptr;
+    services->AddComponent<PushNotificationManager>();
+    auto* manager = services->AddComponent<FirebaseManager>();
+    std::optional<Clock::time_point> mirrorsCreated;
+    auto id = FirebaseManager::OnConfigCompleted.Subscribe([&] {
+        if (!mirrorsCreated) mirrorsCreated = Clock::now();
+    });
+    auto registered = [&] {
+        if (manager->GetVideos(kVideos).size() != kClips) return false;
+        if (!controller) return true;
+        const auto* category = controller->stats.Find(kVideos);
+        return category && category->videoStats.Count() == kClips;
+    };
+    Clock::duration longest{};
+    auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (!registered() && Clock::now() < deadline) {
+        auto start = Clock::now();
+        runtime.RunFrame();
+        auto frame = Clock::now() - start;
+        if (mirrorsCreated) longest = std::max(longest, frame);
+    }
+    auto done = Clock::now();
+    FirebaseManager::OnConfigCompleted.Unsubscribe(id);
+    if (!registered() || !mirrorsCreated) {
+        std::fprintf(stderr, "the catalogue never arrived whole\n");
+        return;
+    }
+    const char* suffix = withStats ? "" : "_without_stats";
+    std::printf("catalogue_5000_mirrored%s: %.1f ms\n", suffix, Ms(done - *mirrorsCreated));
+    std::printf("catalogue_5000_longest_frame%s: %.2f ms\n", suffix, Ms(longest));
+    engine::PlayerPrefs::Close();
+}
+
+void IdleClient(nettest::BackendServer& server, const nettest::TempFolder& folder) {
+    std::ofstream(folder.File("idle.json")) << server.Settings();
+    engine::backend::App app({folder.File("idle.json"), folder.File("idle")});
+    auto signIn = app.GetAuth().SignInAnonymouslyAsync();
+    nettest::PumpUntil([&] { return signIn.IsDone(); });
+    int added = 0;
+    auto count = [&](const engine::backend::ChildChangedEventArgs&) { ++added; };
+    app.GetDatabase().GetReference(Catalogue(kSpecials)).SubscribeChildAdded(count);
+    app.GetDatabase().GetReference("votes/" + kSpecials).SubscribeChildAdded(count);
+    nettest::PumpUntil([&] { return added == 1; });
+    nettest::PumpFor(std::chrono::milliseconds(200));
+
+    // Frames at 60 Hz for three seconds: the client's main-thread share is what Drain runs.
+    constexpr int kFrames = 180;
+    Clock::duration total{}, worst{};
+    for (int i = 0; i < kFrames; ++i) {
+        auto start = Clock::now();
+        engine::MainThread::Drain();
+        auto spent = Clock::now() - start;
+        total += spent;
+        worst = std::max(worst, spent);
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+    std::printf("idle_two_streams_main_thread_per_frame: %.4f ms\n", Ms(total) / kFrames);
+    std::printf("idle_two_streams_main_thread_worst_frame: %.4f ms\n", Ms(worst));
+}
+
+}  // namespace
+
+int main() {
+    engine::Log::SetStderrEnabled(false);
+    engine::MainThread::MarkCurrent();
+    nettest::TempFolder folder;
+    nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1"});
+    PublishCatalogue(server);
+    CatalogueSnapshot(server, folder, true);
+    CatalogueSnapshot(server, folder, false);
+    IdleClient(server, folder);
+    engine::backend::App::ResetDefaultInstance();
+    return 0;
+}

@@ -47,6 +47,13 @@ public:
     // False for handlers that follow the pointer from the press on (a slider's handle).
     virtual bool UseDragThreshold() const { return true; }
 };
+// The mouse resting over an object (touches do not hover).
+class IPointerHoverHandler {
+public:
+    virtual ~IPointerHoverHandler() = default;
+    virtual void OnPointerEnter(PointerEventData& data) = 0;
+    virtual void OnPointerExit(PointerEventData& data) = 0;
+};
 // The selected object (the last one pressed that can be selected) gets these.
 class ISelectHandler {
 public:

@@ -51,7 +51,10 @@ EventSystem* EventSystem::current() {
 
 bool EventSystem::Accepting() const { return isActiveAndEnabled(); }
 
-void EventSystem::OnDisable() { pointers_.clear(); }
+void EventSystem::OnDisable() {
+    pointers_.clear();
+    PointerHover({-1, -1});
+}
 
 GameObject* EventSystem::RaycastAll(Vector2 position) {
     GameObject* hit = nullptr;
@@ -125,6 +128,19 @@ void EventSystem::PointerUp(Vector2 position, int pointerId) {
     }
     if (data.dragging)
         if (auto* drag = HandlerOn<IDragHandler>(state.drag.get())) drag->OnEndDrag(data);
+}
+
+void EventSystem::PointerHover(Vector2 position) {
+    GameObject* target = nullptr;
+    if (Accepting()) FindHandler<IPointerHoverHandler>(RaycastAll(position), &target);
+    GameObject* previous = hovered_.get();
+    if (target == previous) return;
+    hovered_ = target;
+    PointerEventData data;
+    data.position = position;
+    data.pointerEnter = target;
+    if (auto* h = HandlerOn<IPointerHoverHandler>(previous)) h->OnPointerExit(data);
+    if (auto* h = HandlerOn<IPointerHoverHandler>(target)) h->OnPointerEnter(data);
 }
 
 GameObject* EventSystem::Tap(Vector2 position) {

@@ -22,6 +22,8 @@ public:
     void PointerDown(Vector2 position, int pointerId = 0);
     void PointerMove(Vector2 position, int pointerId = 0);
     void PointerUp(Vector2 position, int pointerId = 0);
+    // The mouse moving with no button down: hover enter and exit; off the screen exits.
+    void PointerHover(Vector2 position);
     // Down and up at one point; returns the object whose click handler ran, or nullptr.
     GameObject* Tap(Vector2 position);
     // Taps the centre of `target` as a player would (whatever lies on top gets the tap);
@@ -52,6 +54,7 @@ private:
     bool Accepting() const;
 
     std::map<int, PointerState> pointers_;
+    Ref<GameObject> hovered_;
     Ref<GameObject> selected_;
     GameObject* lastClick_ = nullptr;
 };

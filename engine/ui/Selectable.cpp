@@ -26,7 +26,7 @@ void Selectable::OnPointerDown(PointerEventData&) { pressed_ = IsInteractable();
 void Selectable::OnPointerUp(PointerEventData&) { pressed_ = false; }
 
 void Selectable::OnDisable() {
-    pressed_ = false;
+    pressed_ = hovered_ = false;
     if (auto* g = targetGraphic.get()) g->SetRendererColor(Color::White());
 }
 
@@ -35,6 +35,7 @@ void Selectable::LateUpdate() {
     if (!g) return;
     Color tint = !IsInteractable() ? colors.disabledColor
                  : pressed_       ? colors.pressedColor
+                 : hovered_       ? colors.highlightedColor
                  : selected_      ? colors.selectedColor
                                   : colors.normalColor;
     float k = colors.colorMultiplier;

@@ -27,7 +27,11 @@ struct ColorBlock {
 
 // Base of the widgets a player operates: interactable flag (also switched off by canvas
 // groups above), a target graphic tinted by state, pressed and selected tracking.
-class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler, public ISelectHandler {
+class Selectable : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerHoverHandler,
+                   public ISelectHandler {
 public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;  // none: the graphic on the same object
@@ -39,6 +43,8 @@ public:
 
     void OnPointerDown(PointerEventData& data) override;
     void OnPointerUp(PointerEventData& data) override;
+    void OnPointerEnter(PointerEventData&) override { hovered_ = true; }
+    void OnPointerExit(PointerEventData&) override { hovered_ = false; }
     void OnSelect() override { selected_ = true; }
     void OnDeselect() override { selected_ = false; }
 
@@ -52,6 +58,7 @@ protected:
 
 private:
     bool pressed_ = false;
+    bool hovered_ = false;
     bool selected_ = false;
 };
 

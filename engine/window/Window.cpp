@@ -100,6 +100,9 @@ void Window::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: runtime_.SetFocus(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: runtime_.SetFocus(false); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: SyncSize(); break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (events) events->PointerHover({-1, -1});
+            break;
         default: break;
         }
         break;
@@ -112,6 +115,7 @@ void Window::Handle(const SDL_Event& event) {
                         : Vector2{float(event.button.x), float(event.button.y)} * pixelsPerPoint_;
         if (event.type == SDL_MOUSEMOTION) {
             if (mouseDown_) events->PointerMove(p, MousePointer);
+            else events->PointerHover(p);
         } else if (event.button.button == SDL_BUTTON_LEFT) {
             mouseDown_ = event.type == SDL_MOUSEBUTTONDOWN;
             if (mouseDown_) events->PointerDown(p, MousePointer);

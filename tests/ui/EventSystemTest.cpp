@@ -131,6 +131,27 @@ TEST_F(EventSystemTest, RotatedAndInactiveElementsAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(EventSystemTest, ButtonsTintTheirGraphicByState) {
+    int clicks = 0;
+    auto* button = AddButton("button", {0, 0}, clicks);
+    auto* image = button->GetComponent<Image>();
+    auto tintAfterFrame = [&] {
+        runtime.Step(1.0 / 60);
+        return image->rendererColor();
+    };
+    EXPECT_EQ(tintAfterFrame(), button->colors.normalColor);
+    events->PointerHover({50, 50});
+    EXPECT_EQ(tintAfterFrame(), button->colors.highlightedColor);
+    events->PointerDown({50, 50});
+    EXPECT_EQ(tintAfterFrame(), button->colors.pressedColor);
+    events->PointerUp({50, 50});
+    events->PointerHover({5, 5});  // off the button; it stays selected after the press
+    EXPECT_EQ(tintAfterFrame(), button->colors.selectedColor);
+    button->interactable = false;
+    EXPECT_EQ(tintAfterFrame(), button->colors.disabledColor);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(EventSystemTest, CollapsedOrBrokenElementsCatchNoTaps) {
     int clicks = 0;
     auto* button = AddButton("button", {0, 0}, clicks);

@@ -67,6 +67,27 @@ TEST_F(WindowTest, MouseClicksReachTheEventSystem) {
     window.Present(renderer.Frame());
 }
 
+TEST_F(WindowTest, TouchesAreTapsAtTheirPlaceOnTheFrame) {
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = 0.5f, e.tfinger.y = 0.6f;  // normalised: pixel (50, 60), on the button
+        Push(e);
+    }
+    // The mouse events SDL makes up from touches are not taps of their own.
+    SDL_Event synthetic{};
+    synthetic.type = SDL_MOUSEBUTTONDOWN;
+    synthetic.button.which = SDL_TOUCH_MOUSEID;
+    synthetic.button.button = SDL_BUTTON_LEFT;
+    synthetic.button.x = synthetic.button.y = 50;
+    Push(synthetic);
+    synthetic.type = SDL_MOUSEBUTTONUP;
+    Push(synthetic);
+    window.PollEvents();
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WindowTest, TypedTextGoesToTheFocusedField) {
     auto* input = GameObject::Create("Input", button->gameObject().parent());
     input->AddComponent<Image>();

@@ -90,8 +90,10 @@ int main() {
     std::printf("clip_open_to_started_max: %.1f ms\n", *std::max_element(afterStop.begin(), afterStop.end()));
     std::printf("clip_replace_to_started_median: %.1f ms\n", Median(replacing));
 
-    std::vector<double> takes;
-    Bitmap texture;
+    // Taking a frame into the render texture a RawImage shows; the painter's premultiplied
+    // copy of a changed texture is the drawing side's cost, measured apart.
+    std::vector<double> takes, premultiplies;
+    Texture texture;
     bench.OpenToStartedMs(clip);
     auto until = Clock::now() + std::chrono::seconds(2);
     while (Clock::now() < until) {
@@ -99,12 +101,18 @@ int main() {
         auto begin = Clock::now();
         bool took = bench.player.TakeFrame(texture);
         auto cost = Clock::now() - begin;
-        if (took) takes.push_back(Ms(cost));
+        if (took) {
+            takes.push_back(Ms(cost));
+            begin = Clock::now();
+            texture.Premultiplied();
+            premultiplies.push_back(Ms(Clock::now() - begin));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
     std::printf("frame_take_720p_median: %.4f ms\n", Median(takes));
     std::printf("frame_take_720p_max: %.4f ms\n", takes.empty() ? 0 : *std::max_element(takes.begin(), takes.end()));
     std::printf("frame_take_720p_frames: %zu frames\n", takes.size());
+    std::printf("texture_premultiply_720p_median: %.3f ms\n", Median(premultiplies));
 
     double at20 = 0;
     int played = 0;
@@ -113,7 +121,6 @@ int main() {
         bench.PumpUntil([&] { return bench.player.TakeFrame(texture); });
         played += bench.started;
         if (i == 20) at20 = ResidentMegabytes();
-        if (i % 20 == 0 && getenv("TRACE_RSS")) std::printf("  %d: %.1f\n", i, ResidentMegabytes());
     }
     double at200 = ResidentMegabytes();
     std::printf("clips_played: %d clips\n", played);

@@ -84,7 +84,6 @@ bool AudioDevice::OpenLoopback(int frequency) {
 }
 
 bool AudioDevice::EnsureOpen() { return S().context || Open(); }
-bool AudioDevice::IsOpen() { return S().context != nullptr; }
 int AudioDevice::Frequency() { return S().frequency; }
 
 void AudioDevice::Render(float* out, int frames) {

@@ -15,7 +15,6 @@ public:
     static bool OpenLoopback(int frequency);
     // Opens the default device on first use; false when none could be opened.
     static bool EnsureOpen();
-    static bool IsOpen();
     static int Frequency();
 
     // Loopback only: mixes the next `frames` stereo frames of float samples into `out`.

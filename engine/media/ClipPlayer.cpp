@@ -19,7 +19,7 @@ void ClipPlayer::Reflect(TypeBuilder<ClipPlayer>& t) {
 
 void ClipPlayer::Awake() {
     if (!targetTexture) targetTexture = Texture::Create(frameWidth, frameHeight, "clip player");
-    player_ = std::make_unique<MpvPlayer>();
+    MediaComponent::Awake();
     player_->SetFrameSize(targetTexture->Width() > 0 ? targetTexture->Width() : frameWidth,
                           targetTexture->Height() > 0 ? targetTexture->Height() : frameHeight);
     player_->SetScaleMode(scaleMode);
@@ -46,17 +46,5 @@ void ClipPlayer::Pause() {
 void ClipPlayer::Stop() {
     if (player_) player_->Stop();
 }
-
-const std::string& ClipPlayer::Location() const {
-    static const std::string none;
-    return player_ ? player_->Location() : none;
-}
-
-void ClipPlayer::Update() {
-    player_->Poll();
-    if (targetTexture) player_->TakeFrame(*targetTexture);
-}
-
-void ClipPlayer::OnDestroy() { player_.reset(); }
 
 }  // namespace engine

@@ -4,8 +4,7 @@
 
 #include "engine/core/StaticEvent.h"
 #include "engine/media/MediaTypes.h"
-#include "engine/media/MpvPlayer.h"
-#include "engine/render/Texture.h"
+#include "engine/media/MediaComponent.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/TypeRegistry.h"
 
@@ -24,8 +23,8 @@ enum class MediaPathType {
 //
 // Authored: "loop" (start over at the end; no Finished then), "scaleMode" (how a clip of
 // another shape sits in the texture: Fit with black bars, Fill cropped, Stretch), "frameWidth"
-// and "frameHeight" (the texture made at Awake when code has not given one).
-class ClipPlayer : public Component {
+// and "frameHeight" (the texture made at Awake when code has not given one before).
+class ClipPlayer : public MediaComponent {
 public:
     using EventList = StaticEvent<ClipPlayer*, MediaEvent, MediaError>;
 
@@ -36,8 +35,6 @@ public:
     void Stop();
 
     EventList& Events() { return events_; }
-    // The texture frames are drawn into; give one before Awake to share it with a display.
-    TexturePtr targetTexture;
 
     bool loop = false;
     ScaleMode scaleMode = ScaleMode::Fit;
@@ -45,18 +42,13 @@ public:
     int frameHeight = 720;
 
     bool IsPlaying() const { return player_ && player_->IsPlaying(); }
-    double Position() const { return player_ ? player_->Position() : 0; }
-    const std::string& Location() const;
 
     static void Reflect(TypeBuilder<ClipPlayer>& t);
 
 protected:
     void Awake() override;
-    void Update() override;
-    void OnDestroy() override;
 
 private:
-    std::unique_ptr<MpvPlayer> player_;
     EventList events_;
 };
 

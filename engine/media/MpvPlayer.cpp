@@ -81,8 +81,6 @@ MpvPlayer::MpvPlayer(const MediaOptions& options) : frameSize_(kDefaultFrameSize
     }
     mpv_request_log_messages(mpv_, "error");
     mpv_observe_property(mpv_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv_, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, 0, "duration", MPV_FORMAT_DOUBLE);
 
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
@@ -134,7 +132,6 @@ void MpvPlayer::ResetMediaState() {
     entryActive_ = false;
     pendingError_.reset();
     restarted_ = started_ = firstFrameRaised_ = buffering_ = false;
-    position_ = duration_ = 0;
 }
 
 void MpvPlayer::Open(std::string_view location, bool autoPlay) {
@@ -190,7 +187,6 @@ void MpvPlayer::SetFrameSize(int width, int height) {
 }
 
 void MpvPlayer::SetScaleMode(ScaleMode mode) {
-    scaleMode_ = mode;
     SetProperty("keepaspect", mode == ScaleMode::Stretch ? "no" : "yes");
     SetProperty("panscan", mode == ScaleMode::Fill ? "1.0" : "0.0");
 }
@@ -263,12 +259,7 @@ void MpvPlayer::Handle(const mpv_event& event) {
         case MPV_EVENT_PROPERTY_CHANGE: {
             auto* property = static_cast<mpv_event_property*>(event.data);
             if (!entryActive_ || !property->data) break;
-            std::string_view name = property->name;
-            if (name == "time-pos") {
-                position_ = *static_cast<double*>(property->data);
-            } else if (name == "duration") {
-                duration_ = *static_cast<double*>(property->data);
-            } else if (name == "paused-for-cache") {
+            if (std::string_view(property->name) == "paused-for-cache") {
                 bool waiting = *static_cast<int*>(property->data) != 0;
                 if (waiting && !buffering_) Raise(MediaEvent::Buffering);
                 buffering_ = waiting;

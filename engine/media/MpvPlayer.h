@@ -45,11 +45,9 @@ public:
     void Stop();
 
     void SetLoop(bool loop);
-    bool Loop() const { return loop_; }
     // Frame size in pixels (default 1280x720); takes effect from the next frame drawn.
     void SetFrameSize(int width, int height);
     void SetScaleMode(ScaleMode mode);
-    ScaleMode GetScaleMode() const { return scaleMode_; }
 
     void Poll();
     // Swaps the newest frame of the current media into `into` (its old storage is reused for
@@ -60,11 +58,7 @@ public:
     bool TakeFrame(Texture& into);
     std::uint64_t FramesDrawn() const { return frames_.Published(); }
 
-    const std::string& Location() const { return location_; }
     bool IsPlaying() const { return started_ && !paused_ && entry_ != 0; }
-    bool IsPaused() const { return paused_; }
-    double Position() const { return position_; }
-    double Duration() const { return duration_; }
 
 private:
     void Command(std::initializer_list<const char*> args);
@@ -93,9 +87,6 @@ private:
     bool firstFrameRaised_ = false;
     bool buffering_ = false;
     std::uint64_t framesAtStart_ = 0;
-    double position_ = 0;
-    double duration_ = 0;
-    ScaleMode scaleMode_ = ScaleMode::Fit;
 
     FrameExchange frames_;
     Bitmap staging_;  // the storage a texture gave back, on its way to the renderer

@@ -17,7 +17,7 @@ void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& t) {
 }
 
 void VideoPlayer::Awake() {
-    player_ = std::make_unique<MpvPlayer>();
+    MediaComponent::Awake();
     if (playOnAwake) Play();
 }
 
@@ -36,13 +36,6 @@ void VideoPlayer::Play() {
 void VideoPlayer::Stop() {
     if (player_) player_->Stop();
 }
-
-void VideoPlayer::Update() {
-    player_->Poll();
-    if (targetTexture) player_->TakeFrame(*targetTexture);
-}
-
-void VideoPlayer::OnDestroy() { player_.reset(); }
 
 void DiscardContents(Texture& texture) {
     Bitmap& pixels = texture.EditPixels();

@@ -2,9 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/media/MpvPlayer.h"
+#include "engine/media/MediaComponent.h"
 #include "engine/media/VideoClip.h"
-#include "engine/render/Texture.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace engine {
@@ -16,13 +15,11 @@ enum class VideoSource { VideoClip, Url };
 //
 // Authored: "source" (VideoClip or Url), "clip", "url", "isLooping", "playOnAwake" (off
 // unless set).
-class VideoPlayer : public Component {
+class VideoPlayer : public MediaComponent {
 public:
     VideoSource source = VideoSource::VideoClip;
     VideoClipPtr clip;
     std::string url;
-    // Frames go here, at its size; a released texture gets its last size back.
-    TexturePtr targetTexture;
     bool isLooping = false;
     bool playOnAwake = false;
 
@@ -34,11 +31,9 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
-    void OnDestroy() override;
 
 private:
-    std::unique_ptr<MpvPlayer> player_;
+    // Frames are drawn at the target texture's size; a released texture gets its last size back.
     int width_ = 1280;
     int height_ = 720;
 };

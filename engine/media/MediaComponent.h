@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+
+#include "engine/media/MpvPlayer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+// What the clip player and the engine's video player share: an mpv core made at Awake, polled
+// each frame, whose newest frame goes into the target texture.
+class MediaComponent : public Component {
+public:
+    // Frames go here; a RawImage showing the same texture shows the video.
+    TexturePtr targetTexture;
+
+protected:
+    void Awake() override { player_ = std::make_unique<MpvPlayer>(); }
+    void Update() override {
+        player_->Poll();
+        if (targetTexture) player_->TakeFrame(*targetTexture);
+    }
+    void OnDestroy() override { player_.reset(); }
+
+    std::unique_ptr<MpvPlayer> player_;
+};
+
+}  // namespace engine

@@ -73,10 +73,11 @@ std::string AdminSession::DatabaseAddress(const std::string& path) {
     while (start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
-        if (end > start) address += "/" + PercentEncode(path.substr(start, end - start));
+        if (end > start) address.append("/").append(PercentEncode(path.substr(start, end - start)));
         start = end + 1;
     }
-    return address + (address.empty() ? "/.json" : ".json");
+    if (address.empty()) address = "/";
+    return address.append(".json");
 }
 
 Json AdminSession::Get(const std::string& path) { return Json::parse(Send("GET", DatabaseAddress(path))); }

@@ -67,8 +67,7 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
         std::string etag = JsonTree::EtagOfRendered(current);
         if (etag != *ifMatch) return {Status::EtagMismatch, {std::move(current), std::move(etag)}};
     }
-    for (const auto& [at, value] : entries)
-        if (allowed && !allowed(at, value, tree_)) return {Status::Refused, {}};
+    if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
 
     std::vector<std::pair<std::string, Json>> durable;
     durable.reserve(entries.size());

@@ -27,9 +27,10 @@ public:
     };
     Snapshot Read(const DbPath& path) const;
 
-    // Asked for every location a write would set, with the stored value it would get;
-    // false refuses the whole write.
-    using Permission = std::function<bool(const DbPath& at, const Json& value, const JsonTree& tree)>;
+    // The locations a write sets, with the stored values they get.
+    using Entries = std::vector<std::pair<DbPath, Json>>;
+    // Asked with all the locations of a write and the tree before it; false refuses it whole.
+    using Permission = std::function<bool(const Entries& entries, const JsonTree& tree)>;
 
     enum class Status { Written, Refused, EtagMismatch };
     struct Outcome {
@@ -52,7 +53,6 @@ public:
     void RebaseStrings(const std::string& from, const std::string& to);
 
 private:
-    using Entries = std::vector<std::pair<DbPath, Json>>;
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
                   const Permission& allowed);
     void Publish(const DbPath& base, const Entries& entries, bool merged);

@@ -85,8 +85,8 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
         if (!body) return Http::Error(res, 400, "Invalid data; couldn't parse JSON object, array, or value.");
         value = std::move(*body);
     }
-    auto allowed = [&auth](const DbPath& at, const Json& stored, const JsonTree& tree) {
-        return Rules::CanWrite(auth, at, stored, tree);
+    auto allowed = [&auth](const Database::Entries& entries, const JsonTree& tree) {
+        return Rules::CanWrite(auth, entries, tree);
     };
     Database::Outcome outcome{};
     try {

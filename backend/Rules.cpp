@@ -25,10 +25,12 @@ bool IsCount(const Json& value, int64_t max) {
     return value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= max;
 }
 
-// The value the record at depth `depth` of `at` would hold after the write.
-Json RecordAfter(const DbPath& at, size_t depth, const Json& value, const JsonTree& tree) {
-    DbPath record = at.Prefix(depth);
-    return JsonTree::Replaced(tree.Get(record), record.RelativePathOf(at), value);
+// The value `record` holds after every entry of the write at or below it.
+Json RecordAfter(const DbPath& record, const std::vector<std::pair<DbPath, Json>>& entries, const JsonTree& tree) {
+    Json value = tree.Get(record);
+    for (const auto& [at, written] : entries)
+        if (record.IsAtOrAbove(at)) value = JsonTree::Replaced(std::move(value), record.RelativePathOf(at), written);
+    return value;
 }
 
 }  // namespace
@@ -41,15 +43,24 @@ bool Rules::CanRead(const Auth& auth, const DbPath& path) {
     return Under(path, "gameServices") && path.Depth() >= 2 && path[1] == auth.uid;
 }
 
-bool Rules::CanWrite(const Auth& auth, const DbPath& at, const Json& value, const JsonTree& tree) {
+bool Rules::CanWrite(const Auth& auth, const std::vector<std::pair<DbPath, Json>>& entries, const JsonTree& tree) {
     if (auth.kind == Auth::Kind::Admin) return true;
     if (auth.kind != Auth::Kind::Player) return false;
-    // votes/<category>/<video>: the tally record as a whole must stay well formed.
-    if (Under(at, "votes") && at.Depth() >= 3) return IsTally(RecordAfter(at, 3, value, tree));
-    // gameServices/<uid>/<achievements|leaderboards>/<id>
-    if (Under(at, "gameServices") && at.Depth() >= 4 && at[1] == auth.uid)
-        return IsGameServicesRecord(at[2], RecordAfter(at, 4, value, tree), tree.Get(at.Prefix(4)));
-    return false;
+    for (const auto& [at, value] : entries) {
+        // votes/<category>/<video>: the tally record as a whole must stay well formed.
+        if (Under(at, "votes") && at.Depth() >= 3) {
+            if (!IsTally(RecordAfter(at.Prefix(3), entries, tree))) return false;
+            continue;
+        }
+        // gameServices/<uid>/<achievements|leaderboards>/<id>
+        if (Under(at, "gameServices") && at.Depth() >= 4 && at[1] == auth.uid) {
+            DbPath record = at.Prefix(4);
+            if (!IsGameServicesRecord(at[2], RecordAfter(record, entries, tree), tree.Get(record))) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
 }
 
 bool Rules::IsTally(const Json& value) {

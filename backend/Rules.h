@@ -3,6 +3,9 @@
 #include "backend/DbPath.h"
 #include "backend/JsonTree.h"
 
+#include <utility>
+#include <vector>
+
 namespace snortlock::backend {
 
 // Who may read and write where. Reads: the promotion and game-version tables are public; a
@@ -15,8 +18,10 @@ public:
     static constexpr const char* kContent = "flamelink/environments/production/content";
 
     static bool CanRead(const Auth& auth, const DbPath& path);
-    // `value`: the stored value `at` would get; `tree`: the tree before the write.
-    static bool CanWrite(const Auth& auth, const DbPath& at, const Json& value, const JsonTree& tree);
+    // `entries`: the locations one write sets and their stored values; `tree`: the tree before
+    // it. Records are judged as the whole write leaves them.
+    static bool CanWrite(const Auth& auth, const std::vector<std::pair<DbPath, Json>>& entries,
+                         const JsonTree& tree);
 
     static bool IsTally(const Json& value);
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,8 @@ int Serve(const CommandLine& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The data folder holds accounts and secrets: whatever this process creates is owner-only.
+    umask(077);
     try {
         CommandLine args(argc, argv);
         if (args.Command() == "serve") return Serve(args);

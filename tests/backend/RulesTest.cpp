@@ -62,6 +62,8 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         {Who::Player, "PUT", tally, R"({"laughers":6,"notLaughers":2})", 200},
         {Who::Player, "PUT", tally + "/notLaughers", "3", 200},
         {Who::Player, "PATCH", "/votes/c", R"({"k2":{"laughers":0,"notLaughers":1}})", 200},
+        {Who::Player, "PATCH", "/votes/c/k4", R"({"laughers":2,"notLaughers":0})", 200},
+        {Who::Player, "PATCH", "/votes/c/k4", R"({"laughers":3,"extra":0})", 403},
         {Who::Player, "PUT", tally, R"({"laughers":-1,"notLaughers":2})", 403},
         {Who::Player, "PUT", tally, R"({"laughers":1.5,"notLaughers":2})", 403},
         {Who::Player, "PUT", tally, R"({"laughers":1,"notLaughers":2,"extra":1})", 403},
@@ -101,7 +103,8 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         }
     }
     EXPECT_EQ(AdminGet("/votes/c"), (Json{{"k", {{"laughers", 6}, {"notLaughers", 3}}},
-                                         {"k2", {{"laughers", 0}, {"notLaughers", 1}}}}));
+                                         {"k2", {{"laughers", 0}, {"notLaughers", 1}}},
+                                         {"k4", {{"laughers", 2}, {"notLaughers", 0}}}}));
 }
 
 TEST_F(RulesTest, StreamsFollowTheReadRules) {

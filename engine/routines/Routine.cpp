@@ -73,13 +73,18 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const noexcept {
     routine_detail::Suspend(h, std::move(w));
 }
 
-void WaitUntil::await_suspend(Routine::Handle h) const {
+namespace {
+void SuspendUntil(Routine::Handle h, const std::function<bool()>& predicate) {
     RoutineWait w;
     w.kind = RoutineWait::Kind::Until;
     w.frame = Time::frameCount();
     w.predicate = predicate;
     routine_detail::Suspend(h, std::move(w));
 }
+}  // namespace
+
+void WaitUntil::await_suspend(Routine::Handle h) const { SuspendUntil(h, predicate); }
+void WaitWhile::await_suspend(Routine::Handle h) const { SuspendUntil(h, predicate); }
 
 namespace routine_detail {
 void Suspend(Routine::Handle h, RoutineWait wait) { h.promise().wait = std::move(wait); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -145,17 +146,30 @@ struct WaitForSecondsRealtime {
     void await_resume() const noexcept {}
 };
 
+// GCC 12 destroys the temporaries of a co_await expression twice (an awaitable class with a
+// constructor is spared). A predicate lambda written inside `co_await WaitUntil(...)` is such a
+// temporary, so its captures must need no destruction: capture by reference or pointer, never
+// a shared_ptr or string by value, or the capture is freed twice.
+template <class F>
+concept RoutinePredicate = std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<std::decay_t<F>>;
+
 // Tested once per frame, after the components' update, from the next frame on.
 struct WaitUntil {
     std::function<bool()> predicate;
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <RoutinePredicate F>
+    explicit WaitUntil(F&& p) : predicate(std::forward<F>(p)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
-struct WaitWhile : WaitUntil {
-    explicit WaitWhile(std::function<bool()> p) : WaitUntil([p = std::move(p)] { return !p(); }) {}
+struct WaitWhile {
+    std::function<bool()> predicate;
+    template <RoutinePredicate F>
+    explicit WaitWhile(F&& p) : predicate([p = std::forward<F>(p)]() mutable { return !p(); }) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
 };
 
 template <class T>

@@ -161,3 +161,27 @@ TEST_F(Routines, InactiveObjectCannotStartRoutines) {
 }
 
 }  // namespace
+
+namespace {
+// A predicate's captured state must come through a co_await intact (the compiler frees the
+// expression's temporaries twice, so predicates capture by reference or pointer).
+TEST_F(Routines, WaitUntilAndWaitWhileSeeStateThroughPointers) {
+    auto shared = std::make_shared<int>(0);
+    int* counter = shared.get();
+    bool done = false;
+    host->StartCoroutine([](int* counter, bool& done) -> Routine {
+        co_await WaitUntil([counter] { return *counter >= 2; });
+        co_await WaitWhile([counter] { return *counter < 4; });
+        done = true;
+    }(counter, done));
+    for (int i = 0; i < 3; ++i) {
+        ++*counter;
+        runtime.Step(0.1);
+    }
+    EXPECT_FALSE(done);
+    ++*counter;
+    runtime.Step(0.1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(shared.use_count(), 1);
+}
+}  // namespace

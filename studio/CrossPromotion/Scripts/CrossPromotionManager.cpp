@@ -68,8 +68,7 @@ engine::Routine CrossPromotionManager::DownloadingPromos() {
             engine::Log::Info("CrossPromotionManager -> Downloading Promos Done!");
             self->StartCoroutine(self->CachingVideos());
         });
-        engine::WaitUntil settled([trial] { return trial->success || trial->failure; });
-        co_await settled;
+        co_await engine::WaitUntil([attempt = trial.get()] { return attempt->success || attempt->failure; });
     }
 }
 

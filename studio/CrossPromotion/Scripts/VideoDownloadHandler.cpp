@@ -62,8 +62,7 @@ engine::Routine VideoDownloadHandler::Downloading() {
     // Shared with the completion, which may outlive this routine.
     auto response = std::make_shared<std::optional<Shared::WebResult>>();
     Shared::WebClient::Current().Get(url, [response](const Shared::WebResult& r) { *response = r; });
-    engine::WaitUntil answered([response] { return response->has_value(); });
-    co_await answered;
+    co_await engine::WaitUntil([answer = response.get()] { return answer->has_value(); });
 
     const Shared::WebResult& result = **response;
     if (!result.success) {

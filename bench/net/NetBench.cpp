@@ -24,21 +24,19 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "tests/net/BackendServer.h"
+#include "tests/net/GameData.h"
 #include "tests/net/TestSupport.h"
 
 using namespace com::Brackenlow::Snortlock;
 using Clock = std::chrono::steady_clock;
+using nettest::Catalogue;
+using nettest::kSpecials;
 using nlohmann::json;
 
 namespace {
 
 constexpr int kClips = 5000;
-const std::string kSpecials = "1718827733215";
-const std::string kVideos = "1709378831993";
-
-std::string Catalogue(const std::string& category) {
-    return "flamelink/environments/production/content/database/en-US/" + category + "/videos";
-}
+const std::string& kVideos = nettest::kDefaultVideos;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "ChildEvents.h"
 #include "FakeBackend.h"
 #include "engine/core/Log.h"
 #include "engine/net/backend/Analytics.h"
@@ -39,19 +40,7 @@ protected:
         return task.IsCompletedSuccessfully() ? task.Result() : nullptr;
     }
 
-    // Every child event of a reference, as "+key=json", "~key=json", "-key=json" or "!message".
-    std::vector<std::string> Record(DatabaseReference reference) {
-        auto add = [this](const char* sign) {
-            return [this, sign](const ChildChangedEventArgs& e) {
-                seen.push_back(e.databaseError ? "!" + e.databaseError->message
-                                               : sign + e.snapshot.Key() + "=" + e.snapshot.GetRawJsonValue());
-            };
-        };
-        reference.SubscribeChildAdded(add("+"));
-        reference.SubscribeChildChanged(add("~"));
-        reference.SubscribeChildRemoved(add("-"));
-        return {};
-    }
+    void Record(DatabaseReference reference) { nettest::RecordChildEvents(reference, seen); }
 
     engine::LogCapture log;
     nettest::TempFolder folder;

@@ -6,6 +6,7 @@
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/PushNotificationManager.h"
+#include "GameData.h"
 #include "BackendServer.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
@@ -17,17 +18,14 @@
 
 using namespace com::Brackenlow::Snortlock;
 using engine::backend::App;
+using nettest::Catalogue;
+using nettest::kDefaultVideos;
+using nettest::kSpecials;
 using nlohmann::json;
 
 namespace {
 
-const std::string kSpecials = "1718827733215";
-const std::string kDefaultVideos = "1709378831993";
 const std::string kVideos = "2000";
-
-std::string Catalogue(const std::string& category) {
-    return "flamelink/environments/production/content/database/en-US/" + category + "/videos";
-}
 
 json Clip(const std::string& key, const std::string& url = "http://clips/x.mp4") {
     return {{"uniqueKey", key}, {"url", url}};

@@ -5,6 +5,7 @@
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/PushNotificationManager.h"
+#include "GameData.h"
 #include "FakeBackend.h"
 #include "engine/core/Log.h"
 #include "engine/net/backend/App.h"
@@ -15,16 +16,13 @@
 
 using namespace com::Brackenlow::Snortlock;
 using engine::backend::App;
+using nettest::Catalogue;
+using nettest::kSpecials;
 using nlohmann::json;
 
 namespace {
 
-const std::string kSpecials = "1718827733215";
-const std::string kVideos = "1709378831993";
-
-std::string Catalogue(const std::string& category) {
-    return "flamelink/environments/production/content/database/en-US/" + category + "/videos";
-}
+const std::string& kVideos = nettest::kDefaultVideos;
 
 class FirebaseFlow : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "BackendServer.h"
+#include "ChildEvents.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/net/backend/App.h"
@@ -29,17 +30,7 @@ protected:
         return app;
     }
 
-    void Record(DatabaseReference reference) {
-        auto add = [this](const char* sign) {
-            return [this, sign](const ChildChangedEventArgs& e) {
-                seen.push_back(e.databaseError ? "!" + e.databaseError->message
-                                               : sign + e.snapshot.Key() + "=" + e.snapshot.GetRawJsonValue());
-            };
-        };
-        reference.SubscribeChildAdded(add("+"));
-        reference.SubscribeChildChanged(add("~"));
-        reference.SubscribeChildRemoved(add("-"));
-    }
+    void Record(DatabaseReference reference) { nettest::RecordChildEvents(reference, seen); }
 
     static TransactionResult AddLaugher(MutableData& data, const std::string&) {
         auto laughers = data.Child("laughers").Value();

@@ -37,16 +37,6 @@ protected:
         auto put = server.Client()->Put(kTablePath, server.AdminHeaders(), table, "application/json");
         ASSERT_TRUE(put && put->status == 200);
     }
-    // Frames of 1/60 s of virtual time, with the network running in real time between them.
-    bool RunUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            runtime.Step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
 
     TempDir serverData;
     BackendProcess server{serverData.Path()};

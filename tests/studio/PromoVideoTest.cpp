@@ -37,16 +37,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    // Frames on the virtual clock while mpv decodes in real time.
-    bool RunUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            runtime.Step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     bool Drawn() const {
         const Bitmap& pixels = manager->RenderTexture()->Pixels();
         return std::any_of(pixels.pixels.begin(), pixels.pixels.end(), [](std::uint8_t b) { return b != 0; });

@@ -1,11 +1,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
@@ -46,6 +49,17 @@ protected:
 
     // Steps 60 frames per second of virtual time.
     void Run(double seconds) { runtime.Run(seconds, 1.0 / 60.0); }
+    // Frames on the virtual clock while real work (a server, a decoder) goes on in real time,
+    // until done holds; false when it never did within ten seconds.
+    bool RunUntil(const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            runtime.Step(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
 
     std::string DataFile(const std::string& name) const { return (root / "data" / name).string(); }
 

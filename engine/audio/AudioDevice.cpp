@@ -4,7 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -18,6 +22,8 @@ struct State {
     bool tried = false;
     int frequency = 0;
     LPALCRENDERSAMPLESSOFT render = nullptr;
+    std::thread clock;  // mixes a loopback device in real time when there is no output device
+    std::atomic<bool> stop{false};
 };
 
 State& S() {
@@ -39,6 +45,8 @@ bool MakeContext(ALCdevice* device, const ALCint* attributes) {
     // OpenAL complains at exit about a device left open.
     std::atexit([] {
         State& s = S();
+        s.stop = true;
+        if (s.clock.joinable()) s.clock.join();
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s.context);
         alcCloseDevice(s.device);
@@ -59,12 +67,21 @@ bool AudioDevice::Open(const std::string& driver) {
     if (s.tried) return false;
     s.tried = true;
     if (!driver.empty()) setenv("ALSOFT_DRIVERS", driver.c_str(), 0);
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) {
-        Log::Error("AudioDevice -> No audio output: no OpenAL device could be opened | sound is silent");
-        return false;
-    }
-    return MakeContext(device, nullptr);
+    if (ALCdevice* device = alcOpenDevice(nullptr)) return MakeContext(device, nullptr);
+    // Sources still play, end and report their time; nobody hears them.
+    Log::Warning("AudioDevice -> No audio output device | sound plays silently");
+    constexpr int kFrequency = 48000, kFrames = kFrequency / 100;
+    if (!OpenLoopback(kFrequency)) return false;
+    s.clock = std::thread([] {
+        std::vector<float> scratch(kFrames * 2);
+        auto next = std::chrono::steady_clock::now();
+        while (!S().stop) {
+            Render(scratch.data(), kFrames);
+            next += std::chrono::milliseconds(1000 * kFrames / kFrequency);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    return true;
 }
 
 bool AudioDevice::OpenLoopback(int frequency) {

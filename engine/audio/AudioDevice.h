@@ -9,15 +9,17 @@ namespace engine {
 class AudioDevice {
 public:
     // Opens the output device through `driver` ("null", "wave", "pulse"...; empty leaves it to
-    // OpenAL and to the ALSOFT_DRIVERS variable, which wins when set). False when no device opens;
-    // sound is then silent for the run.
+    // OpenAL and to the ALSOFT_DRIVERS variable, which wins when set). When no device opens,
+    // sound runs silently on a device mixed in real time, so playback still ends and advances
+    // as it would be heard. False only when OpenAL cannot mix at all.
     static bool Open(const std::string& driver = "");
     static bool OpenLoopback(int frequency);
     // Opens the default device on first use; false when none could be opened.
     static bool EnsureOpen();
     static int Frequency();
 
-    // Loopback only: mixes the next `frames` stereo frames of float samples into `out`.
+    // Loopback only (and not while sound plays silently): mixes the next `frames` stereo
+    // frames of float samples into `out`.
     static void Render(float* out, int frames);
 };
 

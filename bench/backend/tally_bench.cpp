@@ -18,6 +18,7 @@ constexpr int kVerdicts = 10;
 
 struct Figures {
     double commitsPerSecond;
+    double p50Ms;
     double p99Ms;
     double seconds;
     long conflicts;
@@ -94,8 +95,8 @@ Figures Run(BackendProcess& server, int players, int clips, const std::string& c
         total += got;
     }
     exact = exact && total == static_cast<long>(players) * kVerdicts && all.size() == static_cast<size_t>(total);
-    double p99 = all.empty() ? 0 : all[std::min(all.size() - 1, static_cast<size_t>(all.size() * 0.99))];
-    return {total / seconds, p99, seconds, conflicts.load(), exact};
+    auto at = [&all](double q) { return all.empty() ? 0 : all[std::min(all.size() - 1, static_cast<size_t>(all.size() * q))]; };
+    return {total / seconds, at(0.50), at(0.99), seconds, conflicts.load(), exact};
 }
 
 }  // namespace
@@ -114,6 +115,7 @@ int main() {
                               Scenario{"tally_1000_players_hot_clip", 1000, 1}}) {
         Figures f = Run(server, s.players, s.clips, s.name);
         std::printf("%s_commits_per_second: %.0f commits/s\n", s.name, f.commitsPerSecond);
+        std::printf("%s_p50_commit_latency: %.1f ms\n", s.name, f.p50Ms);
         std::printf("%s_p99_commit_latency: %.1f ms\n", s.name, f.p99Ms);
         std::printf("%s_wall_time: %.2f s\n", s.name, f.seconds);
         std::printf("%s_conflicts: %ld retries\n", s.name, f.conflicts);

@@ -13,6 +13,7 @@
 #include "kit/DoTween Extra/Scripts/RectTransformScaleTween.h"
 #include "kit/DoTween Extra/Scripts/RectTransformSizeDeltaTween.h"
 #include "kit/DoTween Extra/Scripts/RectTransformSlideTween.h"
+#include "kit/DoTween Extra/Scripts/TextFadeTween.h"
 #include "kit/DoTween Extra/Scripts/TransformSlideTween.h"
 
 using namespace engine;
@@ -78,8 +79,14 @@ TEST_F(TweenComponents, EachPropertyReachesItsEndValue) {
     color->target = image;
     color->from = Color::White();
     color->to = {0.25f, 0.5f, 0.75f, 0.5f};
-    for (DoTweenExtra* t : std::initializer_list<DoTweenExtra*>{size, slide, color}) t->Tween();
+    auto* label = GameObject::Create("label")->AddComponent<Text>();
+    auto* text = Add<TextFadeTween>(0.5f);
+    text->target = label;
+    text->from = 1;
+    text->to = 0.25f;
+    for (DoTweenExtra* t : std::initializer_list<DoTweenExtra*>{size, slide, color, text}) t->Tween();
     Advance(1);
+    EXPECT_EQ(label->color.a, 0.25f);
     EXPECT_EQ(rect->sizeDelta, (Vector2{300.5f, 40.25f}));
     EXPECT_EQ(rect->anchoredPosition, (Vector2{-12.5f, 7.75f}));
     EXPECT_EQ(image->color, (Color{0.25f, 0.5f, 0.75f, 0.5f}));

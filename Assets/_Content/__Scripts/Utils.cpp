@@ -5,6 +5,10 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Format.h"
+#include "engine/text/Utf8.h"
+#include "engine/tween/Tweens.h"
+#include "engine/tween/UiTweens.h"
+#include "engine/ui/Image.h"
 
 namespace com::Brackenlow::Snortlock {
 namespace {
@@ -19,6 +23,9 @@ std::string Stamp(std::string_view format, std::chrono::system_clock::time_point
                           static_cast<unsigned>(date.day()), time.hours().count(), time.minutes().count(),
                           time.seconds().count(), time.subseconds().count());
 }
+
+// The float that DelayedCall's tweens run; its value is never read.
+float delayedCallValue = 0;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -66,6 +73,58 @@ std::int64_t Utils::GetTimeStampAsLong(std::chrono::system_clock::time_point now
     std::int64_t number = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), number);
     return number;
+}
+
+void Utils::DelayedCall(float delay, std::function<void()> action) {
+    engine::Tweens::To<float>([] { return delayedCallValue; }, [](const float& v) { delayedCallValue = v; }, delay, 0)
+        ->SetDelay(delay)
+        .OnComplete(std::move(action));
+}
+
+float Utils::Highlight(engine::Button* button, engine::SpritePtr to) {
+    constexpr float Fade = 0.25f, Swap = 0.2f;
+    engine::Ref<engine::Image> image = button ? dynamic_cast<engine::Image*>(button->targetGraphic.get()) : nullptr;
+    if (image) {
+        engine::UiTweens::Fade(*image, 0, Fade);
+        DelayedCall(Swap, [image, to = std::move(to)] {
+            if (!image) return;
+            image->sprite = to;
+            engine::UiTweens::Fade(*image, 1, Fade);
+        });
+    }
+    return Swap + Fade;
+}
+
+float Utils::FlashHighlight(engine::Button* button, engine::SpritePtr spriteNormal, engine::SpritePtr spriteHighlight,
+                            int flashes, float flashDuration) {
+    engine::Ref<engine::Button> target = button;
+    auto highlightAt = [&target](float at, engine::SpritePtr sprite) {
+        DelayedCall(at, [target, sprite = std::move(sprite)] {
+            if (target) Highlight(target.get(), sprite);
+        });
+    };
+    for (int i = 0; i < flashes; ++i) {
+        highlightAt(static_cast<float>(i) * flashDuration, spriteHighlight);
+        highlightAt(static_cast<float>(i + 1) * flashDuration, spriteNormal);
+    }
+    highlightAt(static_cast<float>(flashes) * flashDuration, spriteHighlight);
+    return static_cast<float>(flashes + 1) * flashDuration;
+}
+
+engine::Routine Utils::WriteTextCharByChar(engine::Ref<engine::TextGraphic> textLabel, std::string text, float wait) {
+    const engine::Utf8::Decoded decoded = engine::Utf8::Decode(text);
+    const std::size_t count = decoded.chars.size();
+    if (count == 0) {
+        if (textLabel) textLabel->text.clear();
+        co_return;
+    }
+    const engine::WaitForSeconds step(wait);
+    for (std::size_t shown = 1;; ++shown) {
+        if (!textLabel) co_return;
+        textLabel->text = text.substr(0, decoded.byteOffsets[shown]);
+        if (shown == count) co_return;
+        co_await step;
+    }
 }
 
 void Utils::Quit() { engine::Application::Quit(); }

@@ -1,8 +1,14 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "engine/routines/Routine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextGraphic.h"
+#include "engine/ui/UiAssets.h"
 
 namespace com::Brackenlow::Snortlock {
 
@@ -22,6 +28,19 @@ public:
     // The same digits without the dashes as one number: yyyyMMddHHmmssfff.
     static std::int64_t GetTimeStampAsLong();
     static std::int64_t GetTimeStampAsLong(std::chrono::system_clock::time_point now);
+
+    // Runs `action` once, `delay` seconds of the tween manager's (scaled) time from now.
+    static void DelayedCall(float delay, std::function<void()> action);
+    // Fades the button's image out, gives it the sprite `to` after 0.2 s and fades it back in;
+    // returns 0.45, the seconds until it is done.
+    static float Highlight(engine::Button* button, engine::SpritePtr to);
+    // `flashes` highlights of `flashDuration` each (highlight, then normal), and a last
+    // highlight; returns (flashes + 1) x flashDuration.
+    static float FlashHighlight(engine::Button* button, engine::SpritePtr spriteNormal, engine::SpritePtr spriteHighlight,
+                                int flashes, float flashDuration);
+    // Typewriter: shows 1 character of `text`, then one more after each `wait` seconds, and
+    // ends as soon as the whole text shows. Characters are Unicode code points.
+    static engine::Routine WriteTextCharByChar(engine::Ref<engine::TextGraphic> textLabel, std::string text, float wait);
 
     // Asks the platform to close the app.
     static void Quit();

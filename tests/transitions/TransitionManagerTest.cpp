@@ -125,10 +125,10 @@ TEST_F(TransitionManagerTest, ATextureNotGivenKeepsThePreviousPattern) {
 
 TEST_F(TransitionManagerTest, ASecondManagerRemovesItsOwnObject) {
     auto* first = MakeManager();
-    auto* second = MakeManager();
+    Ref<TransitionManager> second = MakeManager();
     runtime.Step(Frame);
     EXPECT_EQ(TransitionManager::Instance(), first);
-    EXPECT_FALSE(Ref<TransitionManager>(second));
+    EXPECT_FALSE(second);
 }
 
 TEST_F(TransitionManagerTest, TheWipeIsDrawnOverTheFrameOnlyWhenOn) {

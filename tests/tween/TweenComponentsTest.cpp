@@ -181,6 +181,19 @@ TEST_F(TweenComponents, CrossFadeReplacesTheRunningOneOfTheSameGraphic) {
     EXPECT_EQ(image->color.a, 1);  // the authored colour is untouched
 }
 
+TEST_F(TweenComponents, FillAmountWithFlashSwingsAndLandsOnItsEnd) {
+    image->fillAmount = 0;
+    UiTweens::FillAmount(*image, 0.6f, 1.5f)->SetEase(Ease::Flash);
+    std::vector<float> seen;
+    for (int i = 0; i < 12; ++i) {
+        runtime.Step(Frame);
+        seen.push_back(image->fillAmount);
+    }
+    EXPECT_FLOAT_EQ(seen[3], 0.6f);  // 0.5 s: the first flash is full
+    EXPECT_FLOAT_EQ(seen[7], 0);     // 1.0 s: back at the start
+    EXPECT_FLOAT_EQ(seen[11], 0.6f);
+}
+
 TEST_F(TweenComponents, SceneFilesSetTheAuthoredFields) {
     auto path = std::filesystem::temp_directory_path() / "tween_components_test.scene.json";
     std::ofstream(path) << R"({"objects": [

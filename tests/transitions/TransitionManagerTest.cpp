@@ -136,7 +136,7 @@ TEST_F(TransitionManagerTest, TheWipeIsDrawnOverTheFrameOnlyWhenOn) {
     auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     canvas->referenceResolution = {16, 8};
     auto* image = GameObject::Create("Red", &canvas->gameObject())->AddComponent<Image>();
-    image->rectTransform().Stretch();
+    image->rectTransform()->Stretch();
     image->color = {1, 0, 0, 1};
     auto* m = MakeManager();
     m->materialInternal->SetTexture(WipeShader::TransitionTex, LeftToRight(16));

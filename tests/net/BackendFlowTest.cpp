@@ -286,3 +286,14 @@ TEST_F(BackendFlow, PushStreamRaisesTokenAndMessagesOnce) {
     Messaging::TokenReceived.Unsubscribe(tokenId);
     Messaging::MessageReceived.Unsubscribe(messageId);
 }
+
+// The game never tears the default client down: it must still be streaming safely when the
+// process exits (the HTTP client outlives it).
+TEST_F(BackendFlow, TheDefaultClientMayStillStreamAtExit) {
+    App::SetDefaultPaths({folder.File("settings.json"), folder.File("default")});
+    App::ResetDefaultInstance();
+    SignIn(App::DefaultInstance());
+    backend.SetQuietly("cat/a", 1);
+    Record(Database::DefaultInstance().GetReference("cat"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+}

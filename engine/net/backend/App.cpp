@@ -23,7 +23,14 @@ constexpr const char* kInstallationKey = "installation.id";
 
 std::mutex g_defaultMutex;
 std::optional<App::Paths> g_defaultPaths;
-std::unique_ptr<App> g_default;
+
+// Made after the default HTTP client, so that at exit the app (whose streams cancel their
+// requests) goes first.
+std::unique_ptr<App>& DefaultSlot() {
+    net::HttpClient::Default();
+    static std::unique_ptr<App> slot;
+    return slot;
+}
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -72,11 +79,12 @@ void App::SetDefaultPaths(Paths paths) {
 }
 
 App& App::DefaultInstance() {
-    if (!g_default) g_default = std::make_unique<App>(DefaultPaths());
-    return *g_default;
+    auto& slot = DefaultSlot();
+    if (!slot) slot = std::make_unique<App>(DefaultPaths());
+    return *slot;
 }
 
-void App::ResetDefaultInstance() { g_default.reset(); }
+void App::ResetDefaultInstance() { DefaultSlot().reset(); }
 
 App::App(Paths paths, net::HttpClient& http)
     : paths_(std::move(paths)),

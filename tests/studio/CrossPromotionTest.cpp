@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 #include "engine/core/Random.h"
 #include "engine/json/JsonConvert.h"
@@ -249,30 +247,11 @@ TEST(PromoFileName, KeepsSafeNamesAndMapsTheRestOneToOne) {
     EXPECT_EQ(cut.substr(0, cut.find('~')).size() % 2, 0u) << "no UTF-8 sequence split";
 }
 
-class RecordedOpener {
-public:
-    explicit RecordedOpener(const std::filesystem::path& file) : file_(file) {
-        Application::SetUrlOpener({"/bin/sh", "-c", "printf '%s\\n' \"$1\" >> \"$0\"", file.string()});
-    }
-    ~RecordedOpener() { Application::SetUrlOpener({"xdg-open"}); }
-    // The addresses opened, once `count` have arrived (the opener runs as its own process).
-    std::string Wait(int count) const {
-        for (int i = 0; i < 500; ++i) {
-            std::string text = studio_test::ReadFile(file_);
-            if (std::count(text.begin(), text.end(), '\n') >= count) return text;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return studio_test::ReadFile(file_);
-    }
-
-private:
-    std::filesystem::path file_;
-};
 
 TEST_F(CrossPromotionTest, PromoteOpensTheGamePageOrTheStudioPage) {
     Manager()->promos = Table();
     Manager()->promos["sneaky"] = {"Sneaky", "", "--help", "", "", {}};
-    RecordedOpener opener(root / "opened.txt");
+    studio_test::RecordedOpener opener(root / "opened.txt");
     Manager()->Promote("skyrun");
     Manager()->Promote("tarn");
     Manager()->Promote("missing");

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,27 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// Records the addresses the platform is asked to open, one a line, in file.
+class RecordedOpener {
+public:
+    explicit RecordedOpener(const std::filesystem::path& file) : file_(file) {
+        engine::Application::SetUrlOpener({"/bin/sh", "-c", "printf '%s\\n' \"$1\" >> \"$0\"", file.string()});
+    }
+    ~RecordedOpener() { engine::Application::SetUrlOpener({"xdg-open"}); }
+    // The addresses opened, once `count` have arrived (the opener runs as its own process).
+    std::string Wait(int count) const {
+        for (int i = 0; i < 500; ++i) {
+            std::string text = ReadFile(file_);
+            if (std::count(text.begin(), text.end(), '\n') >= count) return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ReadFile(file_);
+    }
+
+private:
+    std::filesystem::path file_;
+};
 
 // A virtual-clock runtime, fresh data and cache folders, a scripted network and a log capture.
 class StudioFixture : public testing::Test {

@@ -7,10 +7,9 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/json/JsonConvert.h"
 #include "studio/CrossPromotion/Scripts/PromoFileName.h"
 #include "studio/Shared/Scripts/DatabaseHost.h"
-#include "studio/Shared/Scripts/GameConfigManager.h"
+#include "studio/Shared/Scripts/GameTable.h"
 #include "studio/Shared/Scripts/PersistentInstance.h"
 #include "studio/Shared/Scripts/WebClient.h"
 #include "studio/Shared/Scripts/WebPage.h"
@@ -30,18 +29,7 @@ void CrossPromotionManager::Awake() { Shared::RegisterPersistentInstance(instanc
 void CrossPromotionManager::Start() { StartCoroutine(DownloadingPromos()); }
 
 std::string CrossPromotionManager::ReadPromos(const std::string& text) {
-    auto read = engine::JsonConvert::DeserializeObject<Promos>(text);
-    if (!read.value) return read.error.empty() ? "the response holds no promotion table (null)" : read.error;
-    promos = std::move(*read.value);
-    const std::string& identifier = Shared::GameConfigManager::Instance()
-                                        ? Shared::GameConfigManager::Instance()->Current().Identifier()
-                                        : Shared::Config().Identifier();
-    for (const auto& [key, game] : promos) {
-        if (game.identifierAndroid != identifier) continue;
-        if (!key.empty()) currentGameKey = key;
-        break;
-    }
-    return {};
+    return Shared::ReadGameTable(text, promos, currentGameKey);
 }
 
 engine::Routine CrossPromotionManager::DownloadingPromos() {
@@ -135,9 +123,7 @@ namespace engine {
 
 void FieldCodec<Tarn::CrossPromotion::CrossPromotionManager::Promos>::Read(
     const nlohmann::json& v, Tarn::CrossPromotion::CrossPromotionManager::Promos& out, LoadContext& ctx) {
-    auto read = JsonConvert::DeserializeObject<Tarn::CrossPromotion::CrossPromotionManager::Promos>(v.dump());
-    if (!read.value && !read.error.empty()) ctx.Fail("not a promotion table: " + read.error);
-    out = read.value ? std::move(*read.value) : Tarn::CrossPromotion::CrossPromotionManager::Promos{};
+    Tarn::Shared::ReadAuthoredGameTable(v, out, ctx);
 }
 
 }  // namespace engine

@@ -14,9 +14,7 @@ void GameVersionManager::Awake() {
 }
 
 void GameVersionManager::Start() {
-    auto* manager = Tarn::Shared::GameConfigManager::Instance();
-    const Tarn::Shared::Config fallback;
-    const Tarn::Shared::Config& current = manager ? manager->Current() : fallback;
+    const Tarn::Shared::Config& current = Tarn::Shared::GameConfigManager::Running();
     GetComponent<engine::TextGraphic>()->text = engine::Format("Ver. {0} B{1}", current.Version(), current.Build());
 }
 

@@ -12,9 +12,15 @@ void GameConfigManager::Reflect(engine::TypeBuilder<GameConfigManager>& t) {
 
 void GameConfigManager::Awake() { RegisterPersistentInstance(instance, this); }
 
-const Config& GameConfigManager::Current() const {
+namespace {
+const Config& Unauthored() {
     static const Config unauthored;
-    return android ? *android : unauthored;
+    return unauthored;
 }
+}  // namespace
+
+const Config& GameConfigManager::Current() const { return android ? *android : Unauthored(); }
+
+const Config& GameConfigManager::Running() { return instance ? instance->Current() : Unauthored(); }
 
 }  // namespace Tarn::Shared

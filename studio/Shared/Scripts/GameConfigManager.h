@@ -15,6 +15,8 @@ public:
     static GameConfigManager* Instance() { return instance.get(); }
     // The identity of the running build; a default record when none is authored.
     const Config& Current() const;
+    // Current() of the instance, or the default record while there is none.
+    static const Config& Running();
 
     static void Reflect(engine::TypeBuilder<GameConfigManager>& t);
 

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "engine/json/Dictionary.h"
+#include "engine/json/JsonConvert.h"
+#include "engine/scene/LoadContext.h"
+#include "studio/Shared/Scripts/GameConfigManager.h"
+
+namespace Tarn::Shared {
+
+// Reads one of the studio's tables (game key -> record with an identifierAndroid) into table,
+// and points currentGameKey at the first entry of the running game, when there is one with a
+// key. Empty when the text was a table, else why not (table and key then stay as they were).
+template <class Game>
+std::string ReadGameTable(const std::string& text, engine::Dictionary<std::string, Game>& table,
+                          std::string& currentGameKey) {
+    auto read = engine::JsonConvert::DeserializeObject<engine::Dictionary<std::string, Game>>(text);
+    if (!read.value) return read.error.empty() ? "the response holds no table (null)" : read.error;
+    table = std::move(*read.value);
+    const std::string& identifier = GameConfigManager::Running().Identifier();
+    for (const auto& [key, game] : table) {
+        if (game.identifierAndroid != identifier) continue;
+        if (!key.empty()) currentGameKey = key;
+        break;
+    }
+    return {};
+}
+
+// An authored table in a scene file, read as a downloaded one is.
+template <class Game>
+void ReadAuthoredGameTable(const nlohmann::json& v, engine::Dictionary<std::string, Game>& out, engine::LoadContext& ctx) {
+    auto read = engine::JsonConvert::DeserializeObject<engine::Dictionary<std::string, Game>>(v.dump());
+    if (!read.value && !read.error.empty()) ctx.Fail("not a table of games: " + read.error);
+    out = read.value ? std::move(*read.value) : engine::Dictionary<std::string, Game>{};
+}
+
+}  // namespace Tarn::Shared

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Runtime.h"
+#include "studio/GameUpdate/Scripts/GameUpdateManager.h"
+#include "studio/Shared/Scripts/GameConfigManager.h"
+#include "tests/studio/StudioFixture.h"
+
+using namespace engine;
+using Tarn::GameUpdate::GameUpdateManager;
+using Tarn::Shared::Config;
+using Tarn::Shared::GameConfigManager;
+
+namespace {
+
+const std::string kTable = "http://db.test/flamelink/environments/production/content/gameVersion/en-US.json";
+
+std::string Table(const std::string& minimum) {
+    return R"({"skyrun": {"identifierAndroid": "com.brackenlowgames.skyrun", "minAndroidVersion": "9.9.9.9"},
+               "snortlock": {"title": "Snortlock", "identifierAndroid": "com.brackenlowgames.snortlock",
+                             "minAndroidVersion": ")" + minimum + R"(", "urlAndroid": "https://play.test/snortlock"}})";
+}
+
+class GameUpdateTest : public studio_test::StudioFixture {
+protected:
+    GameUpdateTest() { Running("1.2.0", 17); }
+    ~GameUpdateTest() override { GameUpdateManager::OnGameUpdateAvailable.Unsubscribe(subscription); }
+
+    void Running(const std::string& version, int build) {
+        if (!GameConfigManager::Instance()) GameObject::Create("GameConfig")->AddComponent<GameConfigManager>();
+        GameConfigManager::Instance()->android = std::make_shared<Config>("com.brackenlowgames.snortlock", version, build, "", "");
+    }
+    GameUpdateManager* Manager() {
+        if (!manager) manager = GameObject::Create("GameUpdate")->AddComponent<GameUpdateManager>();
+        return manager;
+    }
+    bool Check(const std::string& minimum) {
+        Manager()->games = {};
+        Manager()->games["snortlock"] = {"Snortlock", "com.brackenlowgames.snortlock", minimum, "", "", "", ""};
+        Manager()->currentGameKey = "snortlock";
+        return Manager()->CheckUpdate();
+    }
+
+    GameUpdateManager* manager = nullptr;
+    int raised = 0;
+    StaticEvent<>::Id subscription = GameUpdateManager::OnGameUpdateAvailable.Subscribe([this] { ++raised; });
+};
+
+TEST_F(GameUpdateTest, TheRunningBuildIsComparedAsAWholeNumberOfItsDigits) {
+    struct Case {
+        const char* minimum;
+        bool update;
+    } cases[] = {{"1.2.0.18", true}, {"1.2.0.17", false}, {"1.1.9.99", false}, {"1.2.018", true},
+                 {"1.2.0-beta", false}, {"", false}, {"v1", false}};
+    for (const auto& c : cases) EXPECT_EQ(Check(c.minimum), c.update) << c.minimum;
+
+    Running("1.10.0", 1);  // 11001 < 19999: the digit layouts must match
+    EXPECT_TRUE(Check("1.9.9.99"));
+}
+
+TEST_F(GameUpdateTest, WithoutTheRunningGameInTheTableNothingIsDue) {
+    Manager()->games["skyrun"] = {"Sky Run", "com.brackenlowgames.skyrun", "99.0.0.0", "https://play.test/skyrun", "", "", ""};
+    EXPECT_FALSE(Manager()->CheckUpdate());
+    Manager()->UpdateGame();  // nothing to open
+    EXPECT_FALSE(log.Contains("WebPage"));
+}
+
+TEST_F(GameUpdateTest, TheTableIsRetriedSilentlyUntilReadThenTheUpdateIsAnnounced) {
+    web->Queue(kTable, studio_test::ScriptedWebClient::Fail("Connection refused"));
+    web->Queue(kTable, studio_test::ScriptedWebClient::Ok("null"));
+    web->Queue(kTable, studio_test::ScriptedWebClient::Ok(Table("1.2.0.18")));
+    Manager();
+    Run(0.45);
+    EXPECT_EQ(web->Count(kTable), 0);
+    Run(3);
+    EXPECT_EQ(web->Count(kTable), 3) << "not fetched again once read";
+    EXPECT_EQ(Manager()->currentGameKey, "snortlock");
+    EXPECT_TRUE(Manager()->CheckUpdate());
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(log.Lines().empty()) << "failures are silent";
+
+    studio_test::RecordedOpener opener(root / "opened.txt");
+    Manager()->UpdateGame();
+    EXPECT_EQ(opener.Wait(1), "https://play.test/snortlock\n");
+}
+
+TEST_F(GameUpdateTest, RegainingFocusChecksAgainButNeverTwiceAtOnce) {
+    web->Always(kTable, studio_test::ScriptedWebClient::Ok(Table("1.0.0.1")));
+    web->Hold(kTable);
+    Manager();
+    Run(0.6);
+    ASSERT_EQ(web->Count(kTable), 1);
+    runtime.SetFocus(false);
+    runtime.SetFocus(true);
+    runtime.SetFocus(false);
+    runtime.SetFocus(true);
+    Run(1);
+    EXPECT_EQ(web->Count(kTable), 1) << "a trial is under way";
+    web->Release(kTable);
+    Run(0.1);
+    EXPECT_FALSE(Manager()->CheckUpdate());
+    EXPECT_EQ(raised, 0);
+
+    runtime.SetFocus(false);
+    runtime.SetFocus(true);
+    Run(1);
+    EXPECT_EQ(web->Count(kTable), 2) << "back in focus after the check: a new one";
+}
+
+}  // namespace

@@ -33,12 +33,7 @@ std::string CrossPromotionManager::ReadPromos(const std::string& text) {
 }
 
 engine::Routine CrossPromotionManager::DownloadingPromos() {
-    // Shared with the completion, which may outlive this routine.
-    struct Trial {
-        bool success = false;
-        bool failure = false;
-    };
-    auto trial = std::make_shared<Trial>();
+    auto trial = std::make_shared<Shared::TableTrial>();
     while (!trial->success) {
         *trial = {};
         co_await wait;
@@ -56,7 +51,7 @@ engine::Routine CrossPromotionManager::DownloadingPromos() {
             engine::Log::Info("CrossPromotionManager -> Downloading Promos Done!");
             self->StartCoroutine(self->CachingVideos());
         });
-        co_await engine::WaitUntil([attempt = trial.get()] { return attempt->success || attempt->failure; });
+        co_await engine::WaitUntil([attempt = trial.get()] { return attempt->Settled(); });
     }
 }
 

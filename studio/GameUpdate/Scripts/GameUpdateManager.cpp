@@ -59,12 +59,7 @@ void GameUpdateManager::ShouldUpdate() {
 }
 
 engine::Routine GameUpdateManager::CheckingUpdates() {
-    // Shared with the completion, which may outlive this routine.
-    struct Trial {
-        bool success = false;
-        bool failure = false;
-    };
-    auto trial = std::make_shared<Trial>();
+    auto trial = std::make_shared<Shared::TableTrial>();
     while (!trial->success) {
         *trial = {};
         co_await wait;
@@ -79,7 +74,7 @@ engine::Routine GameUpdateManager::CheckingUpdates() {
             trial->success = true;
             self->ShouldUpdate();
         });
-        co_await engine::WaitUntil([attempt = trial.get()] { return attempt->success || attempt->failure; });
+        co_await engine::WaitUntil([attempt = trial.get()] { return attempt->Settled(); });
         coroutineCheckUpdates = {};
     }
 }

@@ -8,6 +8,14 @@
 
 namespace Tarn::Shared {
 
+// How the current download trial of a table went; shared with the request's completion, which
+// may outlive the routine that waits for it.
+struct TableTrial {
+    bool success = false;
+    bool failure = false;
+    bool Settled() const { return success || failure; }
+};
+
 // Reads one of the studio's tables (game key -> record with an identifierAndroid) into table,
 // and points currentGameKey at the first entry of the running game, when there is one with a
 // key. Empty when the text was a table, else why not (table and key then stay as they were).

@@ -23,7 +23,7 @@ Runner::~Runner() = default;
 
 std::string Runner::Usage() const {
     return "usage: snortlock [--headless] [--scene NAME] [--frames N] [--screenshots DIR]\n"
-           "                 [--screenshot-every K] [--assets DIR] [--size WIDTHxHEIGHT]\n";
+           "                 [--screenshot-every K] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n";
 }
 
 bool Runner::Parse(int argc, char** argv) {
@@ -32,6 +32,7 @@ bool Runner::Parse(int argc, char** argv) {
         std::string option = args.Next();
         bool ok = true;
         if (option == "--headless") options_.headless = true;
+        else if (option == "--virtual-time") options_.realTime = false;
         else if (option == "--scene") ok = args.Value(option, options_.scene);
         else if (option == "--frames") ok = args.IntValue(option, options_.frames, 1);
         else if (option == "--screenshots") ok = args.Value(option, options_.screenshots);
@@ -85,12 +86,13 @@ bool Runner::Setup() {
         Log::Info("Runner -> No display found, running headless");
         options_.headless = true;
     }
-    if (options_.headless && options_.frames < 0) options_.frames = DefaultHeadlessFrames;
+    bool virtualTime = options_.headless && !options_.realTime;
+    if (virtualTime && options_.frames < 0) options_.frames = DefaultHeadlessFrames;
     std::string assets = options_.assets.empty() ? DefaultAssets() : options_.assets;
     engine::Assets::SetRoot(assets);
     engine::SceneManager::SetSceneFolder((fs::path(assets) / "scenes").string());
 
-    runtime_ = std::make_unique<engine::Runtime>(engine::Runtime::Options{.virtualClock = options_.headless});
+    runtime_ = std::make_unique<engine::Runtime>(engine::Runtime::Options{.virtualClock = virtualTime});
     renderer_ = std::make_unique<engine::FrameRenderer>(*runtime_, options_.width, options_.height);
     if (!options_.screenshots.empty()) {
         std::error_code ec;
@@ -129,11 +131,13 @@ bool Runner::RunFrames() {
             renderer_->Capture().Request(ScreenshotName(frame));
             ++screenshotsRequested_;
         }
-        if (options_.headless) runtime_->Step(FrameSeconds);
+        if (options_.headless && !options_.realTime) runtime_->Step(FrameSeconds);
         else runtime_->RunFrame();
         if (window_) {
             window_->Present(renderer_->Frame());
             if (!window_->VSync()) pacer.Wait();
+        } else if (options_.realTime) {
+            pacer.Wait();
         }
         AfterFrame(frame);
         if (runtime_->quitRequested()) break;

@@ -20,6 +20,9 @@ struct RunnerOptions {
     int screenshotEvery = 0;  // also every K frames; the last frame is always shot
     std::string assets;       // empty: ./assets, else the source tree's
     int width = 540, height = 960;
+    // Headless frames on the real clock, paced at 60 fps, for runs whose video, network and
+    // backend go at their own pace.
+    bool realTime = false;
 };
 
 // The game shell: reads the options, makes the runtime, the frame renderer and (unless
@@ -55,6 +58,8 @@ protected:
     virtual int Finish(int exitCode) { return exitCode; }
 
     const RunnerOptions& options() const { return options_; }
+    // Defaults a shell sets before the arguments are read.
+    RunnerOptions& defaults() { return options_; }
     engine::Runtime& runtime() { return *runtime_; }
     engine::FrameRenderer& renderer() { return *renderer_; }
 

@@ -1,6 +1,6 @@
-#include "apps/snortlock/Runner.h"
+#include "apps/snortlock/GameRunner.h"
 
 int main(int argc, char** argv) {
-    snortlock::Runner runner;
-    return runner.Main(argc, argv);
+    snortlock::GameRunner game;
+    return game.Main(argc, argv);
 }

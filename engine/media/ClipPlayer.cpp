@@ -12,12 +12,14 @@ void ClipPlayer::Reflect(TypeBuilder<ClipPlayer>& t) {
         .Field("scaleMode", &ClipPlayer::scaleMode)
         .Field("frameWidth", &ClipPlayer::frameWidth)
         .Field("frameHeight", &ClipPlayer::frameHeight)
+        .Field("targetTextureName", &ClipPlayer::targetTextureName)
         .Method("Play", &ClipPlayer::Play)
         .Method("Pause", &ClipPlayer::Pause)
         .Method("Stop", &ClipPlayer::Stop);
 }
 
 void ClipPlayer::Awake() {
+    UseNamedTexture(frameWidth, frameHeight);
     if (!targetTexture) targetTexture = Texture::Create(frameWidth, frameHeight, "clip player");
     MediaComponent::Awake();
     player_->SetFrameSize(targetTexture->Width() > 0 ? targetTexture->Width() : frameWidth,

@@ -12,11 +12,13 @@ void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& t) {
         .Field("url", &VideoPlayer::url)
         .Field("isLooping", &VideoPlayer::isLooping)
         .Field("playOnAwake", &VideoPlayer::playOnAwake)
+        .Field("targetTextureName", &VideoPlayer::targetTextureName)
         .Method("Play", &VideoPlayer::Play)
         .Method("Stop", &VideoPlayer::Stop);
 }
 
 void VideoPlayer::Awake() {
+    UseNamedTexture(width_, height_);
     MediaComponent::Awake();
     if (playOnAwake) Play();
 }

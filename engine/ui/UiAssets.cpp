@@ -1,5 +1,7 @@
 #include "engine/ui/UiAssets.h"
 
+#include "engine/render/RenderTextures.h"
+
 #include <filesystem>
 #include <map>
 
@@ -93,6 +95,16 @@ void FieldCodec<SpritePtr>::Read(const nlohmann::json& v, SpritePtr& out, LoadCo
 }
 
 void FieldCodec<TexturePtr>::Read(const nlohmann::json& v, TexturePtr& out, LoadContext& ctx) {
+    if (v.is_object() && v.contains("renderTexture")) {
+        const auto& name = v["renderTexture"];
+        const auto& size = v.contains("size") ? v["size"] : nlohmann::json::array({256, 256});
+        if (!name.is_string() || !size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+            !size[1].is_number_integer() || size[0].get<int>() <= 0 || size[1].get<int>() <= 0 ||
+            size[0].get<int>() > 8192 || size[1].get<int>() > 8192)
+            ctx.Fail("expected {\"renderTexture\": \"name\", \"size\": [width, height]}");
+        out = RenderTextures::Get(name.get<std::string>(), size[0].get<int>(), size[1].get<int>());
+        return;
+    }
     std::string path = ctx.ResolveAssetPath(v);
     out = path.empty() ? nullptr : UiAssets::LoadTexture(path);
 }

@@ -37,7 +37,8 @@ struct FieldCodec<SpritePtr> {
     static void Read(const nlohmann::json& v, SpritePtr& out, LoadContext& ctx);
 };
 
-// "path" or {"asset": "path"}.
+// "path" or {"asset": "path"}; or {"renderTexture": "name", "size": [w, h]}, the render
+// texture of that name (see RenderTextures), which a video player fills.
 template <>
 struct FieldCodec<TexturePtr> {
     static void Read(const nlohmann::json& v, TexturePtr& out, LoadContext& ctx);

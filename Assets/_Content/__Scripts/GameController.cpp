@@ -1,17 +1,126 @@
 #include "Assets/_Content/__Scripts/GameController.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include "Assets/_Content/__Scripts/Consts.h"
+#include "Assets/_Content/__Scripts/FirebaseManager.h"
+#include "Assets/_Content/__Scripts/LoadingManager.h"
+#include "Assets/_Content/__Scripts/PrankVideoPlayer.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/json/JsonConvert.h"
+#include "engine/net/backend/Analytics.h"
+#include "engine/net/backend/RemoteConfig.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "kit/DoTween Extra/Scripts/Transition.h"
+
+namespace engine {
+template <>
+struct EnumNames<com::Brackenlow::Snortlock::GameController::ErrorType> {
+    using E = com::Brackenlow::Snortlock::GameController::ErrorType;
+    static std::vector<std::pair<const char*, E>> Get() {
+        return {{"Connection", E::Connection}, {"Loading", E::Loading}, {"Video", E::Video}};
+    }
+};
+}  // namespace engine
 
 namespace com::Brackenlow::Snortlock {
 
 ENGINE_COMPONENT(GameController);
 
+using engine::Format;
+using engine::Log;
 using engine::PlayerPrefs;
+
+namespace {
+void LogAnalytics(const char* name, const char* parameter, const char* value) {
+    engine::backend::Analytics::DefaultInstance().LogEvent(name, parameter, value);
+}
+
+// The analytics state of the error panel, shown and retried, by ErrorType.
+struct ErrorEvent {
+    const char* name;
+    const char* shown;
+    const char* retried;
+};
+ErrorEvent ErrorEventOf(GameController::ErrorType type) {
+    switch (type) {
+        case GameController::ErrorType::Connection: return {"custom_connection", "failure", "retry"};
+        case GameController::ErrorType::Loading: return {"custom_loading", "loading_error", "loading_retry"};
+        case GameController::ErrorType::Video: break;
+    }
+    return {"custom_video", "failure", "retry"};
+}
+
+std::int32_t AbsoluteInt32(std::int64_t value) {
+    // Cut to 32 bits first, as the configured value is read into a 32-bit field.
+    auto cut = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+    return cut == INT32_MIN ? INT32_MAX : std::abs(cut);
+}
+}  // namespace
+
+void GameController::Reflect(engine::TypeBuilder<GameController>& t) {
+    t.Field("testLocalVideos", &GameController::testLocalVideos)
+        .Field("transitionInBackground", &GameController::transitionInBackground)
+        .Field("transitionOutBackground", &GameController::transitionOutBackground)
+        .Field("transitionInOptions3Down", &GameController::transitionInOptions3Down)
+        .Field("transitionOutOptions3Down", &GameController::transitionOutOptions3Down)
+        .Field("transitionInOptions3Up", &GameController::transitionInOptions3Up)
+        .Field("transitionOutOptions3Up", &GameController::transitionOutOptions3Up)
+        .Field("transitionInError", &GameController::transitionInError)
+        .Field("transitionOutError", &GameController::transitionOutError)
+        .Field("transitionInUpdate", &GameController::transitionInUpdate)
+        .Field("transitionOutUpdate", &GameController::transitionOutUpdate)
+        .Field("prankTweenIn", &GameController::prankTweenIn)
+        .Field("prankTweenOutLeft", &GameController::prankTweenOutLeft)
+        .Field("prankTweenOutRight", &GameController::prankTweenOutRight)
+        .Field("blocker", &GameController::blocker)
+        .Field("loadingVideoIndicator", &GameController::loadingVideoIndicator)
+        .Field("prankVideoPlayer", &GameController::prankVideoPlayer)
+        .Field("errorMessage", &GameController::errorMessage)
+        .Field("errorMessages", &GameController::errorMessages)
+        .Field("probeUrl", &GameController::probeUrl)
+        .Field("loadingPeriod", &GameController::loadingPeriod)
+        .Field("sequenceAd", &GameController::sequenceAd)
+        .Field("sequenceRate", &GameController::sequenceRate)
+        .Field("cacheQueueSize", &GameController::cacheQueueSize)
+        .Field("adSequence", &GameController::adSequence)
+        .Field("rateSequence", &GameController::rateSequence)
+        .Method("Retry", &GameController::Retry)
+        .Method("SetLaughed", &GameController::SetLaughed)
+        .Method("SetNotLaughed", &GameController::SetNotLaughed);
+}
+
+void GameController::Awake() { ShowIndicator(false); }
+
+void GameController::OnEnable() {
+    PrankVideoPlayer::OnVideoFailure.Subscribe(this, &GameController::PrankVideoPlayer_OnVideoFailure);
+    PrankVideoPlayer::OnVideoStart.Subscribe(this, &GameController::PrankVideoPlayer_OnVideoStart);
+    FirebaseManager::OnConfigCompleted.Subscribe(this, &GameController::FirebaseManager_OnConfigCompleted);
+}
+
+void GameController::OnDisable() {
+    PrankVideoPlayer::OnVideoFailure.Unsubscribe(this, &GameController::PrankVideoPlayer_OnVideoFailure);
+    PrankVideoPlayer::OnVideoStart.Unsubscribe(this, &GameController::PrankVideoPlayer_OnVideoStart);
+    FirebaseManager::OnConfigCompleted.Unsubscribe(this, &GameController::FirebaseManager_OnConfigCompleted);
+}
+
+void GameController::Start() {
+    wins = PlayerPrefs::GetInt(Consts::PLayerPrefs_Wins, 0);
+    loses = PlayerPrefs::GetInt(Consts::PLayerPrefs_Loses, 0);
+    adSequenceIndex = PlayerPrefs::GetInt(Consts::PLayerPrefs_AdSequenceIndex, 0);
+    pranksShownAdWatcher = PlayerPrefs::GetInt(Consts::PLayerPrefs_AdWatcher, 0);
+    rateSequenceIndex = PlayerPrefs::GetInt(Consts::PLayerPrefs_RateSequenceIndex, 0);
+    pranksShownRateWatcher = PlayerPrefs::GetInt(Consts::PLayerPrefs_RateWatcher, 0);
+    LoadStats();
+    StartCoroutine(Showing());
+    StartCoroutine(CachingPranks());
+}
 
 void GameController::LoadStats() {
     auto stored = engine::JsonConvert::DeserializeObject<Stats>(PlayerPrefs::GetString(Consts::PLayerPrefs_VideoStats));
@@ -21,8 +130,7 @@ void GameController::LoadStats() {
     }
     // Watched flags only steer which clip comes next, so unreadable ones are started afresh.
     if (!stored.error.empty())
-        engine::Log::Error(engine::Format("GameController -> Stored video stats cannot be read ({0}); starting empty.",
-                                          stored.error));
+        Log::Error(Format("GameController -> Stored video stats cannot be read ({0}); starting empty.", stored.error));
     stats = Stats();
     SaveStats();
 }
@@ -36,6 +144,126 @@ void GameController::RefreshStats(const std::string& category, const std::string
     // Indexing adds a missing category or clip with its defaults, keeping what is there.
     stats[category].videoStats[video];
     SaveStats();
+}
+
+void GameController::FirebaseManager_OnConfigCompleted() { FetchConfigs(); }
+
+std::vector<std::int32_t> ParseSequence(const std::string& text, const std::string& name) {
+    std::vector<std::int32_t> values;
+    std::size_t start = 0;
+    for (;;) {
+        auto comma = text.find(',', start);
+        std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        auto first = piece.find_first_not_of(" \t\r\n");
+        auto last = piece.find_last_not_of(" \t\r\n");
+        std::string trimmed = first == std::string::npos ? "" : piece.substr(first, last - first + 1);
+        const char* begin = trimmed.data() + (trimmed.size() > 1 && trimmed[0] == '+' ? 1 : 0);
+        std::int32_t value = 0;
+        auto [end, ec] = std::from_chars(begin, trimmed.data() + trimmed.size(), value);
+        if (!trimmed.empty() && ec == std::errc() && end == trimmed.data() + trimmed.size())
+            values.push_back(value);
+        else
+            Log::Warning(Format("GameController -> {0}: '{1}' is not a whole number and is left out", name, piece));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return values;
+}
+
+void GameController::FetchConfigs() {
+    auto& config = engine::backend::RemoteConfig::DefaultInstance();
+    loadingPeriod = AbsoluteInt32(config.GetValue("loading_period").LongValue());
+    sequenceAd = config.GetValue("sequence_ad").StringValue();
+    sequenceRate = config.GetValue("sequence_rate").StringValue();
+    cacheQueueSize = AbsoluteInt32(config.GetValue("cache_queue_size").LongValue());
+    Log::Info(Format("GameController > Configs: loadingPeriod: {0} | sequenceRate: {1} | sequenceAd: {2} | "
+                     "cache_queue_size: {3}",
+                     loadingPeriod, sequenceRate, sequenceAd, cacheQueueSize));
+    adSequence = ParseSequence(sequenceAd, "sequence_ad");
+    if (adSequenceIndex >= static_cast<std::int32_t>(adSequence.size())) {
+        adSequenceIndex = 0;
+        PlayerPrefs::SetInt(Consts::PLayerPrefs_AdSequenceIndex, 0);
+        PlayerPrefs::Save();
+    }
+    rateSequence = ParseSequence(sequenceRate, "sequence_rate");
+    if (rateSequenceIndex >= static_cast<std::int32_t>(rateSequence.size())) {
+        rateSequenceIndex = 0;
+        PlayerPrefs::SetInt(Consts::PLayerPrefs_RateSequenceIndex, 0);
+        PlayerPrefs::Save();
+    }
+}
+
+engine::Routine GameController::Showing() {
+    SetBlocker(true);
+    transitionInBackground->Transit();
+    co_await engine::WaitForSeconds(transitionInBackground->duration);
+    SetBlocker(false);
+    if (FirebaseManager::Instance()->IsReady()) {
+        ready = true;
+        NextPrank(true);
+        co_return;
+    }
+    co_await Loading();
+}
+
+engine::Routine GameController::Loading() {
+    LoadingManager::Instance()->Show();
+    co_await engine::NextFrame();
+    float elapsed = 0;
+    const float step = 0.25f;
+    do {
+        co_await engine::WaitForSeconds(step);
+        elapsed += step;
+    } while (!FirebaseManager::Instance()->IsReady() && elapsed < static_cast<float>(loadingPeriod));
+    LoadingManager::Instance()->Hide();
+    co_await engine::NextFrame();
+    if (FirebaseManager::Instance()->IsReady()) {
+        Log::Info("Ready!");
+        ready = true;
+        NextPrank(true);
+        co_return;
+    }
+    Log::Error("Not Ready!");
+    currentErrorType = ErrorType::Loading;
+    co_await ShowingError();
+}
+
+engine::Routine GameController::ShowingError() {
+    ErrorEvent event = ErrorEventOf(currentErrorType);
+    LogAnalytics(event.name, "state", event.shown);
+    if (errorMessage) errorMessage->text = errorMessages[static_cast<std::size_t>(currentErrorType)];
+    transitionInError->Transit();
+    co_await engine::WaitForSeconds(transitionInError->duration);
+}
+
+void GameController::Retry() {
+    ErrorEvent event = ErrorEventOf(currentErrorType);
+    LogAnalytics(event.name, "state", event.retried);
+    StartCoroutine(HidingError());
+}
+
+engine::Routine GameController::HidingError() {
+    transitionOutError->Transit();
+    co_await engine::WaitForSeconds(transitionOutError->duration);
+    if (currentErrorType == ErrorType::Loading) {
+        co_await Loading();
+        co_return;
+    }
+    if (currentPrank) std::erase(queuePranks, *currentPrank);
+    co_await ShowingPrank();
+}
+
+void GameController::SetBlocker(bool on) {
+    if (blocker) blocker->raycastTarget = on;
+}
+
+void GameController::ShowIndicator(bool on) {
+    if (loadingVideoIndicator) loadingVideoIndicator->SetActive(on);
+}
+
+void GameController::Store(const std::string& key, std::int32_t value) {
+    PlayerPrefs::SetInt(key, value);
+    PlayerPrefs::Save();
 }
 
 }  // namespace com::Brackenlow::Snortlock

@@ -1,17 +1,39 @@
 #pragma once
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Assets/_Content/__Scripts/SingletonSerialized.h"
 #include "engine/json/Dictionary.h"
 #include "engine/json/JsonCodec.h"
+#include "engine/routines/Routine.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+namespace Tessarin::DoTweenExtra {
+class Transition;
+class DoTweenExtra;
+}  // namespace Tessarin::DoTweenExtra
 
 namespace com::Brackenlow::Snortlock {
 
-// The component that runs the challenge. This part keeps the records it handles and the
-// per-clip watched flags (the category stats) in the preference store.
+class PrankVideoPlayer;
+
+// The component that runs the challenge: it brings the background up, waits for the online
+// backend, keeps a few clips downloaded ahead, plays one clip at a time, takes the player's
+// verdict and moves on. Its members are spread over GameController*.cpp by step of the flow.
 class GameController : public SingletonSerialized<GameController> {
 public:
+    using Transition = Tessarin::DoTweenExtra::Transition;
+    using DoTweenExtra = Tessarin::DoTweenExtra::DoTweenExtra;
+
     // One clip of the online catalogue as the controller handles it. Two records are the same
     // clip when category and key match, whatever their url and cache path.
     struct Prank {
@@ -38,18 +60,114 @@ public:
 
     using Stats = engine::Dictionary<std::string, CategoryStats>;
 
-    // Reads the stored category stats; on a first run (or stored text that cannot be read,
-    // which is reported once) starts empty and stores that at once.
+    // Authored settings.
+    bool testLocalVideos = false;
+    engine::Ref<Transition> transitionInBackground;
+    engine::Ref<Transition> transitionOutBackground;
+    engine::Ref<Transition> transitionInOptions3Down;
+    engine::Ref<Transition> transitionOutOptions3Down;
+    engine::Ref<Transition> transitionInOptions3Up;
+    engine::Ref<Transition> transitionOutOptions3Up;
+    engine::Ref<Transition> transitionInError;
+    engine::Ref<Transition> transitionOutError;
+    engine::Ref<Transition> transitionInUpdate;
+    engine::Ref<Transition> transitionOutUpdate;
+    engine::Ref<DoTweenExtra> prankTweenIn;
+    engine::Ref<DoTweenExtra> prankTweenOutLeft;
+    engine::Ref<DoTweenExtra> prankTweenOutRight;
+    engine::Ref<engine::Image> blocker;
+    engine::Ref<engine::GameObject> loadingVideoIndicator;
+    engine::Ref<PrankVideoPlayer> prankVideoPlayer;
+    // The error panel's line saying what went wrong, and the texts by ErrorType.
+    engine::Ref<engine::Text> errorMessage;
+    std::array<std::string, 3> errorMessages{"No connection. Check your network and try again.",
+                                             "The game could not reach its server in time.",
+                                             "This clip could not be played."};
+    // The address the reachability probe asks before every clip; empty: the backend's own.
+    std::string probeUrl;
+
+    ErrorType currentErrorType = ErrorType::Connection;
+    std::int32_t loadingPeriod = 15;
+    std::string sequenceAd = "7,2,3,5,3";
+    std::string sequenceRate = "13,17,19,23,29";
+    std::int32_t cacheQueueSize = 3;
+    std::vector<std::int32_t> adSequence;
+    std::int32_t adSequenceIndex = 0;
+    std::int32_t pranksShownAdWatcher = 0;
+    std::vector<std::int32_t> rateSequence;
+    std::int32_t rateSequenceIndex = 0;
+    std::int32_t pranksShownRateWatcher = 0;
+    std::chrono::system_clock::time_point dateStartShowing;
+    std::optional<Prank> currentPrank;
+    std::vector<Prank> queuePranks;
+    std::vector<Prank> cachedPranks;
+    Stats stats;  // by category name, in the order the catalogue reported them
+    std::int32_t wins = 0;
+    std::int32_t loses = 0;
+    bool ready = false;
+    std::array<std::int32_t, 5> statsCheckers{5, 50, 100, 500, 1000};
+    std::array<std::string, 5> winnerAchievements{"winner5times", "winner50times", "winner100times", "winner500times",
+                                                  "winner1000times"};
+    std::array<std::string, 5> loserAchievements{"loser5times", "loser50times", "loser100times", "loser500times",
+                                                 "loser1000times"};
+    const engine::EndOfFrame waitFrame{};
+    const engine::WaitForSeconds waitSeconds{2.5f};
+
+    std::int32_t CacheQeueSize() const { return static_cast<std::int32_t>(cachedPranks.size() + queuePranks.size()); }
+    bool TestLocalVideos() const { return testLocalVideos; }
+
+    // Category stats in the preference store.
     void LoadStats();
-    // Writes the whole category stats under PLAYERPREFS_VIDEOSTATS and saves the store.
     void SaveStats();
-    // Registers a clip the catalogue reported, unwatched when new, and saves the stats.
     void RefreshStats(const std::string& category, const std::string& video);
 
-    Stats stats;  // by category name, in the order the catalogue reported them
+    void FetchConfigs();
+    void Retry();
+    void NextPrank(bool skipAdRate);
+    void SetLaughed();
+    void SetNotLaughed();
+    void Report(std::int32_t statValue, const std::array<std::string, 5>& achievements);
+
+    // The cached file of a clip: "{0}/{1}.mp4" in the temporary cache folder, the key made
+    // safe as a file name.
+    static std::string CachePath(const std::string& cacheFolder, const std::string& video);
+    // The clip key where it is a plain file name, otherwise a stable name derived from it.
+    static std::string SafeFileName(const std::string& video);
+
+    static void Reflect(engine::TypeBuilder<GameController>& t);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+private:
+    void FirebaseManager_OnConfigCompleted();
+    void PrankVideoPlayer_OnVideoStart();
+    void PrankVideoPlayer_OnVideoFailure();
+
+    engine::Routine Showing();
+    engine::Routine Loading();
+    engine::Routine ShowingError();
+    engine::Routine HidingError();
+    engine::Routine CachingPranks();
+    engine::Routine CachingPrank(Prank prank, bool special);
+    engine::Routine ShowingPrank();
+    engine::Routine HidingPrank(bool laughed, std::int32_t laughers, std::int32_t notLaughers);
+
+    void Verdict(bool laughed);
+    bool IsWatched(const Prank& prank) const;
+    void SetBlocker(bool on);
+    void ShowIndicator(bool on);
+    void Store(const std::string& key, std::int32_t value);
 };
 
 SNORTLOCK_JSON_RECORD(GameController::VideoStats, watched)
 SNORTLOCK_JSON_RECORD(GameController::CategoryStats, videoStats)
+
+// Reads a comma-separated list of decimal integers; pieces that are not one are logged and
+// left out.
+std::vector<std::int32_t> ParseSequence(const std::string& text, const std::string& name);
 
 }  // namespace com::Brackenlow::Snortlock

@@ -1,0 +1,150 @@
+#include "apps/snortlock/Autoplay.h"
+
+#include <chrono>
+
+#include "Assets/_Content/__Scripts/PrankVideoPlayer.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/net/backend/Analytics.h"
+#include "engine/net/backend/App.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Transform.h"
+
+namespace snortlock {
+
+using com::Brackenlow::Snortlock::PrankVideoPlayer;
+using engine::Format;
+using engine::Log;
+
+namespace {
+// How long a player looks at each screen before pressing on.
+constexpr double kWatchSeconds = 1.5;
+constexpr double kStatsSeconds = 4.5;
+constexpr double kErrorSeconds = 1.0;
+// With no round finished for this long the game is stuck.
+constexpr double kStuckSeconds = 120;
+constexpr double kFlushSeconds = 15;
+
+bool IsSelfOrChild(const engine::GameObject* object, const engine::GameObject* ancestor) {
+    for (; object; object = object->parent())
+        if (object == ancestor) return true;
+    return false;
+}
+}  // namespace
+
+Autoplay::Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture)
+    : targetRounds_(rounds), verdicts_(verdicts.empty() ? "NL" : std::move(verdicts)), capture_(capture),
+      lastProgress_(Now()) {
+    startSubscription_ = PrankVideoPlayer::OnVideoStart.Subscribe([this] { OnVideoStart(); });
+}
+
+Autoplay::~Autoplay() { PrankVideoPlayer::OnVideoStart.Unsubscribe(startSubscription_); }
+
+double Autoplay::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Autoplay::OnVideoStart() { clipStartedAt_ = Now(); }
+
+engine::GameObject* Autoplay::Reachable(const char* name) const {
+    engine::GameObject* object = engine::GameObject::Find(name);
+    if (!object) return nullptr;
+    auto* button = object->GetComponent<engine::Button>();
+    auto* transform = object->GetComponent<engine::Transform>();
+    if (!button || !button->interactable || !transform) return nullptr;
+    engine::GameObject* hit = engine::EventSystem::RaycastAll(transform->WorldLayout().Center());
+    return IsSelfOrChild(hit, object) ? object : nullptr;
+}
+
+bool Autoplay::SettledFor(const char* name, double seconds) {
+    if (!Reachable(name)) {
+        if (settling_ == name) settling_.clear();
+        return false;
+    }
+    if (settling_ != name) {
+        settling_ = name;
+        settlingSince_ = Now();
+    }
+    return Now() - settlingSince_ >= seconds;
+}
+
+void Autoplay::Shoot(const std::string& what) {
+    if (capture_) capture_->Request(what + ".png");
+}
+
+// The press happens on the next frame, so that a screenshot asked for now shows the screen
+// as it was before the tap.
+void Autoplay::Press(const char* name) {
+    pendingPress_ = name;
+    settling_.clear();
+}
+
+void Autoplay::Advance(Phase phase) {
+    phase_ = phase;
+    lastProgress_ = Now();
+}
+
+void Autoplay::Tick() {
+    if (done_) return;
+    if (!pendingPress_.empty()) {
+        std::string name = std::exchange(pendingPress_, {});
+        auto* events = engine::EventSystem::current();
+        auto* target = engine::GameObject::Find(name);
+        if (!events || !target || !events->Click(*target)) Log::Warning("Autoplay -> Could not press " + name);
+        return;
+    }
+    if (phase_ != Phase::Flushing && Now() - lastProgress_ > kStuckSeconds) {
+        Log::Error(Format("Autoplay -> No progress for {0} seconds after {1} rounds; giving up", kStuckSeconds, rounds_));
+        exitCode_ = 3;
+        done_ = true;
+        return;
+    }
+    if (SettledFor("retryButton", kErrorSeconds)) {
+        Shoot(Format("round{0:00}_error{1:00}", rounds_ + 1, ++errors_));
+        Press("retryButton");
+        lastProgress_ = Now();
+        return;
+    }
+    switch (phase_) {
+        case Phase::Clip: {
+            if (clipStartedAt_ < 0 || Now() - clipStartedAt_ < kWatchSeconds) return;
+            bool laughed = verdicts_[static_cast<std::size_t>(rounds_) % verdicts_.size()] == 'L';
+            const char* verdict = laughed ? "laughedButton" : "notLaughedButton";
+            if (!Reachable(verdict)) return;
+            Shoot(Format("round{0:00}_1_clip", rounds_ + 1));
+            Press(verdict);
+            clipStartedAt_ = -1;
+            Log::Info(Format("Autoplay -> Round {0}: {1}", rounds_ + 1, laughed ? "laughed" : "did not laugh"));
+            Advance(Phase::Stats);
+            return;
+        }
+        case Phase::Stats:
+            if (!SettledFor("nextButton", kStatsSeconds)) return;
+            Shoot(Format("round{0:00}_2_stats", rounds_ + 1));
+            ++rounds_;
+            if (rounds_ >= targetRounds_) {
+                flushStartedAt_ = Now();
+                Advance(Phase::Flushing);
+                return;
+            }
+            Press("nextButton");
+            Advance(Phase::Clip);
+            return;
+        case Phase::Flushing: {
+            // Verdict transactions and analytics are sent in the background; let them land.
+            auto& app = engine::backend::App::DefaultInstance();
+            bool idle = app.Store().Pending().empty() && app.GetAnalytics().QueuedCount() == 0;
+            if (idle || Now() - flushStartedAt_ > kFlushSeconds) {
+                if (!idle) Log::Warning("Autoplay -> Quitting with backend work still queued; it is sent on the next run");
+                Log::Info(Format("Autoplay -> {0} rounds played", rounds_));
+                done_ = true;
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace snortlock

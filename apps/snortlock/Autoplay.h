@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/scene/Object.h"
+
+namespace engine {
+class GameObject;
+class ScreenCapture;
+}  // namespace engine
+
+namespace snortlock {
+
+// Plays the game as a player would, through the event system: once a clip has been playing
+// for a moment it presses the verdict given by the next letter of `verdicts` (L laughed, N
+// not), presses next on the stats screen once it has settled, and retry on the error panel.
+// A button is pressed only when a tap at its centre would reach it. After `rounds` verdicts
+// and their stats screens it waits for the backend client to send what it holds and quits.
+// With a capture, each screen of each round is saved as a PNG.
+class Autoplay {
+public:
+    Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture);
+    ~Autoplay();
+
+    // Once before every frame.
+    void Tick();
+    bool Done() const { return done_; }
+    // 0 when every round was played; 3 when the game stopped making progress.
+    int ExitCode() const { return exitCode_; }
+    int RoundsPlayed() const { return rounds_; }
+
+private:
+    enum class Phase { Clip, Stats, Flushing };
+
+    void OnVideoStart();
+    // The button under the centre of the named object, when a tap would reach it.
+    engine::GameObject* Reachable(const char* name) const;
+    // True once `name` has been reachable for `seconds` without a break.
+    bool SettledFor(const char* name, double seconds);
+    void Press(const char* name);
+    void Shoot(const std::string& what);
+    void Advance(Phase phase);
+    static double Now();
+
+    int targetRounds_;
+    std::string verdicts_;
+    engine::ScreenCapture* capture_;
+    Phase phase_ = Phase::Clip;
+    int rounds_ = 0;
+    int errors_ = 0;
+    double clipStartedAt_ = -1;
+    double lastProgress_;
+    double flushStartedAt_ = 0;
+    std::string settling_;
+    double settlingSince_ = 0;
+    std::string pendingPress_;
+    bool done_ = false;
+    int exitCode_ = 0;
+    std::uint64_t startSubscription_ = 0;
+};
+
+}  // namespace snortlock

@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/snortlock/Runner.h"
+
+namespace engine::net {
+class DeepLinks;
+}
+
+namespace snortlock {
+
+class Autoplay;
+
+// The game: the runner with the game's folders, its backend and its preference store, and
+// optionally autoplay.
+//   snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]
+//             [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]
+// Headless runs keep real time here: clips, downloads and the backend run at their own pace.
+class GameRunner : public Runner {
+public:
+    GameRunner();
+    ~GameRunner() override;
+
+protected:
+    bool ParseOption(const std::string& option, CommandLine& args) override;
+    std::string Usage() const override;
+    bool Start() override;
+    void BeforeFrame(int frame) override;
+    int Finish(int exitCode) override;
+
+private:
+    // The settings file the backend client reads: the given one, one written for --backend,
+    // or the embedded default.
+    bool PrepareBackendSettings(std::string& path);
+
+    std::string backendUrl_;
+    std::string settingsFile_;
+    std::string dataDir_;
+    std::string cacheDir_;
+    int autoplayRounds_ = 0;
+    std::string verdicts_;
+    std::optional<std::string> deepLink_;
+    std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<engine::net::DeepLinks> deepLinks_;
+};
+
+}  // namespace snortlock

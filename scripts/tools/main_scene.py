@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/Main.scene.json, the challenge screen, from a compact description.
+
+The scene file is what the game loads; this script is how its layout is kept readable:
+edit here, run it, commit both. Usage: main_scene.py [OUTPUT]
+"""
+import json
+import os
+import sys
+
+objects = []
+
+# Palette and type sizes used across the screen.
+INK = "#FFFFFF"
+MUTED = "#C9C2E8"
+PANEL = "#1B1436"
+PANEL_EDGE = "#2A2150"
+CORAL = "#FF5A6E"
+TEAL = "#21C7A8"
+GOLD = "#FFC83D"
+DIM_CLEAR = "#0B082000"  # the overlay fades in to 0.9
+ROUNDED = {"asset": "generated/ui/rounded.png", "border": [26, 26, 26, 26]}
+PILL = {"asset": "generated/ui/pill.png", "border": [16, 16, 16, 16]}
+
+
+def obj(oid, name=None, parent="canvas", active=True, components=()):
+    o = {"id": oid, "name": name or oid}
+    if parent:
+        o["parent"] = parent
+    if not active:
+        o["active"] = False
+    o["components"] = list(components)
+    objects.append(o)
+    return oid
+
+
+def comp(kind, cid=None, **fields):
+    c = {"type": kind}
+    if cid:
+        c["id"] = cid
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100), scale=None):
+    f = {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max or anchor_min), "pivot": list(pivot),
+         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if scale is not None:
+        f["localScale"] = list(scale)
+    return comp("RectTransform", **f)
+
+
+def stretch(inset=0):
+    return rect((0, 0), (1, 1), pos=(0, 0), size=(-2 * inset, -2 * inset))
+
+
+def image(color=INK, sprite=None, raycast=False, **extra):
+    f = {"color": color, "raycastTarget": raycast}
+    if sprite:
+        f["sprite"] = sprite
+        if isinstance(sprite, dict) and "border" in sprite:
+            f["type"] = "Sliced"
+    f.update(extra)
+    return comp("Image", **f)
+
+
+def text(value, size=48, color=INK, align="MiddleCenter", bold=False, cid=None):
+    f = {"text": value, "fontSize": size, "color": color, "alignment": align}
+    if bold:
+        f["fontStyle"] = "Bold"
+    return comp("Text", cid, **f)
+
+
+def call(target, component, method, argument=None):
+    c = {"target": target, "component": component, "method": method}
+    if argument is not None:
+        c["argument"] = argument
+    return c
+
+
+def button(oid, parent, rect_comp, color, label, on_click, icon=None, label_size=52, name=None):
+    obj(oid, name, parent, components=[rect_comp, image(color, ROUNDED, raycast=True),
+                                       comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
+    if icon:
+        obj(oid + "Icon", None, oid, components=[rect((0, 0.5), pos=(70, 0), size=(96, 96)), image(INK, icon)])
+        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(56, 0), size=(-130, 0)),
+                                                  text(label, label_size, INK, "MiddleCenter", True)])
+    else:
+        obj(oid + "Label", None, oid, components=[stretch(), text(label, label_size, INK, "MiddleCenter", True)])
+
+
+def slide(cid, target, start, end, duration, ease):
+    return comp("RectTransformSlideTween", cid, target={"object": target}, **{"from": list(start)}, to=list(end),
+                duration=duration, easing=ease)
+
+
+def scale(cid, target, start, end, duration, ease):
+    return comp("RectTransformScaleTween", cid, target={"object": target}, **{"from": list(start)}, to=list(end),
+                duration=duration, easing=ease)
+
+
+def fade(cid, target, start, end, duration, ease="Linear"):
+    return comp("ImageFadeTweenFromTo", cid, target={"object": target}, **{"from": start}, to=end,
+                duration=duration, easing=ease)
+
+
+def transition(cid, tweens, duration, begin=(), end=()):
+    return comp("Transition", cid, duration=duration, _UITweens=[{"component": t} for t in tweens],
+                onBeginEvents=list(begin), onEndEvents=list(end))
+
+
+# Root objects: the canvas, input, and the transitions that move the screen's parts.
+obj("canvas", "Canvas", None, components=[comp("Canvas", referenceResolution=[1080, 1920])])
+obj("eventSystem", "EventSystem", None, components=[comp("EventSystem")])
+
+# Background, faded in at start-up.
+obj("background", "Background", components=[stretch(), image("#FFFFFF", "generated/game/background.png")])
+
+# Upper strip: title and the share, leaderboard and achievement buttons.
+obj("header", "Header", components=[rect((0, 1), (1, 1), (0.5, 1), (0, 260), (0, 220))])
+obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(56, 0), size=(560, 120)),
+                                            text("SNORTLOCK", 78, INK, "MiddleLeft", True)])
+for i, (oid, icon, on_click) in enumerate([("shareButton", "share", []), ("leaderboardButton", "trophy", []),
+                                           ("achievementsButton", "medal", [])]):
+    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-56 - (2 - i) * 150, 0), size=(128, 128)),
+                                         image(PANEL, ROUNDED, raycast=True),
+                                         comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
+    obj(oid + "Icon", None, oid, components=[stretch(22), image(INK, f"generated/game/{icon}.png")])
+
+# The clip frame: the clip large and central, the spinner over it while a clip is awaited.
+obj("clipFrame", "Clip Frame", components=[rect(pos=(0, 40), size=(980, 1240)), image(PANEL, ROUNDED)])
+obj("clipScreen", "Clip Screen", "clipFrame", components=[
+    stretch(18), comp("RawImage", color="#FFFFFF", raycastTarget=False, preserveAspect=True,
+                      texture={"renderTexture": "clip", "size": [720, 960]}),
+    comp("ClipPlayer", "clipPlayer", loop=True, scaleMode="Fit", frameWidth=720, frameHeight=960,
+         targetTextureName="clip"),
+    comp("PrankVideoPlayer", "prankVideoPlayer", mediaPlayer={"component": "clipPlayer"}),
+    comp("ActivateClipPlayerStuff")])
+obj("spinner", "Clip Spinner", "clipFrame", components=[
+    rect(size=(180, 180)), image(GOLD, "generated/game/spinner.png"),
+    comp("RectTransformRotationTween", "spinnerSpin", target={"object": "spinner"}, **{"from": [0, 0, 0]},
+         to=[0, 0, -360], duration=0.9, easing="Linear", loopType="Incremental", rotateMode="FastBeyond360"),
+    comp("LoopTweens", tweens=[{"component": "spinnerSpin"}])])
+
+# Lower strip: the two verdicts.
+obj("footer", "Footer", components=[rect((0, 0), (1, 0), (0.5, 0), (0, -360), (0, 300))])
+button("laughedButton", "footer", rect((0, 0.5), pivot=(0, 0.5), pos=(40, 10), size=(480, 200)), CORAL, "I LAUGHED",
+       [call("managers", "GameController", "SetLaughed")], "generated/game/laugh.png", 50)
+button("notLaughedButton", "footer", rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 10), size=(480, 200)), TEAL,
+       "NO LAUGH", [call("managers", "GameController", "SetNotLaughed")], "generated/game/straight.png", 50)
+
+# The stats screen: how everyone reacted, a promotion tile and the way on.
+obj("statsPanel", "Stats Panel", components=[rect(pos=(0, -2100), size=(980, 1560)), image(PANEL, ROUNDED)])
+obj("statsTitle", "Stats Title", "statsPanel", components=[
+    rect((0, 1), (1, 1), (0.5, 1), (0, -40), (-80, 100)), text("How everyone reacted", 58, INK, bold=True)])
+for row, (key, label, color, icon, top) in enumerate([
+        ("Laughers", "Laughed", CORAL, "laugh", -190), ("NotLaughers", "Kept a straight face", TEAL, "straight", -430)]):
+    rid = "row" + key
+    obj(rid, None, "statsPanel", components=[rect((0, 1), (1, 1), (0.5, 1), (0, top), (-80, 200))])
+    obj(rid + "Icon", None, rid, components=[rect((0, 1), pivot=(0, 1), pos=(0, 0), size=(92, 92)),
+                                             image(color, f"generated/game/{icon}.png")])
+    obj(rid + "Label", None, rid, components=[rect((0, 1), (1, 1), (0, 1), (116, 0), (-330, 92)),
+                                              text(label, 44, MUTED, "MiddleLeft")])
+    obj("text" + key, None, rid, components=[rect((1, 1), pivot=(1, 1), pos=(-200, 0), size=(220, 92)),
+                                             text("", 56, INK, "MiddleRight", True, cid="text" + key)])
+    obj("text" + key + "Percent", None, rid, components=[
+        rect((1, 1), pivot=(1, 1), pos=(0, 0), size=(190, 92)),
+        text("", 56, color, "MiddleRight", True, cid="text" + key + "Percent")])
+    obj(rid + "Track", None, rid, components=[rect((0, 0), (1, 0), (0.5, 0), (0, 20), (0, 56)),
+                                              image(PANEL_EDGE, PILL)])
+    obj("fill" + key, None, rid + "Track", components=[
+        stretch(), comp("Image", "fill" + key, color=color, sprite="generated/ui/bar.png", type="Filled",
+                        fillMethod="Horizontal", fillOrigin=0, fillAmount=0, raycastTarget=False)])
+obj("promoTile", "Promo Tile", "statsPanel", components=[
+    rect((0.5, 1), pivot=(0.5, 1), pos=(0, -690), size=(880, 560)), image(PANEL_EDGE, ROUNDED, raycast=True),
+    comp("Button", targetGraphic={"object": "promoTile"}, onClick=[call("managers", "StatsManager", "OnPromoClick")])])
+obj("promoScreen", "Promo Screen", "promoTile", components=[
+    rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(832, 420)),
+    comp("RawImage", "promoImage", color="#FFFFFF", raycastTarget=False, preserveAspect=True,
+         texture={"renderTexture": "promo", "size": [640, 360]})])
+obj("textPromo", "Promo Title", "promoTile", components=[
+    rect((0, 0), (1, 0), (0.5, 0), (0, 22), (-48, 80)), text("", 44, GOLD, "MiddleCenter", True, cid="textPromo")])
+button("nextButton", "statsPanel", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(640, 170)), TEAL, "NEXT CLIP",
+       [call("managers", "StatsManager", "NextPrank")], "generated/game/next.png", 54)
+
+# The error panel: what went wrong and a retry.
+obj("errorPanel", "Error Panel", components=[rect(pos=(0, 40), size=(900, 640), scale=(0, 0, 1)),
+                                             image(PANEL, ROUNDED, raycast=True)])
+obj("errorTitle", "Error Title", "errorPanel", components=[
+    rect((0, 1), (1, 1), (0.5, 1), (0, -50), (-80, 110)), text("Oops!", 72, GOLD, bold=True)])
+obj("errorMessage", "Error Message", "errorPanel", components=[
+    rect((0, 0.5), (1, 0.5), pos=(0, 40), size=(-120, 200)), text("", 46, INK, cid="errorMessage")])
+button("retryButton", "errorPanel", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(520, 160)), CORAL, "RETRY",
+       [call("managers", "GameController", "Retry")], "generated/game/retry.png", 54)
+
+# Room for the update panel and the rate-and-share prompt.
+obj("updatePanel", "Update Panel", active=False, components=[rect(size=(900, 700)), image(PANEL, ROUNDED, raycast=True)])
+obj("ratePrompt", "Rate Prompt", active=False, components=[rect(size=(900, 700)), image(PANEL, ROUNDED, raycast=True)])
+
+# The loading overlay, over everything but the blocker.
+obj("loadingOverlay", "Loading Overlay", components=[stretch(), image(DIM_CLEAR)])
+obj("loadingContent", "Loading Content", "loadingOverlay", components=[rect(size=(700, 500), scale=(0, 0, 1))])
+obj("loadingSpinner", "Loading Spinner", "loadingContent", components=[
+    rect(pos=(0, 80), size=(200, 200)), image(GOLD, "generated/game/spinner.png"),
+    comp("RectTransformRotationTween", "loadingSpin", target={"object": "loadingSpinner"}, **{"from": [0, 0, 0]},
+         to=[0, 0, -360], duration=0.9, easing="Linear", loopType="Incremental", rotateMode="FastBeyond360"),
+    comp("LoopTweens", tweens=[{"component": "loadingSpin"}])])
+obj("loadingText", "Loading Text", "loadingContent", components=[
+    rect(pos=(0, -120), size=(700, 100)), text("Getting the clips ready...", 46, INK)])
+
+# Swallows every tap while on (the controller switches its raycast flag).
+obj("blocker", "Blocker", components=[stretch(), comp("Image", "blocker", color="#00000000", raycastTarget=False)])
+
+# Transitions and tweens of the screen, and the managers that drive it.
+E = 0.35
+obj("motion", "Motion", None, components=[
+    fade("bgFade", "background", 0, 1, 0.6),
+    transition("transitionInBackground", ["bgFade"], 0.6),
+    slide("headerIn", "header", (0, 260), (0, 0), E, "OutCubic"),
+    slide("headerOut", "header", (0, 0), (0, 260), E, "InCubic"),
+    transition("transitionInOptions3Up", ["headerIn"], E),
+    transition("transitionOutOptions3Up", ["headerOut"], E),
+    slide("footerIn", "footer", (0, -360), (0, 0), E, "OutBack"),
+    slide("footerOut", "footer", (0, 0), (0, -360), E, "InCubic"),
+    transition("transitionInOptions3Down", ["footerIn"], E),
+    transition("transitionOutOptions3Down", ["footerOut"], E),
+    slide("prankTweenIn", "clipFrame", (0, -80), (0, 40), 0.4, "OutCubic"),
+    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-1300, 40), 0.45, "InBack"),
+    slide("prankTweenOutRight", "clipFrame", (0, 40), (1300, 40), 0.45, "InBack"),
+    scale("errorScaleIn", "errorPanel", (0, 0), (1, 1), E, "OutBack"),
+    scale("errorScaleOut", "errorPanel", (1, 1), (0, 0), 0.25, "InCubic"),
+    transition("transitionInError", ["errorScaleIn"], E),
+    transition("transitionOutError", ["errorScaleOut"], 0.25),
+    slide("statsSlideIn", "statsPanel", (0, -2100), (0, 0), 0.5, "OutCubic"),
+    slide("statsSlideOut", "statsPanel", (0, 0), (0, -2100), 0.4, "InCubic"),
+    transition("statsIn", ["statsSlideIn"], 0.5),
+    transition("statsOut", ["statsSlideOut"], 0.4),
+    fade("overlayFadeIn", "loadingOverlay", 0, 0.9, 0.3),
+    fade("overlayFadeOut", "loadingOverlay", 0.9, 0, 0.3),
+    scale("loadingScaleIn", "loadingContent", (0, 0), (1, 1), 0.3, "OutBack"),
+    scale("loadingScaleOut", "loadingContent", (1, 1), (0, 0), 0.3, "InCubic"),
+    transition("loadingIn", ["overlayFadeIn", "loadingScaleIn"], 0.3),
+    transition("loadingOut", ["overlayFadeOut", "loadingScaleOut"], 0.3),
+    transition("transitionInUpdate", [], 0.3, begin=[call("updatePanel", "GameObject", "SetActive", True)]),
+    transition("transitionOutUpdate", [], 0.3, end=[call("updatePanel", "GameObject", "SetActive", False)]),
+])
+
+t = lambda cid: {"component": cid}
+obj("managers", "Managers", None, components=[
+    comp("GameController",
+         transitionInBackground=t("transitionInBackground"),
+         transitionInOptions3Down=t("transitionInOptions3Down"), transitionOutOptions3Down=t("transitionOutOptions3Down"),
+         transitionInOptions3Up=t("transitionInOptions3Up"), transitionOutOptions3Up=t("transitionOutOptions3Up"),
+         transitionInError=t("transitionInError"), transitionOutError=t("transitionOutError"),
+         transitionInUpdate=t("transitionInUpdate"), transitionOutUpdate=t("transitionOutUpdate"),
+         prankTweenIn=t("prankTweenIn"), prankTweenOutLeft=t("prankTweenOutLeft"),
+         prankTweenOutRight=t("prankTweenOutRight"), blocker=t("blocker"),
+         loadingVideoIndicator={"object": "spinner"}, prankVideoPlayer=t("prankVideoPlayer"),
+         errorMessage=t("errorMessage")),
+    comp("LoadingManager", transitionIn=t("loadingIn"), transitionOut=t("loadingOut")),
+    comp("SaveManager"),
+    comp("StatsManager", statAnimationDuration=2.5, transitionIn=t("statsIn"), transitionOut=t("statsOut"),
+         textLaughers=t("textLaughers"), textNotLaughers=t("textNotLaughers"),
+         textLaughersPercent=t("textLaughersPercent"), textNotLaughersPercent=t("textNotLaughersPercent"),
+         textPromo=t("textPromo"), fillLaughers=[t("fillLaughers")], fillNotLaughers=[t("fillNotLaughers")]),
+])
+
+# The long-lived services; they keep their object across scene loads.
+obj("services", "Services", None, components=[
+    comp("GameConfigManager", android="config/Android.config.json", iOS="config/iOS.config.json"),
+    comp("VideoPlayer", isLooping=True, targetTextureName="promo"),
+    comp("PromoVideoManager"),
+    comp("FirebaseManager"),
+    comp("PushNotificationManager"),
+    comp("CrossPromotionManager", currentGameKey="snortlock"),
+])
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../assets/scenes/Main.scene.json")
+    with open(out, "w") as f:
+        json.dump({"objects": objects}, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

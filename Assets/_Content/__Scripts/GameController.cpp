@@ -193,10 +193,21 @@ void GameController::FetchConfigs() {
     }
 }
 
+float GameController::Transit(const engine::Ref<Transition>& transition) {
+    if (!transition) return 0;
+    transition->Transit();
+    return transition->duration;
+}
+
+float GameController::Tween(const engine::Ref<DoTweenExtra>& tween) {
+    if (!tween) return 0;
+    tween->Tween();
+    return tween->duration;
+}
+
 engine::Routine GameController::Showing() {
     SetBlocker(true);
-    transitionInBackground->Transit();
-    co_await engine::WaitForSeconds(transitionInBackground->duration);
+    co_await engine::WaitForSeconds(Transit(transitionInBackground));
     SetBlocker(false);
     if (FirebaseManager::Instance()->IsReady()) {
         ready = true;
@@ -207,7 +218,7 @@ engine::Routine GameController::Showing() {
 }
 
 engine::Routine GameController::Loading() {
-    LoadingManager::Instance()->Show();
+    if (auto* overlay = LoadingManager::Instance()) overlay->Show();
     co_await engine::NextFrame();
     float elapsed = 0;
     const float step = 0.25f;
@@ -215,7 +226,7 @@ engine::Routine GameController::Loading() {
         co_await engine::WaitForSeconds(step);
         elapsed += step;
     } while (!FirebaseManager::Instance()->IsReady() && elapsed < static_cast<float>(loadingPeriod));
-    LoadingManager::Instance()->Hide();
+    if (auto* overlay = LoadingManager::Instance()) overlay->Hide();
     co_await engine::NextFrame();
     if (FirebaseManager::Instance()->IsReady()) {
         Log::Info("Ready!");
@@ -232,8 +243,7 @@ engine::Routine GameController::ShowingError() {
     ErrorEvent event = ErrorEventOf(currentErrorType);
     LogAnalytics(event.name, "state", event.shown);
     if (errorMessage) errorMessage->text = errorMessages[static_cast<std::size_t>(currentErrorType)];
-    transitionInError->Transit();
-    co_await engine::WaitForSeconds(transitionInError->duration);
+    co_await engine::WaitForSeconds(Transit(transitionInError));
 }
 
 void GameController::Retry() {
@@ -243,8 +253,7 @@ void GameController::Retry() {
 }
 
 engine::Routine GameController::HidingError() {
-    transitionOutError->Transit();
-    co_await engine::WaitForSeconds(transitionOutError->duration);
+    co_await engine::WaitForSeconds(Transit(transitionOutError));
     if (currentErrorType == ErrorType::Loading) {
         co_await Loading();
         co_return;

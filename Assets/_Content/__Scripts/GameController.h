@@ -157,6 +157,10 @@ private:
     engine::Routine HidingPrank(bool laughed, std::int32_t laughers, std::int32_t notLaughers);
 
     void Verdict(bool laughed);
+    // Starts an authored transition or tween and returns how long to wait for it; an unset one
+    // (a scene without it) plays nothing and takes no time.
+    static float Transit(const engine::Ref<Transition>& transition);
+    static float Tween(const engine::Ref<DoTweenExtra>& tween);
     bool IsWatched(const Prank& prank) const;
     void SetBlocker(bool on);
     void ShowIndicator(bool on);

@@ -67,9 +67,9 @@ engine::Routine GameController::ShowingPrank() {
 
     currentPrank = cachedPranks.front();
     cachedPranks.erase(cachedPranks.begin());
-    prankVideoPlayer->Play(currentPrank->cachePath);
-    transitionInOptions3Down->Transit();
-    prankTweenIn->Tween();
+    if (prankVideoPlayer) prankVideoPlayer->Play(currentPrank->cachePath);
+    Transit(transitionInOptions3Down);
+    Tween(prankTweenIn);
 }
 
 void GameController::PrankVideoPlayer_OnVideoStart() {
@@ -77,8 +77,8 @@ void GameController::PrankVideoPlayer_OnVideoStart() {
     stats[currentPrank->category].videoStats[currentPrank->video].watched = true;
     SaveStats();
     ShowIndicator(false);
-    prankTweenIn->Tween();
-    transitionInOptions3Up->Transit();
+    Tween(prankTweenIn);
+    Transit(transitionInOptions3Up);
     PlayerPrefs::SetInt(Consts::PLayerPrefs_RateWatcher, ++pranksShownRateWatcher);
     PlayerPrefs::SetInt(Consts::PLayerPrefs_AdWatcher, ++pranksShownAdWatcher);
     PlayerPrefs::Save();
@@ -88,7 +88,7 @@ void GameController::PrankVideoPlayer_OnVideoStart() {
 }
 
 void GameController::PrankVideoPlayer_OnVideoFailure() {
-    prankVideoPlayer->Stop();
+    if (prankVideoPlayer) prankVideoPlayer->Stop();
     currentErrorType = ErrorType::Video;
     StartCoroutine(ShowingError());
 }
@@ -98,7 +98,7 @@ void GameController::SetNotLaughed() { Verdict(false); }
 
 void GameController::Verdict(bool laughed) {
     if (!currentPrank) return;  // no clip on screen to judge
-    prankVideoPlayer->Stop();
+    if (prankVideoPlayer) prankVideoPlayer->Stop();
     auto* firebase = FirebaseManager::Instance();
     auto vote = firebase->GetVote(currentPrank->category, currentPrank->video);
     if (laughed) StartCoroutine(HidingPrank(true, vote.laughers + 1, vote.notLaughers));
@@ -125,14 +125,12 @@ void GameController::Report(std::int32_t statValue, const std::array<std::string
 
 engine::Routine GameController::HidingPrank(bool laughed, std::int32_t laughers, std::int32_t notLaughers) {
     SetBlocker(true);
-    DoTweenExtra* out = laughed ? prankTweenOutLeft.get() : prankTweenOutRight.get();
-    out->Tween();
-    co_await engine::WaitForSeconds(out->duration);
-    transitionOutOptions3Up->Transit();
-    transitionOutOptions3Down->Transit();
-    co_await engine::WaitForSeconds(std::max(transitionOutOptions3Up->duration, transitionOutOptions3Down->duration));
+    co_await engine::WaitForSeconds(Tween(laughed ? prankTweenOutLeft : prankTweenOutRight));
+    float up = Transit(transitionOutOptions3Up);
+    float down = Transit(transitionOutOptions3Down);
+    co_await engine::WaitForSeconds(std::max(up, down));
     SetBlocker(false);
-    StatsManager::Instance()->Show(laughers, notLaughers);
+    if (auto* screen = StatsManager::Instance()) screen->Show(laughers, notLaughers);
 }
 
 }  // namespace com::Brackenlow::Snortlock

@@ -89,6 +89,10 @@ void Autoplay::Advance(Phase phase) {
 
 void Autoplay::Tick() {
     if (done_) return;
+    if (!splashShot_ && Now() - lastProgress_ > kWatchSeconds) {
+        splashShot_ = true;
+        Shoot("round00_start");
+    }
     if (!pendingPress_.empty()) {
         std::string name = std::exchange(pendingPress_, {});
         auto* events = engine::EventSystem::current();

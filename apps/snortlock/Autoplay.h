@@ -54,6 +54,7 @@ private:
     std::string settling_;
     double settlingSince_ = 0;
     std::string pendingPress_;
+    bool splashShot_ = false;
     bool done_ = false;
     int exitCode_ = 0;
     std::uint64_t startSubscription_ = 0;

@@ -267,8 +267,11 @@ obj("managers", "Managers", None, components=[
 ])
 
 # The long-lived services; they keep their object across scene loads.
+# Each on its own object: a second copy of a persistent service (the splash brings the first
+# identity) takes its whole object with it.
+obj("gameConfig", "GameConfig", None, components=[
+    comp("GameConfigManager", android="config/Android.config.json", iOS="config/iOS.config.json")])
 obj("services", "Services", None, components=[
-    comp("GameConfigManager", android="config/Android.config.json", iOS="config/iOS.config.json"),
     comp("VideoPlayer", isLooping=True, targetTextureName="promo"),
     comp("PromoVideoManager"),
     comp("FirebaseManager"),

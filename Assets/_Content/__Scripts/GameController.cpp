@@ -193,6 +193,11 @@ void GameController::FetchConfigs() {
     }
 }
 
+bool GameController::BackendReady() {
+    auto* firebase = FirebaseManager::Instance();
+    return firebase && firebase->IsReady();
+}
+
 float GameController::Transit(const engine::Ref<Transition>& transition) {
     if (!transition) return 0;
     transition->Transit();
@@ -209,7 +214,7 @@ engine::Routine GameController::Showing() {
     SetBlocker(true);
     co_await engine::WaitForSeconds(Transit(transitionInBackground));
     SetBlocker(false);
-    if (FirebaseManager::Instance()->IsReady()) {
+    if (BackendReady()) {
         ready = true;
         NextPrank(true);
         co_return;
@@ -225,10 +230,10 @@ engine::Routine GameController::Loading() {
     do {
         co_await engine::WaitForSeconds(step);
         elapsed += step;
-    } while (!FirebaseManager::Instance()->IsReady() && elapsed < static_cast<float>(loadingPeriod));
+    } while (!BackendReady() && elapsed < static_cast<float>(loadingPeriod));
     if (auto* overlay = LoadingManager::Instance()) overlay->Hide();
     co_await engine::NextFrame();
-    if (FirebaseManager::Instance()->IsReady()) {
+    if (BackendReady()) {
         Log::Info("Ready!");
         ready = true;
         NextPrank(true);

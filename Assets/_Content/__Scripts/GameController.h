@@ -160,6 +160,8 @@ private:
     // Starts an authored transition or tween and returns how long to wait for it; an unset one
     // (a scene without it) plays nothing and takes no time.
     static float Transit(const engine::Ref<Transition>& transition);
+    // The backend client is there and ready (signed in, configured, both categories mirrored).
+    static bool BackendReady();
     static float Tween(const engine::Ref<DoTweenExtra>& tween);
     bool IsWatched(const Prank& prank) const;
     void SetBlocker(bool on);

@@ -50,6 +50,7 @@ bool GameController::IsWatched(const Prank& prank) const {
 }
 
 engine::Routine GameController::CachingPranks() {
+    if (!FirebaseManager::Instance()) co_await engine::WaitUntil([] { return FirebaseManager::Instance() != nullptr; });
     auto* firebase = FirebaseManager::Instance();
     if (!firebase->ConfigsFetched()) co_await engine::WaitUntil([firebase] { return firebase->ConfigsFetched(); });
     if (!firebase->IsReady()) co_await engine::WaitUntil([firebase] { return firebase->IsReady(); });

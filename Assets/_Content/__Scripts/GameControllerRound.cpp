@@ -100,6 +100,7 @@ void GameController::Verdict(bool laughed) {
     if (!currentPrank) return;  // no clip on screen to judge
     if (prankVideoPlayer) prankVideoPlayer->Stop();
     auto* firebase = FirebaseManager::Instance();
+    if (!firebase) return;
     auto vote = firebase->GetVote(currentPrank->category, currentPrank->video);
     if (laughed) StartCoroutine(HidingPrank(true, vote.laughers + 1, vote.notLaughers));
     else StartCoroutine(HidingPrank(false, vote.laughers, vote.notLaughers + 1));

@@ -82,6 +82,25 @@ void Autoplay::Press(const char* name) {
     settling_.clear();
 }
 
+// Once, while the first clip plays: open the leaderboard and the achievements as a player
+// would from the clip screen, look, and close them.
+void Autoplay::StepThroughPanels() {
+    static const char* const kOpen[] = {"leaderboardButton", "achievementsButton"};
+    static const char* const kClose[] = {"leaderboardPanelClose", "achievementsPanelClose"};
+    static const char* const kShot[] = {"round01_0_leaderboard", "round01_0_achievements"};
+    int panel = panelStep_ / 2;
+    if (panelStep_ % 2 == 0) {
+        if (!Reachable(kOpen[panel])) return;
+        Press(kOpen[panel]);
+        ++panelStep_;
+        return;
+    }
+    if (!SettledFor(kClose[panel], kErrorSeconds)) return;
+    Shoot(kShot[panel]);
+    Press(kClose[panel]);
+    ++panelStep_;
+}
+
 void Autoplay::Advance(Phase phase) {
     phase_ = phase;
     lastProgress_ = Now();
@@ -115,6 +134,10 @@ void Autoplay::Tick() {
     switch (phase_) {
         case Phase::Clip: {
             if (clipStartedAt_ < 0 || Now() - clipStartedAt_ < kWatchSeconds) return;
+            if (panelStep_ < kPanelSteps) {
+                StepThroughPanels();
+                return;
+            }
             bool laughed = verdicts_[static_cast<std::size_t>(rounds_) % verdicts_.size()] == 'L';
             const char* verdict = laughed ? "laughedButton" : "notLaughedButton";
             if (!Reachable(verdict)) return;

@@ -33,6 +33,8 @@ private:
     enum class Phase { Clip, Stats, Flushing };
 
     void OnVideoStart();
+    void StepThroughPanels();
+    static constexpr int kPanelSteps = 4;
     // The button under the centre of the named object, when a tap would reach it.
     engine::GameObject* Reachable(const char* name) const;
     // True once `name` has been reachable for `seconds` without a break.
@@ -55,6 +57,7 @@ private:
     double settlingSince_ = 0;
     std::string pendingPress_;
     bool splashShot_ = false;
+    int panelStep_ = 0;
     bool done_ = false;
     int exitCode_ = 0;
     std::uint64_t startSubscription_ = 0;

@@ -121,8 +121,10 @@ obj("background", "Background", components=[stretch(), image("#FFFFFF", "generat
 obj("header", "Header", components=[rect((0, 1), (1, 1), (0.5, 1), (0, 260), (0, 220))])
 obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(56, 0), size=(560, 120)),
                                             text("SNORTLOCK", 78, INK, "MiddleLeft", True)])
-for i, (oid, icon, on_click) in enumerate([("shareButton", "share", []), ("leaderboardButton", "trophy", []),
-                                           ("achievementsButton", "medal", [])]):
+for i, (oid, icon, on_click) in enumerate([
+        ("shareButton", "share", []),
+        ("leaderboardButton", "trophy", [call("leaderboardPanel", "LeaderboardPanel", "Open")]),
+        ("achievementsButton", "medal", [call("achievementsPanel", "AchievementsPanel", "Open")])]):
     obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-56 - (2 - i) * 150, 0), size=(128, 128)),
                                          image(PANEL, ROUNDED, raycast=True),
                                          comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
@@ -197,6 +199,28 @@ button("retryButton", "errorPanel", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), 
 # Room for the update panel and the rate-and-share prompt.
 obj("updatePanel", "Update Panel", active=False, components=[rect(size=(900, 700)), image(PANEL, ROUNDED, raycast=True)])
 obj("ratePrompt", "Rate Prompt", active=False, components=[rect(size=(900, 700)), image(PANEL, ROUNDED, raycast=True)])
+
+# The game-services panels the header buttons open: the player's boards and achievements.
+def services_panel(oid, kind, title, **fields):
+    obj(oid, title, active=False, components=[
+        rect(pos=(0, 0), size=(940, 1400)), image(PANEL, ROUNDED, raycast=True),
+        comp(kind, content={"component": oid + "Content"}, titleColor=INK, valueColor=GOLD, dimColor=MUTED, **fields)])
+    obj(oid + "Title", None, oid, components=[rect((0, 1), (1, 1), (0.5, 1), (0, -44), (-80, 100)),
+                                              text(title, 60, INK, bold=True)])
+    obj(oid + "Rows", None, oid, components=[
+        comp("RectTransform", oid + "Content", anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1],
+             anchoredPosition=[0, -170], sizeDelta=[-80, 1000])])
+    button(oid + "Close", oid, rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(420, 140)), CORAL, "CLOSE",
+           [call(oid, kind, "Close")], None, 50)
+
+
+services_panel("leaderboardPanel", "LeaderboardPanel", "Your best",
+               leaderboards=[{"id": "winners", "title": "Straight faces"}, {"id": "losers", "title": "Laughs"},
+                             {"id": "sharers", "title": "Shares"}])
+services_panel("achievementsPanel", "AchievementsPanel", "Achievements",
+               rowHeight=96, achievements=[{"id": f"{kind}{n}times", "title": f"{label} {n} times"}
+                             for kind, label in (("winner", "Kept a straight face"), ("loser", "Laughed"))
+                             for n in (5, 50, 100, 500, 1000)])
 
 # The loading overlay, over everything but the blocker.
 obj("loadingOverlay", "Loading Overlay", components=[stretch(), image(DIM_CLEAR)])

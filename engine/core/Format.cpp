@@ -257,10 +257,10 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, std::size
             break;
         }
         std::string_view item = format.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view itemFormat;
         auto colon = item.find(':');
         if (colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            itemFormat = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int alignment = 0;
@@ -281,7 +281,7 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, std::size
             i = close;
             continue;
         }
-        std::string text = args[index].ToString(spec);
+        std::string text = args[index].ToString(itemFormat);
         int pad = std::abs(alignment) - static_cast<int>(text.size());
         if (pad > 0 && alignment > 0) out.append(pad, ' ');
         out += text;

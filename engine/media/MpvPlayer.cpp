@@ -212,7 +212,8 @@ bool MpvPlayer::TakeFrame(Bitmap& into) { return firstFrameRaised_ && frames_.Ta
 
 bool MpvPlayer::TakeFrame(Texture& into) {
     if (!TakeFrame(staging_)) return false;
-    std::swap(into.EditPixels(), staging_);
+    // Frames arrive with every alpha set to 255.
+    std::swap(into.EditOpaquePixels(), staging_);
     return true;
 }
 

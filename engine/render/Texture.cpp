@@ -47,12 +47,21 @@ Bitmap& Texture::EditPixels() {
     return pixels_;
 }
 
+Bitmap& Texture::EditOpaquePixels() {
+    Bitmap& pixels = EditPixels();
+    opaqueVersion_ = version_;
+    return pixels;
+}
+
 const Bitmap& Texture::Premultiplied() const {
+    // Opaque pixels are their own premultiplied form.
+    if (opaqueVersion_ == version_ && pixels_.Consistent()) return pixels_;
     Refresh();
     return premultiplied_;
 }
 
 bool Texture::Opaque() const {
+    if (opaqueVersion_ == version_ && pixels_.Consistent()) return true;
     Refresh();
     return opaque_;
 }

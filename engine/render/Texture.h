@@ -33,6 +33,9 @@ public:
     const Bitmap& Pixels() const { return pixels_; }
     // Write access; counts as a change (also when the bitmap is replaced or resized).
     Bitmap& EditPixels();
+    // The same for a writer that leaves every pixel opaque (video frames): the painter then
+    // samples the pixels as they are, without making a premultiplied copy of each frame.
+    Bitmap& EditOpaquePixels();
     // Changes with every edit; unique across textures. Main thread only.
     std::uint64_t Version() const { return version_; }
 
@@ -51,6 +54,7 @@ private:
     std::uint64_t version_;
     mutable Bitmap premultiplied_;
     mutable std::uint64_t premultipliedVersion_ = 0;
+    std::uint64_t opaqueVersion_ = 0;  // the version written by EditOpaquePixels
     mutable bool opaque_ = false;
 };
 

@@ -118,3 +118,18 @@ TEST(ImageCodecTest, ScreenCaptureWritesPendingShotsInsideItsFolder) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+// A frame written as opaque is sampled as it is; a later ordinary write is premultiplied again.
+TEST(TextureOpaqueWrites, SkipThePremultipliedCopyUntilTheNextOrdinaryWrite) {
+    engine::Texture texture(engine::Bitmap(2, 1));
+    auto& frame = texture.EditOpaquePixels();
+    frame.Set(0, 0, {200, 100, 50, 255});
+    frame.Set(1, 0, {10, 20, 30, 255});
+    EXPECT_TRUE(texture.Opaque());
+    EXPECT_EQ(&texture.Premultiplied(), &texture.Pixels());
+    texture.EditPixels().Set(1, 0, {255, 255, 255, 128});
+    EXPECT_FALSE(texture.Opaque());
+    EXPECT_EQ(texture.Premultiplied().At(1, 0), (engine::Color32{128, 128, 128, 128}));
+}
+}  // namespace

@@ -28,6 +28,8 @@ public:
     // 0 when every round was played; 3 when the game stopped making progress.
     int ExitCode() const { return exitCode_; }
     int RoundsPlayed() const { return rounds_; }
+    // A round's clip has started and its verdict is not given yet.
+    bool ClipPlaying() const { return phase_ == Phase::Clip && clipStartedAt_ >= 0; }
 
 private:
     enum class Phase { Clip, Stats, Flushing };

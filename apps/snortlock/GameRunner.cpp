@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/snortlock/Autoplay.h"
+#include "apps/snortlock/FrameStats.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/gameservices/BackendGameServicesRemote.h"
@@ -36,9 +37,11 @@ GameRunner::~GameRunner() = default;
 std::string GameRunner::Usage() const {
     return "usage: snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]\n"
            "                 [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]\n"
+           "                 [--frame-stats FILE]\n"
            "                 [--scene NAME] [--frames N] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
            "  --autoplay N      play N rounds through the on-screen buttons, then exit\n"
            "  --verdicts P      verdicts of the rounds, cycled: L laughed, N did not (default NL)\n"
+           "  --frame-stats F   write each frame's main-thread milliseconds (and whether a clip played) to F at exit\n"
            "  --virtual-time    run headless frames on a 60 fps virtual clock (scene previews)\n";
 }
 
@@ -46,6 +49,7 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
     if (option == "--backend") return args.Value(option, backendUrl_);
     if (option == "--data-dir") return args.Value(option, dataDir_);
     if (option == "--cache-dir") return args.Value(option, cacheDir_);
+    if (option == "--frame-stats") return args.Value(option, frameStatsFile_);
     if (option == "--autoplay") return args.IntValue(option, autoplayRounds_, 1);
     if (option == "--deep-link") {
         std::string link;
@@ -128,10 +132,15 @@ bool GameRunner::Start() {
     if (autoplayRounds_ > 0)
         autoplay_ = std::make_unique<Autoplay>(autoplayRounds_, verdicts_,
                                                options().screenshots.empty() ? nullptr : &renderer().Capture());
+    if (!frameStatsFile_.empty()) {
+        frameStats_ = std::make_unique<FrameStats>();
+        runtime().AddFrameHook(engine::FramePhase::EndOfFrame, [this] { frameStats_->EndFrame(); });
+    }
     return true;
 }
 
 void GameRunner::BeforeFrame(int frame) {
+    if (frameStats_) frameStats_->BeginFrame(autoplay_ && autoplay_->ClipPlaying());
     if (!autoplay_) return;
     autoplay_->Tick();
     if (autoplay_->Done()) runtime().Quit();
@@ -139,6 +148,8 @@ void GameRunner::BeforeFrame(int frame) {
 
 int GameRunner::Finish(int exitCode) {
     if (autoplay_ && exitCode == 0) exitCode = autoplay_->ExitCode();
+    if (frameStats_ && !frameStats_->Write(frameStatsFile_))
+        Log::Error("GameRunner -> The frame times could not be written to " + frameStatsFile_);
     engine::gameservices::GameServices::Default().Close();
     engine::PlayerPrefs::Close();
     return exitCode;

@@ -12,11 +12,13 @@ class DeepLinks;
 namespace snortlock {
 
 class Autoplay;
+class FrameStats;
 
 // The game: the runner with the game's folders, its backend and its preference store, and
 // optionally autoplay.
 //   snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]
 //             [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]
+//             [--frame-stats FILE]
 // Headless runs keep real time here: clips, downloads and the backend run at their own pace.
 class GameRunner : public Runner {
 public:
@@ -43,6 +45,8 @@ private:
     std::string verdicts_;
     std::optional<std::string> deepLink_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::string frameStatsFile_;
+    std::unique_ptr<FrameStats> frameStats_;
     std::unique_ptr<engine::net::DeepLinks> deepLinks_;
 };
 

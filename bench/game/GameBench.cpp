@@ -1,0 +1,158 @@
+// The game, headless against the seeded real backend, autoplayed for N rounds (argv[1],
+// default 50):
+//   launch_to_first_clip_frame: from the game's start to its first clip playing on screen
+//     (the "Prank Show Delay" line)
+//   clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
+//   peak_resident_memory: the game's VmHWM at the end of the run
+//   resident_memory_round_10 / resident_memory_last_round / resident_growth_after_round_10
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/GameProcess.h"
+#include "tests/net/BackendServer.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A field of /proc/PID/status in kB, or -1.
+long StatusKb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    return -1;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+struct Run {
+    double firstClipSeconds = -1;
+    long peakKb = -1;
+    long roundTenKb = -1;
+    long lastRoundKb = -1;
+    int exitCode = -1;
+};
+
+// Runs the game with its stderr on a pipe, watching its log lines and its memory.
+Run Play(std::vector<std::string> args, const fs::path& logFile, int rounds) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    auto started = Clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::ofstream log(logFile);
+    const std::regex roundLine("Autoplay -> Round ([0-9]+):");
+    Run run;
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        int ready = ::poll(&fd, 1, 100);
+        long hwm = StatusKb(pid, "VmHWM");
+        run.peakKb = std::max(run.peakKb, hwm);
+        if (ready <= 0) continue;
+        ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            std::string line = pending.substr(0, end);
+            log << line << '\n';
+            if (run.firstClipSeconds < 0 && line.find("Prank Show Delay") != std::string::npos)
+                run.firstClipSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+            std::smatch match;
+            if (std::regex_search(line, match, roundLine)) {
+                int round = std::stoi(match[1]);
+                long rss = StatusKb(pid, "VmRSS");
+                if (round == std::min(10, rounds)) run.roundTenKb = rss;
+                if (round == rounds) run.lastRoundKb = rss;
+            }
+        }
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
+    if (rounds < 1) {
+        std::fprintf(stderr, "usage: game_bench [ROUNDS]\n");
+        return 2;
+    }
+    // The programs and assets of the tree this bench was built from, unless the caller says.
+    ::setenv("SNORTLOCK_SOURCE_DIR", GAME_BENCH_SOURCE_DIR, 0);
+    ::setenv("SNORTLOCK_BINARY_DIR", GAME_BENCH_BINARY_DIR, 0);
+    fs::path root = fs::temp_directory_path() / ("snortlock-game-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    if (e2e::Run({nettest::BackendServer::Binary(), "seed", "--data", (root / "backend").string(), "--media",
+                  e2e::SourceDir() + "/assets/generated/backend"},
+                 root / "seed.log") != 0) {
+        std::fprintf(stderr, "seeding the backend failed: %s\n", e2e::ReadFile(root / "seed.log").c_str());
+        return 1;
+    }
+    nettest::BackendServer server((root / "backend").string());
+    fs::path frames = root / "frames.txt";
+    Run run = Play({e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--scene", "Main", "--backend",
+                    server.Url(), "--data-dir", (root / "player").string(), "--cache-dir", (root / "cache").string(),
+                    "--autoplay", std::to_string(rounds), "--frame-stats", frames.string()},
+                   root / "game.log", rounds);
+    if (run.exitCode != 0) {
+        std::fprintf(stderr, "the game exited with %d; its log is %s\n", run.exitCode, (root / "game.log").c_str());
+        return 1;
+    }
+
+    std::vector<double> clipFrames;
+    std::ifstream in(frames);
+    double milliseconds;
+    int clip;
+    while (in >> milliseconds >> clip)
+        if (clip) clipFrames.push_back(milliseconds);
+
+    std::printf("rounds: %d rounds\n", rounds);
+    std::printf("launch_to_first_clip_frame: %.2f s\n", run.firstClipSeconds);
+    std::printf("clip_frames: %zu frames\n", clipFrames.size());
+    std::printf("clip_frame_median: %.2f ms\n", Percentile(clipFrames, 0.5));
+    std::printf("clip_frame_p99: %.2f ms\n", Percentile(clipFrames, 0.99));
+    std::printf("peak_resident_memory: %.1f MB\n", static_cast<double>(run.peakKb) / 1024);
+    std::printf("resident_memory_round_%d: %.1f MB\n", std::min(10, rounds), static_cast<double>(run.roundTenKb) / 1024);
+    std::printf("resident_memory_last_round: %.1f MB\n", static_cast<double>(run.lastRoundKb) / 1024);
+    std::printf("resident_growth_after_round_%d: %.1f MB\n", std::min(10, rounds),
+                static_cast<double>(run.lastRoundKb - run.roundTenKb) / 1024);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}

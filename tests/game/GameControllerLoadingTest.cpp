@@ -2,10 +2,15 @@
 // overlay, its 0.25 s steps up to the loading period, the Loading error and its retry.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "Assets/_Content/__Scripts/FirebaseManager.h"
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/LoadingManager.h"
 #include "engine/core/Log.h"
@@ -15,6 +20,8 @@
 #include "engine/time/Time.h"
 #include "kit/DoTween Extra/Scripts/Transition.h"
 #include "tests/game/TempFolder.h"
+#include "tests/net/FakeBackend.h"
+#include "tests/net/GameData.h"
 
 using namespace com::Brackenlow::Snortlock;
 using Tessarin::DoTweenExtra::Transition;
@@ -36,6 +43,7 @@ protected:
 
     void SetUp() override {
         engine::backend::App::SetDefaultPaths({folder.Path("no-settings.json"), folder.path.string()});
+        engine::backend::App::ResetDefaultInstance();
         ASSERT_TRUE(engine::PlayerPrefs::Open(folder.Path("prefs.db")));
     }
     void TearDown() override {
@@ -69,7 +77,15 @@ protected:
         return transition;
     }
     void RunUntilMarks(std::size_t count) {
-        for (int frame = 0; frame < 60 * 30 && marks.size() < count; ++frame) runtime->Step(1.0 / 60);
+        RunUntil([&] { return marks.size() >= count; });
+    }
+    // Frames of 1/60 s (virtual); with a backend, the network works in real time meanwhile.
+    bool RunUntil(const std::function<bool()>& done, bool network = false) {
+        for (int frame = 0; frame < 60 * 60 && !done(); ++frame) {
+            runtime->Step(1.0 / 60);
+            if (network) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
     }
     std::vector<std::string> Sequence() const {
         std::vector<std::string> names;
@@ -108,6 +124,36 @@ TEST_F(GameControllerLoading, RetryAfterTheLoadingErrorWaitsAgainWithTheOverlay)
     EXPECT_NEAR(Between(4, 5), 1.0, 0.05);
     EXPECT_EQ(log.Count("Not Ready!"), 2);
     for (const auto& line : log.Lines()) EXPECT_NE(line.text, "Ready!");
+}
+
+TEST_F(GameControllerLoading, ABackendReadyMidWaitEndsTheWaitWithoutAnError) {
+    nettest::FakeBackend backend;
+    backend.Start();
+    // The specials are there from the start, the regular clips only once the wait has begun.
+    backend.SetQuietly(nettest::Catalogue(nettest::kSpecials),
+                       nlohmann::json::parse(R"({"s1":{"uniqueKey":"s1","url":"http://127.0.0.1:9/s1.mp4"}})"));
+    backend.config = {{"loading_period", "600"}};
+    std::ofstream(folder.Path("settings.json")) << backend.Settings();
+    engine::backend::App::SetDefaultPaths({folder.Path("settings.json"), folder.Path("data")});
+    engine::backend::App::ResetDefaultInstance();
+    Boot(600);
+    engine::GameObject::Find("Services")->AddComponent<FirebaseManager>();
+
+    auto configured = [&] { return !marks.empty() && log.Contains("FirebaseManager -> Remote data loaded"); };
+    ASSERT_TRUE(RunUntil(configured, true));
+    ASSERT_EQ(Sequence(), std::vector<std::string>{"overlay in"});
+    EXPECT_EQ(controller->loadingPeriod, 600);
+    EXPECT_FALSE(FirebaseManager::Instance()->IsReady());
+    backend.Set(nettest::Catalogue(nettest::kDefaultVideos),
+                nlohmann::json::parse(R"({"v1":{"uniqueKey":"v1","url":"http://127.0.0.1:9/v1.mp4"}})"));
+    ASSERT_TRUE(RunUntil([&] { return controller->ready; }, true));
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"overlay in", "overlay out"}));
+    EXPECT_EQ(log.Count("Not Ready!"), 0);
+    int readyLines = 0;
+    for (const auto& line : log.Lines()) readyLines += line.text == "Ready!";
+    EXPECT_EQ(readyLines, 1);
+    runtime.reset();
+    backend.Stop();
 }
 
 }  // namespace

@@ -147,11 +147,12 @@ int main(int argc, char** argv) {
     std::printf("clip_frames: %zu frames\n", clipFrames.size());
     std::printf("clip_frame_median: %.2f ms\n", Percentile(clipFrames, 0.5));
     std::printf("clip_frame_p99: %.2f ms\n", Percentile(clipFrames, 0.99));
-    std::printf("peak_resident_memory: %.1f MB\n", static_cast<double>(run.peakKb) / 1024);
-    std::printf("resident_memory_round_%d: %.1f MB\n", std::min(10, rounds), static_cast<double>(run.roundTenKb) / 1024);
-    std::printf("resident_memory_last_round: %.1f MB\n", static_cast<double>(run.lastRoundKb) / 1024);
-    std::printf("resident_growth_after_round_%d: %.1f MB\n", std::min(10, rounds),
-                static_cast<double>(run.lastRoundKb - run.roundTenKb) / 1024);
+    auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
+    const int early = std::min(10, rounds);
+    std::printf("peak_resident_memory: %.1f MB\n", mb(run.peakKb));
+    std::printf("resident_memory_round_%d: %.1f MB\n", early, mb(run.roundTenKb));
+    std::printf("resident_memory_last_round: %.1f MB\n", mb(run.lastRoundKb));
+    std::printf("resident_growth_after_round_%d: %.1f MB\n", early, mb(run.lastRoundKb - run.roundTenKb));
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

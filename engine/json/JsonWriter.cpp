@@ -1,6 +1,7 @@
 #include "engine/json/JsonWriter.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/Format.h"
@@ -41,39 +42,52 @@ constexpr std::array<bool, 256> kPlain = [] {
     return plain;
 }();
 
+std::size_t PlainPrefix(std::string_view s) {
+    std::size_t n = 0;
+    while (n < s.size() && kPlain[static_cast<unsigned char>(s[n])]) ++n;
+    return n;
+}
+
 void AppendEscaped(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    std::size_t i = 0;
+    // Keys and clip names are nearly always plain: one copy, no per-byte work.
+    std::size_t i = PlainPrefix(s);
+    out.append(s.data(), i);
     while (i < s.size()) {
-        std::size_t plainEnd = i;
-        while (plainEnd < s.size() && kPlain[static_cast<unsigned char>(s[plainEnd])]) ++plainEnd;
-        out.append(s.data() + i, plainEnd - i);
-        i = plainEnd;
-        if (i == s.size()) break;
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             const std::size_t n = Utf8Length(s.substr(i));
             out.append(n == 0 ? kReplacement : s.substr(i, n));
             i += n == 0 ? 1 : n;
-            continue;
+        } else {
+            switch (c) {
+                case '"': out.append("\\\""); break;
+                case '\\': out.append("\\\\"); break;
+                case '\b': out.append("\\b"); break;
+                case '\f': out.append("\\f"); break;
+                case '\n': out.append("\\n"); break;
+                case '\r': out.append("\\r"); break;
+                case '\t': out.append("\\t"); break;
+                default:
+                    out.append("\\u00");
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+            }
+            ++i;
         }
-        switch (c) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '\b': out.append("\\b"); break;
-            case '\f': out.append("\\f"); break;
-            case '\n': out.append("\\n"); break;
-            case '\r': out.append("\\r"); break;
-            case '\t': out.append("\\t"); break;
-            default:
-                out.append("\\u00");
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 0xF]);
-        }
-        ++i;
+        const std::size_t plain = PlainPrefix(s.substr(i));
+        out.append(s.data() + i, plain);
+        i += plain;
     }
     out.push_back('"');
+}
+
+template <class N>
+void AppendNumber(std::string& out, N value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
 }  // namespace
@@ -118,12 +132,12 @@ void JsonWriter::Bool(bool value) {
 
 void JsonWriter::Int(std::int64_t value) {
     Separate();
-    out_.append(std::to_string(value));
+    AppendNumber(out_, value);
 }
 
 void JsonWriter::UInt(std::uint64_t value) {
     Separate();
-    out_.append(std::to_string(value));
+    AppendNumber(out_, value);
 }
 
 void JsonWriter::Float(float value) { Real(ShortestText(value), std::isfinite(value)); }

@@ -17,7 +17,11 @@ Checkpointer::~Checkpointer() {
 }
 
 void Checkpointer::LogGrew(int pages) {
-    if (pages < pagesPerCheckpoint_) return;
+    // A log that started over was checkpointed whole; one that keeps growing under a stream of
+    // saves is copied once per pagesPerCheckpoint new pages, not after every commit.
+    if (pages < requestedAt_) requestedAt_ = 0;
+    if (pages - requestedAt_ < pagesPerCheckpoint_) return;
+    requestedAt_ = pages;
     {
         std::lock_guard lock(mutex_);
         requested_ = true;

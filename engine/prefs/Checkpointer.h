@@ -26,6 +26,7 @@ private:
 
     const std::string path_;
     const int pagesPerCheckpoint_;
+    int requestedAt_ = 0;  // the log's pages at the last request; only LogGrew's caller touches it
     std::mutex mutex_;
     std::condition_variable wake_;
     bool requested_ = false;

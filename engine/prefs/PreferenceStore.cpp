@@ -40,6 +40,13 @@ Statement Prepare(sqlite3* db, const char* sql) {
     return Statement(statement);
 }
 
+// Steps a statement that gives no rows and readies it for the next use.
+bool Run(sqlite3_stmt* statement) {
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    return ok;
+}
+
 std::string ColumnBytes(sqlite3_stmt* statement, int column) {
     const void* bytes = sqlite3_column_blob(statement, column);
     int size = sqlite3_column_bytes(statement, column);
@@ -77,6 +84,9 @@ std::string AsideName(const std::string& path) {
 }  // namespace
 
 struct PreferenceStore::Statements {
+    Statement begin;
+    Statement commit;
+    Statement rollback;
     Statement upsert;
     Statement erase;
 };
@@ -182,9 +192,14 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
     if (code != SQLITE_OK) return fail(code);
 
     auto statements = std::make_unique<Statements>();
+    statements->begin = Prepare(db, "BEGIN IMMEDIATE");
+    statements->commit = Prepare(db, "COMMIT");
+    statements->rollback = Prepare(db, "ROLLBACK");
     statements->upsert = Prepare(db, kUpsert);
     statements->erase = Prepare(db, kErase);
-    if (!statements->upsert || !statements->erase) return fail(sqlite3_errcode(db));
+    if (!statements->begin || !statements->commit || !statements->rollback || !statements->upsert ||
+        !statements->erase)
+        return fail(sqlite3_errcode(db));
 
     const int pageSize = std::max(512, std::atoi(FirstValue(db, "PRAGMA page_size", code).c_str()));
     auto checkpointer = std::make_unique<Checkpointer>(path, kCheckpointBytes / pageSize);
@@ -300,16 +315,16 @@ bool PreferenceStore::SaveLocked() {
 }
 
 std::string PreferenceStore::Commit() {
-    bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = Run(statements_->begin.get());
     if (ok && clearFile_) ok = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (auto key = changed_.begin(); ok && key != changed_.end(); ++key) {
         auto it = values_.find(*key);
         ok = Write(*key, it == values_.end() ? nullptr : &it->second);
     }
-    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) ok = Run(statements_->commit.get());
     if (ok) return {};
     std::string failure = sqlite3_errmsg(db_);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    Run(statements_->rollback.get());
     return failure;
 }
 
@@ -331,8 +346,7 @@ bool PreferenceStore::Write(const std::string& key, const Value* value) {
             },
             *value);
     }
-    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_reset(statement);
+    const bool ok = Run(statement);
     sqlite3_clear_bindings(statement);
     return ok;
 }

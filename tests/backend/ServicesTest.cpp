@@ -128,7 +128,9 @@ TEST_F(ServicesTest, PushStreamsDeliverTokenThenMessagesAlsoThoseSentWhileAway) 
 
     EventStreamReader other(server->Url(), "/v1/push/stream?key=test&device=phone-3");
     ASSERT_TRUE(other.Next());
-    EXPECT_NE(other.Next(false, std::chrono::milliseconds(300))->name, "message") << "new devices get no backlog";
+    // Nothing at all may arrive within the wait; only a message would be wrong.
+    auto next = other.Next(false, std::chrono::milliseconds(300));
+    EXPECT_TRUE(!next || next->name != "message") << "new devices get no backlog";
 }
 
 TEST_F(ServicesTest, FilesAreServedWithLengthAndRanges) {

@@ -47,6 +47,8 @@ protected:
         runtime = std::make_unique<engine::Runtime>(engine::Runtime::Options{.virtualClock = true});
         auto* services = engine::GameObject::Create("Services");
         controller = services->AddComponent<GameController>();
+        // Only the stats registration is under test here, not the challenge flow.
+        controller->SetEnabled(false);
         services->AddComponent<PushNotificationManager>();
         auto* manager = services->AddComponent<FirebaseManager>();
         if (author) author(*manager);

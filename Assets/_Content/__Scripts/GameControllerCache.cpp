@@ -102,6 +102,11 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
     prank.cachePath = CachePath(engine::Application::temporaryCachePath(), prank.video);
     queuePranks.push_back(prank);
     auto* saver = SaveManager::Instance();
+    if (!saver) {
+        Log::Error(Format("GameController -> No SaveManager in the scene: video with key: {0} cannot be cached", prank.video));
+        Remove(queuePranks, prank);
+        co_return;
+    }
     if (saver->IsCached(prank.cachePath)) {
         Log::Info(Format("GameController -> Video with key: {0} is already cached", prank.video));
     } else {

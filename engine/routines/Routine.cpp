@@ -89,8 +89,6 @@ void WaitWhile::await_suspend(Routine::Handle h) const { SuspendUntil(h, predica
 namespace routine_detail {
 void Suspend(Routine::Handle h, RoutineWait wait) { h.promise().wait = std::move(wait); }
 int CurrentFrame() { return Time::frameCount(); }
-double ScaledNow() { return Time::timeAsDouble(); }
-double RealNow() { return Time::realtimeSinceStartupAsDouble(); }
 }  // namespace routine_detail
 
 }  // namespace engine

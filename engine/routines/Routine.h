@@ -109,8 +109,6 @@ private:
 namespace routine_detail {
 void Suspend(Routine::Handle h, RoutineWait wait);
 int CurrentFrame();
-double ScaledNow();
-double RealNow();
 }  // namespace routine_detail
 
 // Waits. Each is an awaitable: `co_await engine::WaitForSeconds(2.5f);`

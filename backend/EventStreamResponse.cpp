@@ -32,7 +32,11 @@ void EventStreamResponse::Start(httplib::Response& res, std::shared_ptr<EventQue
         std::chrono::duration<double>(keepAliveSeconds));
     auto now = EventQueue::Clock::now();
     state->nextKeepAlive = now + state->keepAlive;
-    if (expiresAt > 0) state->expiry = now + std::chrono::seconds(expiresAt - TokenService::Now());
+    if (expiresAt > 0) {
+        auto expiresOnWallClock = std::chrono::system_clock::time_point(std::chrono::seconds(expiresAt));
+        state->expiry = now + std::chrono::duration_cast<EventQueue::Clock::duration>(
+                                  expiresOnWallClock - std::chrono::system_clock::now());
+    }
 
     res.set_header("Cache-Control", "no-cache");
     res.set_chunked_content_provider(

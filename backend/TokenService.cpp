@@ -20,8 +20,11 @@ std::string TokenService::Mac(const std::string& payload) const {
 }
 
 std::string TokenService::Issue(const std::string& uid) const {
-    int64_t now = Now();
-    std::string payload = Crypto::Base64Url(Json{{"uid", uid}, {"iat", now}, {"exp", now + lifetime_}}.dump());
+    // Claims are whole seconds; "exp" is rounded up so a token lasts at least its lifetime.
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    int64_t issuedAt = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    int64_t expiresAt = std::chrono::ceil<std::chrono::seconds>(since + std::chrono::seconds(lifetime_)).count();
+    std::string payload = Crypto::Base64Url(Json{{"uid", uid}, {"iat", issuedAt}, {"exp", expiresAt}}.dump());
     return payload + "." + Mac(payload);
 }
 

@@ -140,7 +140,7 @@ obj("clipScreen", "Clip Screen", "clipFrame", components=[
     comp("PrankVideoPlayer", "prankVideoPlayer", mediaPlayer={"component": "clipPlayer"}),
     comp("ActivateClipPlayerStuff")])
 obj("spinner", "Clip Spinner", "clipFrame", components=[
-    rect(size=(180, 180)), image(GOLD, "generated/game/spinner.png"),
+    rect(size=(180, 180)), image(GOLD, "generated/game/ring.png"),
     comp("RectTransformRotationTween", "spinnerSpin", target={"object": "spinner"}, **{"from": [0, 0, 0]},
          to=[0, 0, -360], duration=0.9, easing="Linear", loopType="Incremental", rotateMode="FastBeyond360"),
     comp("LoopTweens", tweens=[{"component": "spinnerSpin"}])])
@@ -226,7 +226,7 @@ services_panel("achievementsPanel", "AchievementsPanel", "Achievements",
 obj("loadingOverlay", "Loading Overlay", components=[stretch(), image(DIM_CLEAR)])
 obj("loadingContent", "Loading Content", "loadingOverlay", components=[rect(size=(700, 500), scale=(0, 0, 1))])
 obj("loadingSpinner", "Loading Spinner", "loadingContent", components=[
-    rect(pos=(0, 80), size=(200, 200)), image(GOLD, "generated/game/spinner.png"),
+    rect(pos=(0, 80), size=(200, 200)), image(GOLD, "generated/game/ring.png"),
     comp("RectTransformRotationTween", "loadingSpin", target={"object": "loadingSpinner"}, **{"from": [0, 0, 0]},
          to=[0, 0, -360], duration=0.9, easing="Linear", loopType="Incremental", rotateMode="FastBeyond360"),
     comp("LoopTweens", tweens=[{"component": "loadingSpin"}])])

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "engine/prefs/PlayerPrefs.h"
@@ -65,6 +66,9 @@ TEST_F(GameEndToEnd, AutoplayedRoundsReachTheTalliesTheAnalyticsAndThePlayersSto
     std::string log = Log();
     EXPECT_NE(log.find("Firebase is Ready!"), std::string::npos);
     EXPECT_NE(log.find("Autoplay -> 3 rounds played"), std::string::npos) << log;
+    // Against a healthy server nothing is worth an error line (a missing sprite would be one).
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("[error]")) << line;
 
     // Specials come first, in catalogue order of readiness, then regular clips.
     std::regex played("Playing Video: .*/([A-Za-z0-9_]+)\\.mp4");

@@ -1,95 +1,94 @@
-// The clip cache against a scripted backend and a loopback clip server: unwatched specials are
-// fetched first, and a clip already in the cache folder is not downloaded again.
+// The clip cache against a scripted backend and a loopback clip server: which clips are
+// fetched and when, the reset of a watched-out category, and a queue size of 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Assets/_Content/__Scripts/FirebaseManager.h"
-#include "Assets/_Content/__Scripts/GameController.h"
-#include "Assets/_Content/__Scripts/SaveManager.h"
-#include "engine/app/Application.h"
-#include "engine/core/Log.h"
-#include "engine/net/backend/App.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/scene/Runtime.h"
 #include "tests/e2e/GameProcess.h"
-#include "tests/game/TempFolder.h"
-#include "tests/net/FakeBackend.h"
-#include "tests/net/GameData.h"
+#include "tests/game/GameFlow.h"
 
 using namespace com::Brackenlow::Snortlock;
+using engine::PlayerPrefs;
 
 namespace {
 
-TEST(GameControllerCache, SpecialsAreFetchedFirstAndACachedClipIsNotFetchedAgain) {
-    TempFolder folder;
-    engine::LogCapture log;
-    std::mutex mutex;
-    std::vector<std::string> requested;
-    nettest::ScriptedServer clips;
-    clips.Http().Get(R"(/(\w+)\.mp4)", [&](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex);
-        requested.push_back(req.matches[1]);
-        res.set_content("clip " + std::string(req.matches[1]), "video/mp4");
-    });
-    clips.Start();
-    auto record = [&](const std::string& key) {
-        return nlohmann::json{{"uniqueKey", key}, {"url", clips.Url() + "/" + key + ".mp4"}};
-    };
-    nettest::FakeBackend backend;
-    backend.Start();
-    backend.SetQuietly(nettest::Catalogue(nettest::kSpecials), {{"s1", record("s1")}, {"s2", record("s2")}});
-    backend.SetQuietly(nettest::Catalogue(nettest::kDefaultVideos), {{"v1", record("v1")}});
-    backend.config = {{"loading_period", "600"}, {"cache_queue_size", "3"}};
-    std::ofstream(folder.Path("settings.json")) << backend.Settings();
-    std::filesystem::create_directories(folder.Path("cache"));
-    std::ofstream(folder.Path("cache/v1.mp4")) << "kept";
-    engine::Application::Configure("Snortlock", "1.0.0", folder.Path("cache"), folder.Path("data"));
-    engine::backend::App::SetDefaultPaths({folder.Path("settings.json"), folder.Path("data")});
-    engine::backend::App::ResetDefaultInstance();
-    ASSERT_TRUE(engine::PlayerPrefs::Open(folder.Path("prefs.db")));
-    {
-        engine::Runtime runtime{engine::Runtime::Options{.virtualClock = true}};
-        auto* services = engine::GameObject::Create("Services");
-        auto* controller = services->AddComponent<GameController>();
-        services->AddComponent<SaveManager>();
-        services->AddComponent<FirebaseManager>();
-        auto cached = [&] { return log.Count("is already cached") + log.Count("Success") >= 3; };
-        for (int frame = 0; frame < 60 * 60 && !cached(); ++frame) {
-            runtime.Step(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(cached());
-        // Long enough for the picker to top the queue up again: the kept clip is still not fetched.
-        for (int frame = 0; frame < 60 * 6; ++frame) runtime.Step(1.0 / 60);
-        EXPECT_EQ(controller->cacheQueueSize, 3);
+using GameControllerCache = gametest::GameFlow;
 
-        std::vector<std::string> order;
-        for (const auto& line : log.Lines())
-            for (const char* key : {"s1", "s2", "v1"})
-                if (line.text == std::string("GameController -> Downloading video with key: ") + key ||
-                    line.text == std::string("GameController -> Video with key: ") + key + " is already cached")
-                    order.push_back(key);
-        // The first round may take a clip off the cache and the picker tops it up again.
-        ASSERT_GE(order.size(), 3u);
-        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
-                  (std::vector<std::string>{"s1", "s2", "v1"}));
-        std::lock_guard lock(mutex);
-        std::sort(requested.begin(), requested.end());
-        EXPECT_EQ(requested, (std::vector<std::string>{"s1", "s2"}));
-    }
+const std::string kReset = "GameController -> All Videos Watched!";
+
+TEST_F(GameControllerCache, SpecialsAreFetchedFirstAndACachedClipIsNotFetchedAgain) {
+    UseBackend({"s1", "s2"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "3"}});
+    std::ofstream(folder.Path("cache/v1.mp4")) << "kept";
+    Boot(600);
+    auto cached = [&] { return log.Count("is already cached") + log.Count("Success") >= 3; };
+    ASSERT_TRUE(RunUntil(cached));
+    // Long enough for the picker to top the queue up again: the kept clip is still not fetched.
+    RunFor(6);
+    EXPECT_EQ(controller->cacheQueueSize, 3);
+
+    std::vector<std::string> order;
+    for (const auto& line : log.Lines())
+        for (const char* key : {"s1", "s2", "v1"})
+            if (line.text == std::string("GameController -> Downloading video with key: ") + key ||
+                line.text == std::string("GameController -> Video with key: ") + key + " is already cached")
+                order.push_back(key);
+    // The first round may take a clip off the cache and the picker tops it up again.
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3), (std::vector<std::string>{"s1", "s2", "v1"}));
+    auto requested = Requested();
+    std::sort(requested.begin(), requested.end());
+    EXPECT_EQ(requested, (std::vector<std::string>{"s1", "s2"}));
+    runtime.reset();  // the file writers are done
     EXPECT_EQ(e2e::ReadFile(folder.Path("cache/s1.mp4")), "clip s1");
     EXPECT_EQ(e2e::ReadFile(folder.Path("cache/s2.mp4")), "clip s2");
     EXPECT_EQ(e2e::ReadFile(folder.Path("cache/v1.mp4")), "kept");
-    engine::PlayerPrefs::Close();
-    engine::backend::App::ResetDefaultInstance();
-    backend.Stop();
+}
+
+TEST_F(GameControllerCache, EveryRegularClipWatchedResetsTheCategoryOnce) {
+    StoreWatched({{nettest::kSpecials, {"s1"}}, {nettest::kDefaultVideos, {"v1", "v2"}}});
+    UseBackend({"s1"}, {"v1", "v2"}, {{"loading_period", "600"}, {"cache_queue_size", "1"}});
+    Boot(600);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(kReset); }));
+    RunFor(6);  // two more passes of the picker
+    ASSERT_TRUE(RunUntilAnalyticsSent());
+    EXPECT_EQ(Lines(kReset), 1);
+    EXPECT_EQ(Events("custom_video"), std::vector<nlohmann::json>{nlohmann::json({{"state", "reset"}})});
+
+    auto stored = engine::JsonConvert::DeserializeObject<GameController::Stats>(
+        PlayerPrefs::GetString(Consts::PLayerPrefs_VideoStats));
+    ASSERT_TRUE(stored.value);
+    auto watched = [](const GameController::Stats& stats, const std::string& category, const std::string& key) {
+        const auto* entries = stats.Find(category);
+        const auto* entry = entries ? entries->videoStats.Find(key) : nullptr;
+        return entry ? std::optional(entry->watched) : std::nullopt;
+    };
+    for (const auto* stats : {&controller->stats, &*stored.value}) {
+        EXPECT_EQ(watched(*stats, nettest::kDefaultVideos, "v1"), false);
+        EXPECT_EQ(watched(*stats, nettest::kDefaultVideos, "v2"), false);
+        EXPECT_EQ(watched(*stats, nettest::kSpecials, "s1"), true);
+    }
+    // The category starts over: its clips are fetched again.
+    EXPECT_FALSE(Requested().empty());
+}
+
+TEST_F(GameControllerCache, AQueueSizeOfZeroCachesNothingAndTheClipRequestEndsInTheVideoError) {
+    UseBackend({"s1"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "0"}});
+    Boot(600);
+    ASSERT_TRUE(RunUntil([&] { return controller->ready; }));
+    EXPECT_EQ(controller->cacheQueueSize, 0);
+    controller->loadingPeriod = 2;  // the wait for a ready clip gives up sooner
+    ASSERT_TRUE(RunUntil([&] { return Marks("error in") == 1; }));
+    EXPECT_EQ(controller->currentErrorType, GameController::ErrorType::Video);
+    RunFor(10);  // the picker wakes every 2.5 s and takes nothing
+    EXPECT_EQ(log.Count("GameController -> Downloading video"), 0);
+    EXPECT_EQ(log.Count("is already cached"), 0);
+    EXPECT_TRUE(Requested().empty());
+    EXPECT_EQ(controller->CacheQeueSize(), 0);
 }
 
 }  // namespace

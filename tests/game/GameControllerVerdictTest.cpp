@@ -1,5 +1,5 @@
 // The verdict's bookkeeping: the player's counters, their leaderboard and the achievements
-// their thresholds unlock; none of it for local test clips.
+// their thresholds unlock, once each; none of it for local test clips.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "engine/net/backend/App.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Runtime.h"
+#include "tests/game/GameFlow.h"
 #include "tests/game/TempFolder.h"
 
 using namespace com::Brackenlow::Snortlock;
@@ -49,7 +50,7 @@ TEST(GameControllerVerdict, CountersLeaderboardsAndAchievementsFollowTheVerdict)
             services->AddComponent<FirebaseManager>();
             controller->testLocalVideos = c.testLocalVideos;
             (c.laughed ? controller->loses : controller->wins) = c.before;
-            controller->currentPrank = GameController::Prank{"videos", "v1"};
+            controller->currentPrank = GameController::Prank{"videos", "v1", {}, {}};
             if (c.laughed) controller->SetLaughed();
             else controller->SetNotLaughed();
 
@@ -64,6 +65,34 @@ TEST(GameControllerVerdict, CountersLeaderboardsAndAchievementsFollowTheVerdict)
         GameServices::Default().Close();
         PlayerPrefs::Close();
         engine::backend::App::ResetDefaultInstance();
+    }
+}
+
+using GameControllerAchievements = gametest::GameFlow;
+
+TEST_F(GameControllerAchievements, AnAchievementIsUnlockedOnceHoweverManyVerdictsReachIt) {
+    for (bool laughed : {false, true}) {
+        SCOPED_TRACE(laughed ? "laughed" : "did not laugh");
+        const std::string achievement = laughed ? "loser5times" : "winner5times";
+        PlayerPrefs::SetInt(laughed ? Consts::PLayerPrefs_Loses : Consts::PLayerPrefs_Wins, 4);
+        // Two verdicts, a new run with the records read back, two more.
+        int unlocks = 0;
+        for (int run = 0; run < 2; ++run) {
+            GameServices::Default().Close();
+            ASSERT_TRUE(GameServices::Default().Open(folder.Path("gameservices.db")));
+            Boot(15);
+            engine::GameObject::Find("Services")->AddComponent<FirebaseManager>();
+            runtime->Step(1.0 / 60);  // the controller restores its counters
+            for (int verdict = 0; verdict < 2; ++verdict) {
+                controller->currentPrank = GameController::Prank{"videos", "v1", {}, {}};
+                if (laughed) controller->SetLaughed();
+                else controller->SetNotLaughed();
+            }
+            unlocks += Lines("GameServices -> Achievement unlocked: " + achievement);
+        }
+        EXPECT_EQ(laughed ? controller->loses : controller->wins, 8);
+        EXPECT_TRUE(GameServices::Default().IsUnlocked(achievement));
+        EXPECT_EQ(unlocks, 1);
     }
 }
 

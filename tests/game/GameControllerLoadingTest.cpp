@@ -31,6 +31,15 @@ TEST_F(GameControllerLoading, TheWaitStepsUpToTheLoadingPeriodThenShowsTheLoadin
     }
 }
 
+TEST_F(GameControllerLoading, AnOverlayWithoutTransitionsStillWaitsThenShowsTheLoadingError) {
+    Boot(1, false);
+    ASSERT_TRUE(RunUntilMarks(1));
+    EXPECT_EQ(Sequence(), std::vector<std::string>{"error in"});
+    EXPECT_EQ(controller->currentErrorType, GameController::ErrorType::Loading);
+    EXPECT_EQ(LoadingManager::Instance()->Show(), 0);
+    EXPECT_EQ(LoadingManager::Instance()->Hide(), 0);
+}
+
 TEST_F(GameControllerLoading, RetryAfterTheLoadingErrorWaitsAgainWithTheOverlay) {
     Boot(1);
     RunUntilMarks(3);

@@ -134,6 +134,11 @@ public:
     // The clip key where it is a plain file name, otherwise a stable name derived from it.
     static std::string SafeFileName(const std::string& video);
 
+    // Starts an authored transition or tween and returns how long to wait for it; an unset one
+    // (a scene without it) plays nothing and takes no time.
+    static float Transit(const engine::Ref<Transition>& transition);
+    static float Tween(const engine::Ref<DoTweenExtra>& tween);
+
     static void Reflect(engine::TypeBuilder<GameController>& t);
 
 protected:
@@ -157,12 +162,8 @@ private:
     engine::Routine HidingPrank(bool laughed, std::int32_t laughers, std::int32_t notLaughers);
 
     void Verdict(bool laughed);
-    // Starts an authored transition or tween and returns how long to wait for it; an unset one
-    // (a scene without it) plays nothing and takes no time.
-    static float Transit(const engine::Ref<Transition>& transition);
     // The backend client is there and ready (signed in, configured, both categories mirrored).
     static bool BackendReady();
-    static float Tween(const engine::Ref<DoTweenExtra>& tween);
     bool IsWatched(const Prank& prank) const;
     void SetBlocker(bool on);
     void ShowIndicator(bool on);

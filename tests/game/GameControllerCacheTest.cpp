@@ -91,4 +91,35 @@ TEST_F(GameControllerCache, AQueueSizeOfZeroCachesNothingAndTheClipRequestEndsIn
     EXPECT_EQ(controller->CacheQeueSize(), 0);
 }
 
+TEST_F(GameControllerCache, TheClipOnScreenIsNotQueuedAgainUntilItStartsFailsOrIsJudged) {
+    enum class End { Started, Failed, Judged };
+    // v1 is the one regular clip not watched yet.
+    UseBackend({"s1"}, {"v1", "v2"}, {{"loading_period", "600"}, {"cache_queue_size", "1"}});
+    for (End end : {End::Started, End::Failed, End::Judged}) {
+        SCOPED_TRACE(end == End::Started ? "started" : end == End::Failed ? "failed" : "judged");
+        PlayerPrefs::DeleteAll();
+        std::filesystem::remove(folder.Path("cache/v1.mp4"));
+        StoreWatched({{nettest::kSpecials, {"s1"}}, {nettest::kDefaultVideos, {"v2"}}});
+        Boot(600);
+        ASSERT_TRUE(RunUntil([&] { return log.Contains(Playing("v1")); }));
+        RunFor(6);  // two passes of the picker while v1 is opening
+        EXPECT_TRUE(controller->cachedPranks.empty());
+        EXPECT_TRUE(controller->queuePranks.empty());
+        EXPECT_EQ(log.Count("GameController -> Video with key: v1 is already cached"), 0);
+
+        if (end == End::Started) PrankVideoPlayer::OnVideoStart.Raise();
+        else if (end == End::Failed) PrankVideoPlayer::OnVideoFailure.Raise();
+        else controller->SetNotLaughed();
+        ASSERT_TRUE(RunUntil([&] { return controller->cachedPranks.size() == 1; }));
+        if (end == End::Started) {
+            // Every regular clip is watched now: the category starts over with either clip.
+            EXPECT_EQ(Lines(kReset), 1);
+        } else {
+            // A clip that did not play was not watched and may come again.
+            EXPECT_EQ(Keys(controller->cachedPranks), std::vector<std::string>{"v1"});
+            EXPECT_EQ(Lines(kReset), 0);
+        }
+    }
+}
+
 }  // namespace

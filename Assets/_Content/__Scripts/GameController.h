@@ -99,6 +99,9 @@ public:
     std::int32_t pranksShownRateWatcher = 0;
     std::chrono::system_clock::time_point dateStartShowing;
     std::optional<Prank> currentPrank;
+    // The clip on screen has been handed to the player and has neither started nor failed,
+    // nor been judged: the picker leaves it alone.
+    bool currentPrankOpening = false;
     std::vector<Prank> queuePranks;
     std::vector<Prank> cachedPranks;
     Stats stats;  // by category name, in the order the catalogue reported them
@@ -165,6 +168,8 @@ private:
     // The backend client is there and ready (signed in, configured, both categories mirrored).
     static bool BackendReady();
     bool IsWatched(const Prank& prank) const;
+    // In the download queue, in the ready list or opening on screen.
+    bool IsInUse(const Prank& prank) const;
     void SetBlocker(bool on);
     void ShowIndicator(bool on);
     void Store(const std::string& key, std::int32_t value);

@@ -49,6 +49,13 @@ bool GameController::IsWatched(const Prank& prank) const {
     return entry && entry->watched;
 }
 
+bool GameController::IsInUse(const Prank& prank) const {
+    // The clip on screen is not watched until it starts; queued again meanwhile, it would
+    // follow itself.
+    return Contains(queuePranks, prank) || Contains(cachedPranks, prank) ||
+           (currentPrankOpening && currentPrank == prank);
+}
+
 engine::Routine GameController::CachingPranks() {
     if (!FirebaseManager::Instance()) co_await engine::WaitUntil([] { return FirebaseManager::Instance() != nullptr; });
     auto* firebase = FirebaseManager::Instance();
@@ -65,7 +72,7 @@ engine::Routine GameController::CachingPranks() {
             bool began = false;
             for (const auto& key : firebase->GetVideos(firebase->CategorySpecials())) {
                 Prank prank{firebase->CategorySpecials(), key, {}, {}};
-                if (IsWatched(prank) || Contains(queuePranks, prank) || Contains(cachedPranks, prank)) continue;
+                if (IsWatched(prank) || IsInUse(prank)) continue;
                 --videosToCache;
                 StartCoroutine(CachingPrank(prank, true));
                 began = true;
@@ -80,7 +87,7 @@ engine::Routine GameController::CachingPranks() {
                 Prank prank{firebase->CategoryVideos(), key, {}, {}};
                 if (IsWatched(prank)) continue;
                 allWatched = false;
-                if (Contains(queuePranks, prank) || Contains(cachedPranks, prank)) continue;
+                if (IsInUse(prank)) continue;
                 --videosToCache;
                 StartCoroutine(CachingPrank(prank, false));
                 break;

@@ -66,6 +66,7 @@ engine::Routine GameController::ShowingPrank() {
     }
 
     currentPrank = cachedPranks.front();
+    currentPrankOpening = true;
     cachedPranks.erase(cachedPranks.begin());
     if (prankVideoPlayer) prankVideoPlayer->Play(currentPrank->cachePath);
     Transit(transitionInOptions3Down);
@@ -74,6 +75,7 @@ engine::Routine GameController::ShowingPrank() {
 
 void GameController::PrankVideoPlayer_OnVideoStart() {
     if (!currentPrank) return;  // a start without a clip asked for
+    currentPrankOpening = false;
     stats[currentPrank->category].videoStats[currentPrank->video].watched = true;
     SaveStats();
     ShowIndicator(false);
@@ -88,6 +90,7 @@ void GameController::PrankVideoPlayer_OnVideoStart() {
 }
 
 void GameController::PrankVideoPlayer_OnVideoFailure() {
+    currentPrankOpening = false;  // not watched: it may be picked again
     if (prankVideoPlayer) prankVideoPlayer->Stop();
     currentErrorType = ErrorType::Video;
     StartCoroutine(ShowingError());
@@ -98,6 +101,7 @@ void GameController::SetNotLaughed() { Verdict(false); }
 
 void GameController::Verdict(bool laughed) {
     if (!currentPrank) return;  // no clip on screen to judge
+    currentPrankOpening = false;  // judged before it started: it may be picked again
     if (prankVideoPlayer) prankVideoPlayer->Stop();
     auto* firebase = FirebaseManager::Instance();
     if (!firebase) return;

@@ -122,4 +122,25 @@ TEST_F(GameControllerCache, TheClipOnScreenIsNotQueuedAgainUntilItStartsFailsOrI
     }
 }
 
+TEST_F(GameControllerCache, AnEmptyRegularCategoryIsResetOnceUntilItHasClipsAgain) {
+    StoreWatched({{nettest::kSpecials, {"s1"}}});
+    UseBackend({"s1"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "3"}});
+    Boot(600);
+    auto* firebase = FirebaseManager::Instance();
+    auto regularEmpty = [&] { return firebase->GetVideos(nettest::kDefaultVideos).empty(); };
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(Playing("v1")); }));
+    backend.Set(Regular() + "/v1", nullptr);
+    ASSERT_TRUE(RunUntil(regularEmpty));
+    RunFor(8);  // three passes of the picker
+    EXPECT_EQ(Lines(kReset), 1);
+
+    backend.Set(Regular() + "/v2", Record("v2"));
+    ASSERT_TRUE(RunUntil([&] { return Keys(controller->cachedPranks) == std::vector<std::string>{"v2"}; }));
+    EXPECT_EQ(Lines(kReset), 1);
+    backend.Set(Regular() + "/v2", nullptr);
+    ASSERT_TRUE(RunUntil(regularEmpty));
+    RunFor(8);
+    EXPECT_EQ(Lines(kReset), 2);
+}
+
 }  // namespace

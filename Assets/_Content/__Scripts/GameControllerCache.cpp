@@ -62,6 +62,9 @@ engine::Routine GameController::CachingPranks() {
     if (!firebase->ConfigsFetched()) co_await engine::WaitUntil([firebase] { return firebase->ConfigsFetched(); });
     if (!firebase->IsReady()) co_await engine::WaitUntil([firebase] { return firebase->IsReady(); });
     co_await waitSeconds;
+    // An empty regular category has nothing to reset: it is reset (and reported) once, not at
+    // every pass, until it has clips again.
+    bool emptyCategoryReset = false;
     for (;;) {
         if (CacheQeueSize() >= cacheQueueSize) {
             co_await waitSeconds;
@@ -92,12 +95,13 @@ engine::Routine GameController::CachingPranks() {
                 StartCoroutine(CachingPrank(prank, false));
                 break;
             }
-            if (allWatched) {
+            if (allWatched && !(regular.empty() && emptyCategoryReset)) {
                 Log::Info("GameController -> All Videos Watched!");
                 engine::backend::Analytics::DefaultInstance().LogEvent("custom_video", "state", "reset");
                 for (auto& [key, entry] : stats[firebase->CategoryVideos()].videoStats) entry.watched = false;
                 SaveStats();
             }
+            emptyCategoryReset = regular.empty();
             co_await waitSeconds;
         }
     }

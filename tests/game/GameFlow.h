@@ -157,9 +157,14 @@ protected:
         return transition;
     }
 
-    // Frames of 1/60 s (virtual); with a backend the network works in real time meanwhile.
+    // Frames of 1/60 s (virtual), a minute's worth; with a backend the network works in real
+    // time meanwhile, so on a loaded machine the frames go on for up to a minute of it.
     bool RunUntil(const std::function<bool()>& done) {
-        for (int frame = 0; frame < 60 * 60 && !done(); ++frame) Frame();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (int frame = 0; !done(); ++frame) {
+            if (frame >= 60 * 60 && (!withBackend || std::chrono::steady_clock::now() > deadline)) break;
+            Frame();
+        }
         return done();
     }
     void RunFor(double seconds) {

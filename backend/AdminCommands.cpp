@@ -23,7 +23,8 @@ void Expect(const std::vector<std::string>& positional, size_t count, const char
 
 int AdminCommands::Run(const std::string& command, const std::filesystem::path& dataDir,
                        const std::vector<std::string>& positional, const Flags& flags, std::ostream& out) {
-    static const std::vector<std::string> known = {"seed", "add-clip", "set-config", "push", "get", "events"};
+    static const std::vector<std::string> known = {"seed", "add-clip", "set-config", "push", "get", "events",
+                                                "close", "open"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         throw std::invalid_argument("unknown command: " + command);
     AdminSession session(dataDir);
@@ -54,6 +55,12 @@ int AdminCommands::Run(const std::string& command, const std::filesystem::path& 
         }
         if (!data.empty()) message["data"] = data;
         out << session.Send("POST", "/admin/push", message.dump()) << "\n";
+    } else if (command == "close" || command == "open") {
+        // Prints the locations closed afterwards, one a line.
+        Expect(positional, 1, "a database path");
+        Json change = {{positional[0], command == "close" ? Json(true) : Json()}};
+        for (const auto& location : Json::parse(session.Send("PATCH", "/.settings/closed.json", change.dump())))
+            out << location.get<std::string>() << "\n";
     } else if (command == "get") {
         Expect(positional, 1, "a database path");
         out << session.Get(positional[0]).dump() << "\n";

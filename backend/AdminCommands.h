@@ -7,7 +7,7 @@
 
 namespace snortlock::backend {
 
-// The admin subcommands: seed, add-clip, set-config, push, get, events.
+// The admin subcommands: seed, add-clip, set-config, push, get, events, close, open.
 class AdminCommands {
 public:
     // All values given for a flag (empty when absent).

@@ -56,6 +56,7 @@ std::string AdminSession::Send(const std::string& method, const std::string& pat
         if (method == "GET") return client_->Get(path.c_str(), all);
         if (method == "PUT") return client_->Put(path.c_str(), all, body, "application/json");
         if (method == "POST") return client_->Post(path.c_str(), all, body, "application/json");
+        if (method == "PATCH") return client_->Patch(path.c_str(), all, body, "application/json");
         if (method == "DELETE") return client_->Delete(path.c_str(), all);
         throw std::invalid_argument("unsupported method " + method);
     };

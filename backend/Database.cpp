@@ -118,28 +118,30 @@ void Database::Publish(const DbPath& base, const Entries& entries, bool merged) 
         if (text.empty()) continue;
         group.snapshot.reset();
         auto event = std::make_shared<const std::string>(std::move(text));
-        for (auto& queue : group.queues) queue->Push(event);
+        for (auto& stream : group.streams) stream.queue->Push(event);
     }
 }
 
-std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path) {
+std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed) {
     auto queue = std::make_shared<EventQueue>();
     std::shared_lock treeLock(treeMutex_);
     std::lock_guard lock(listenersMutex_);
+    if (!allowed(reader, path)) return nullptr;
     auto& group = listeners_[path.ToString()];
     group.location = path;
     if (!group.snapshot)
         group.snapshot = std::make_shared<const std::string>(Frame("put", DbPath(), JsonTree::Render(tree_.Get(path))));
     queue->Push(group.snapshot);
-    group.queues.push_back(queue);
+    group.streams.push_back({queue, reader});
     return queue;
 }
 
 void Database::Unsubscribe(const std::shared_ptr<EventQueue>& queue) {
     std::lock_guard lock(listenersMutex_);
     for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (std::erase(it->second.queues, queue) == 0) continue;
-        if (it->second.queues.empty()) listeners_.erase(it);
+        if (std::erase_if(it->second.streams, [&](const Stream& stream) { return stream.queue == queue; }) == 0)
+            continue;
+        if (it->second.streams.empty()) listeners_.erase(it);
         return;
     }
 }
@@ -147,14 +149,27 @@ void Database::Unsubscribe(const std::shared_ptr<EventQueue>& queue) {
 size_t Database::StreamCount() const {
     std::lock_guard lock(listenersMutex_);
     size_t count = 0;
-    for (const auto& [key, group] : listeners_) count += group.queues.size();
+    for (const auto& [key, group] : listeners_) count += group.streams.size();
     return count;
 }
 
 void Database::EndStreams() {
     std::lock_guard lock(listenersMutex_);
     for (auto& [key, group] : listeners_)
-        for (auto& queue : group.queues) queue->End();
+        for (auto& stream : group.streams) stream.queue->End();
+}
+
+size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::string& lastEvent) {
+    std::lock_guard lock(listenersMutex_);
+    size_t ended = 0;
+    for (auto& [key, group] : listeners_) {
+        for (auto& stream : group.streams) {
+            if (allowed(stream.reader, group.location)) continue;
+            // The stream stays listed until its response closes and unsubscribes it.
+            if (stream.queue->End(lastEvent)) ++ended;
+        }
+    }
+    return ended;
 }
 
 void Database::RebaseStrings(const std::string& from, const std::string& to) {

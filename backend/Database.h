@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/Auth.h"
 #include "backend/DbPath.h"
 #include "backend/EventQueue.h"
 #include "backend/JsonTree.h"
@@ -43,11 +44,18 @@ public:
     // PATCH: each member (a key or a relative path) is set below `path`.
     Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
 
-    // A stream of `path`: its first event is the whole subtree, then every change.
-    std::shared_ptr<EventQueue> Subscribe(const DbPath& path);
+    // Whether `reader` may read `location` under the rules in force.
+    using ReadCheck = std::function<bool(const Auth& reader, const DbPath& location)>;
+    // A stream of `path`: its first event is the whole subtree, then every change. nullptr when
+    // `allowed` refuses the reader. It is asked under the lock EndStreamsNotAllowed takes, so a
+    // rule change cannot miss a stream that opens meanwhile.
+    std::shared_ptr<EventQueue> Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed);
     void Unsubscribe(const std::shared_ptr<EventQueue>& queue);
     size_t StreamCount() const;
     void EndStreams();
+    // After the rules changed: ends every stream whose reader `allowed` now refuses, with
+    // `lastEvent` after what it already has queued. Returns how many were ended.
+    size_t EndStreamsNotAllowed(const ReadCheck& allowed, const std::string& lastEvent);
 
     // Rewrites every string that starts with `from` to start with `to` instead (one write).
     void RebaseStrings(const std::string& from, const std::string& to);
@@ -58,9 +66,13 @@ private:
     void Publish(const DbPath& base, const Entries& entries, bool merged);
     std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
 
+    struct Stream {
+        std::shared_ptr<EventQueue> queue;
+        Auth reader;
+    };
     struct Listeners {
         DbPath location;
-        std::vector<std::shared_ptr<EventQueue>> queues;
+        std::vector<Stream> streams;
         // The first event of a new stream, shared by every stream of the location until the
         // next change there (a thousand players open the same catalogue).
         std::shared_ptr<const std::string> snapshot;

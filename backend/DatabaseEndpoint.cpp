@@ -54,7 +54,7 @@ void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) 
     DbPath path;
     Auth auth;
     if (!Prepare(req, res, path, auth)) return;
-    if (!Rules::CanRead(auth, path)) return Http::Error(res, 403, "Permission denied");
+    if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
     if (Http::WantsEventStream(req)) return Stream(path, auth, res);
     auto snapshot = context_.GetDatabase().Read(path);
     if (Http::IsTrue(req, "shallow")) snapshot.value = Shallow(snapshot.value);
@@ -63,7 +63,8 @@ void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) 
 
 void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, httplib::Response& res) {
     Database& database = context_.GetDatabase();
-    auto queue = database.Subscribe(path);
+    auto queue = database.Subscribe(path, auth, context_.ReadRules());
+    if (!queue) return Http::Error(res, 403, Rules::kPermissionDenied);  // closed just now
     EventStreamResponse::Start(res, queue, context_.Options().keepAliveSeconds,
                                auth.kind == Auth::Kind::Player ? auth.expiresAt : 0,
                                [&database, queue] { database.Unsubscribe(queue); });
@@ -77,6 +78,8 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
     std::optional<std::string> ifMatch;
     if (req.has_header("if-match")) {
         if (merged) return Http::Error(res, 400, "if-match is not supported for PATCH");
+        // A mismatch answers the current value, so the condition needs read access.
+        if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
         ifMatch = req.get_header_value("if-match");
     }
     Json value;
@@ -97,7 +100,7 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
     }
     switch (outcome.status) {
         case Database::Status::Refused:
-            return Http::Error(res, 403, "Permission denied");
+            return Http::Error(res, 403, Rules::kPermissionDenied);
         case Database::Status::EtagMismatch:
             res.set_header("ETag", outcome.current.etag);
             return Http::SendJson(res, 412, outcome.current.value);

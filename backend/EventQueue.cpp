@@ -25,14 +25,15 @@ void EventQueue::Push(std::shared_ptr<const std::string> event, Delivered delive
     ready_.notify_one();
 }
 
-void EventQueue::End(std::string lastEvent) {
+bool EventQueue::End(std::string lastEvent) {
     {
         std::lock_guard lock(mutex_);
-        if (ended_) return;
+        if (ended_) return false;
         if (!lastEvent.empty()) events_.push_back({std::make_shared<const std::string>(std::move(lastEvent)), {}});
         ended_ = true;
     }
     ready_.notify_one();
+    return true;
 }
 
 EventQueue::Next EventQueue::Wait(std::string& out, std::vector<Delivered>& delivered, Clock::time_point deadline) {

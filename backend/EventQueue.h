@@ -26,8 +26,9 @@ public:
     using Delivered = std::function<void()>;
 
     void Push(std::shared_ptr<const std::string> event, Delivered delivered = {});
-    // Ends the stream once what is queued (and `lastEvent`, if any) has been read.
-    void End(std::string lastEvent = {});
+    // Ends the stream once what is queued (and `lastEvent`, if any) has been read. False when
+    // it had already ended.
+    bool End(std::string lastEvent = {});
 
     enum class Next { Events, Idle, Ended };
     // Appends every queued event to `out` and their callbacks to `delivered` (Events), or waits

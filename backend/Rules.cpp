@@ -35,8 +35,9 @@ Json RecordAfter(const DbPath& record, const std::vector<std::pair<DbPath, Json>
 
 }  // namespace
 
-bool Rules::CanRead(const Auth& auth, const DbPath& path) {
+bool Rules::CanRead(const Auth& auth, const DbPath& path, const ClosedLocations& closed) {
     if (auth.kind == Auth::Kind::Admin) return true;
+    if (closed.Covers(path)) return false;
     if (ContentPath("crossPromotion").IsAtOrAbove(path) || ContentPath("gameVersion").IsAtOrAbove(path)) return true;
     if (auth.kind != Auth::Kind::Player) return false;
     if (ContentPath("database").IsAtOrAbove(path) || Under(path, "votes")) return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "backend/Auth.h"
+#include "backend/ClosedLocations.h"
 #include "backend/DbPath.h"
 #include "backend/JsonTree.h"
 
@@ -12,12 +13,14 @@ namespace snortlock::backend {
 // signed-in player also reads the catalogue, the tallies and their own game-services data.
 // Writes: a player sets only tally records {"laughers":n,"notLaughers":m} (n, m >= 0) and
 // their own game-services records (achievement flags, best scores that only rise); the admin
-// reads and writes everything.
+// reads and writes everything. A location the admin closed is read by nobody else.
 class Rules {
 public:
     static constexpr const char* kContent = "flamelink/environments/production/content";
+    // The error of a refused request and the reason a cancelled stream is given.
+    static constexpr const char* kPermissionDenied = "Permission denied";
 
-    static bool CanRead(const Auth& auth, const DbPath& path);
+    static bool CanRead(const Auth& auth, const DbPath& path, const ClosedLocations& closed);
     // `entries`: the locations one write sets and their stored values; `tree`: the tree before
     // it. Records are judged as the whole write leaves them.
     static bool CanWrite(const Auth& auth, const std::vector<std::pair<DbPath, Json>>& entries,

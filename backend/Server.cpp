@@ -4,6 +4,7 @@
 
 #include "backend/AccountsEndpoint.h"
 #include "backend/Analytics.h"
+#include "backend/ClosedLocationsEndpoint.h"
 #include "backend/ConnectionPool.h"
 #include "backend/DatabaseEndpoint.h"
 #include "backend/FileServer.h"
@@ -32,6 +33,7 @@ const char* ReasonFor(int status) {
 
 Server::Server(ServerOptions options, DataFolder& folder)
     : context_(std::move(options), folder),
+      closed_(std::make_unique<ClosedLocationsEndpoint>(context_)),
       database_(std::make_unique<DatabaseEndpoint>(context_)),
       accounts_(std::make_unique<AccountsEndpoint>(context_)),
       config_(std::make_unique<RemoteConfig>(context_)),
@@ -69,6 +71,8 @@ Server::Server(ServerOptions options, DataFolder& folder)
         engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + what);
         Http::Error(res, 500, "Internal error");
     });
+    // Before the database: its pattern would take /.settings/closed.json for a (bad) path.
+    closed_->Register(http_);
     database_->Register(http_);
     accounts_->Register(http_);
     config_->Register(http_);

@@ -13,6 +13,7 @@
 namespace snortlock::backend {
 
 class AccountsEndpoint;
+class ClosedLocationsEndpoint;
 class DatabaseEndpoint;
 class FileServer;
 class HouseAds;
@@ -46,6 +47,7 @@ private:
     httplib::Server http_;
     int listenFd_ = -1;
     std::thread runner_;
+    std::unique_ptr<ClosedLocationsEndpoint> closed_;
     std::unique_ptr<DatabaseEndpoint> database_;
     std::unique_ptr<AccountsEndpoint> accounts_;
     std::unique_ptr<RemoteConfig> config_;

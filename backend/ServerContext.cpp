@@ -2,6 +2,7 @@
 
 #include "backend/Crypto.h"
 #include "backend/Http.h"
+#include "backend/Rules.h"
 
 namespace snortlock::backend {
 
@@ -18,9 +19,18 @@ ServerContext::ServerContext(ServerOptions options, DataFolder& folder)
       folder_(folder),
       store_(folder.DatabaseFile().string()),
       database_(store_),
+      closed_(store_),
       tokens_(SecretOrFile(options_.tokenSecret, folder, "token-secret"), options_.tokenLifetimeSeconds),
       accounts_(store_, tokens_),
       adminCredential_(folder.Secret("admin-credential")) {}
+
+bool ServerContext::CanRead(const Auth& reader, const DbPath& location) const {
+    return Rules::CanRead(reader, location, closed_);
+}
+
+Database::ReadCheck ServerContext::ReadRules() const {
+    return [this](const Auth& reader, const DbPath& location) { return CanRead(reader, location); };
+}
 
 std::string ServerContext::BaseUrl() const {
     std::lock_guard lock(baseMutex_);

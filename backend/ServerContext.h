@@ -7,6 +7,7 @@
 
 #include "backend/Accounts.h"
 #include "backend/Auth.h"
+#include "backend/ClosedLocations.h"
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
 #include "backend/ServerOptions.h"
@@ -24,6 +25,10 @@ public:
     DataFolder& Folder() { return folder_; }
     Store& GetStore() { return store_; }
     Database& GetDatabase() { return database_; }
+    ClosedLocations& Closed() { return closed_; }
+    // The read rules in force; ReadRules as the database asks them of its streams.
+    bool CanRead(const Auth& reader, const DbPath& location) const;
+    Database::ReadCheck ReadRules() const;
     const TokenService& Tokens() const { return tokens_; }
     Accounts& GetAccounts() { return accounts_; }
     const std::string& AdminCredential() const { return adminCredential_; }
@@ -48,6 +53,7 @@ private:
     DataFolder& folder_;
     Store store_;
     Database database_;
+    ClosedLocations closed_;
     TokenService tokens_;
     Accounts accounts_;
     std::string adminCredential_;

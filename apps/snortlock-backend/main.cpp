@@ -32,6 +32,10 @@ constexpr const char* kUsage = R"(usage:
       (for push, a --data value of the form key=value is a data entry, the other one the folder)
   snortlock-backend get --data DIR PATH
   snortlock-backend events --data DIR
+  snortlock-backend close --data DIR PATH
+  snortlock-backend open --data DIR PATH
+      (close: nobody but the admin reads PATH any more, and open streams of it are cancelled;
+       open: reads of PATH follow the usual rules again)
 )";
 
 // Each open stream is a socket; the default soft limit of 1024 is too few.

@@ -132,5 +132,31 @@ TEST_F(AdminTest, CommandsAgainstARunningServer) {
     EXPECT_NE(Admin({"no-such-command"}).first, 0);
 }
 
+// Closed locations are kept in the data folder: a restart keeps them closed, and a command run
+// while no server runs still takes effect at the next start.
+TEST_F(AdminTest, ClosedLocationsOutliveARestart) {
+    const std::string catalogue = "/" + kContent + "/database/en-US/42/videos";
+    auto server = std::make_unique<BackendProcess>(data.Path());
+    Json player = server->SignUp();
+    std::string auth = "?auth=" + player["idToken"].get<std::string>();
+    auto status = [&](const std::string& path) { return server->Client()->Get((path + ".json" + auth).c_str())->status; };
+    EventStreamReader stream(server->Url(), catalogue + ".json" + auth);
+    ASSERT_TRUE(stream.Next());
+
+    EXPECT_EQ(Admin({"close", catalogue}), std::make_pair(0, catalogue + "\n"));
+    auto cancel = stream.Next();
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->name, "cancel");
+
+    server.reset();
+    EXPECT_EQ(Admin({"close", "votes/42"}), std::make_pair(0, catalogue + "\n/votes/42\n"));
+    server = std::make_unique<BackendProcess>(data.Path());
+    EXPECT_EQ(status(catalogue), 403);
+    EXPECT_EQ(status("/votes/42"), 403);
+    EXPECT_EQ(Admin({"open", catalogue}), std::make_pair(0, std::string("/votes/42\n")));
+    EXPECT_EQ(status(catalogue), 200);
+    EXPECT_NE(Admin({"close", "a.b"}).first, 0);
+}
+
 }  // namespace
 }  // namespace snortlock::backend::testing

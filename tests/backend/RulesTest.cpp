@@ -8,8 +8,9 @@ namespace {
 const std::string kCatalogue = "/flamelink/environments/production/content/database/en-US/c/videos";
 const std::string kPromotion = "/flamelink/environments/production/content/crossPromotion/en-US";
 const std::string kVersions = "/flamelink/environments/production/content/gameVersion/en-US";
+const std::string kClosed = "/.settings/closed.json";
 
-enum class Who { Anonymous, Player, ForgedToken };
+enum class Who { Anonymous, Player, ForgedToken, Admin };
 
 struct RuleCase {
     Who who;
@@ -17,6 +18,7 @@ struct RuleCase {
     std::string path;  // "{uid}" stands for the player's uid
     std::string body;
     int status;
+    bool conditional = false;  // sent with an if-match that does not match
 };
 
 class RulesTest : public ServerFixture {
@@ -32,14 +34,35 @@ protected:
         uid = session["localId"];
     }
 
+    std::string Query(Who who) const {
+        switch (who) {
+            case Who::Player: return "?auth=" + session["idToken"].get<std::string>();
+            case Who::ForgedToken: return "?auth=" + session["idToken"].get<std::string>() + "x";
+            case Who::Admin: return "?auth=" + server->AdminCredential();
+            case Who::Anonymous: break;
+        }
+        return "";
+    }
+
     httplib::Result Send(const RuleCase& c, const std::string& path) {
-        std::string target = Address(path);
-        if (c.who == Who::Player) target += "?auth=" + session["idToken"].get<std::string>();
-        if (c.who == Who::ForgedToken) target += "?auth=" + session["idToken"].get<std::string>() + "x";
-        if (c.method == "GET") return client->Get(target.c_str());
-        if (c.method == "PUT") return client->Put(target.c_str(), c.body, "application/json");
-        if (c.method == "PATCH") return client->Patch(target.c_str(), c.body, "application/json");
-        return client->Delete(target.c_str());
+        std::string target = (path == kClosed ? path : Address(path)) + Query(c.who);
+        httplib::Headers headers;
+        if (c.conditional) headers.emplace("if-match", "stale");
+        if (c.method == "GET") return client->Get(target.c_str(), headers);
+        if (c.method == "PUT") return client->Put(target.c_str(), headers, c.body, "application/json");
+        if (c.method == "PATCH") return client->Patch(target.c_str(), headers, c.body, "application/json");
+        return client->Delete(target.c_str(), headers);
+    }
+
+    int Status(Who who, const std::string& path) { return client->Get((Address(path) + Query(who)).c_str())->status; }
+    std::unique_ptr<EventStreamReader> Open(Who who, const std::string& path) {
+        return std::make_unique<EventStreamReader>(server->Url(), Address(path) + Query(who));
+    }
+    // Closes (true) or reopens (null) locations; the closed ones afterwards.
+    Json ChangeClosed(const Json& changes) {
+        auto result = client->Patch(kClosed.c_str(), server->AdminHeaders(), changes.dump(), "application/json");
+        EXPECT_TRUE(result && result->status == 200) << (result ? result->body : "no answer");
+        return result ? Json::parse(result->body, nullptr, false) : Json();
     }
 
     Json session;
@@ -88,6 +111,10 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         {Who::Player, "PUT", "/gameServices/{uid}/leaderboards/wins", "13", 200},
         {Who::Player, "PUT", "/gameServices/{uid}/achievements/first_win", R"("yes")", 403},
         {Who::Player, "PUT", "/gameServices/{uid}/coins", "100", 403},
+        // A mismatch would answer the current value: no condition where the player cannot read.
+        {Who::Player, "PUT", "/private", "1", 403, true},
+        {Who::Player, "DELETE", "/gameServices/someone-else", "", 403, true},
+        {Who::Player, "PUT", tally, R"({"laughers":9,"notLaughers":9})", 412, true},
     };
     for (const auto& c : cases) {
         std::string path = c.path;
@@ -98,7 +125,8 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, c.status) << result->body;
         if (c.status != 200) {
-            EXPECT_TRUE(Json::parse(result->body).contains("error"));
+            // A mismatch answers the current value; a refusal only an error.
+            EXPECT_EQ(Json::parse(result->body).contains("error"), c.status != 412);
             EXPECT_EQ(AdminGet(""), before) << "a refused request changed the tree";
         }
     }
@@ -114,6 +142,77 @@ TEST_F(RulesTest, StreamsFollowTheReadRules) {
     auto first = allowed->Next();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->data["data"], (Json{{"g", {{"title", "G"}}}}));
+}
+
+// The admin closes a location to every other reader: the streams that can no longer read theirs
+// get cancel and end, the others go on; reopening restores the reads.
+TEST_F(RulesTest, ClosingALocationCancelsTheStreamsThatCanNoLongerReadIt) {
+    const std::string category = "/flamelink/environments/production/content/database/en-US/c";
+    struct Case {
+        std::string closed;
+        Who who;
+        std::string listened;
+        bool cancelled;
+    };
+    const std::vector<Case> cases = {
+        {category, Who::Player, kCatalogue, true},
+        {kCatalogue, Who::Player, kCatalogue + "/k", true},
+        {"/votes/c/k", Who::Player, "/votes/c", true},  // the stream would show the closed record
+        {kPromotion, Who::Anonymous, kPromotion, true},
+        {kCatalogue, Who::Player, "/votes/c", false},
+        {"/votes/c2", Who::Player, "/votes/c", false},  // a sibling whose name starts the same
+        {kCatalogue, Who::Admin, kCatalogue, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed + " while reading " + c.listened);
+        auto stream = Open(c.who, c.listened);
+        ASSERT_TRUE(stream->Next());
+        EXPECT_EQ(ChangeClosed({{c.closed, true}}), Json::array({c.closed}));
+        if (c.cancelled) {
+            auto event = stream->Next();
+            ASSERT_TRUE(event);
+            EXPECT_EQ(event->name, "cancel");
+            EXPECT_EQ(event->data, "Permission denied");
+            EXPECT_TRUE(stream->WaitEnded());
+            EXPECT_EQ(Open(c.who, c.listened)->Status(), 403);
+            EXPECT_EQ(Status(c.who, c.listened), 403);
+        } else {
+            AdminPut(c.listened + "/marker", true);
+            auto event = stream->Next();
+            ASSERT_TRUE(event);
+            EXPECT_EQ(event->data, (Json{{"path", "/marker"}, {"data", true}}));
+            AdminPut(c.listened + "/marker", nullptr);
+        }
+        EXPECT_EQ(ChangeClosed({{c.closed, nullptr}}), Json::array());
+        EXPECT_EQ(Status(c.who, c.listened), 200);
+    }
+}
+
+TEST_F(RulesTest, OnlyTheAdminChangesTheClosedLocations) {
+    const Json afterwards = Json::array({"/w", "/y/z"});
+    const std::vector<RuleCase> cases = {
+        {Who::Admin, "PUT", kClosed, R"(["/x", "y/z/", "/x"])", 200},
+        {Who::Admin, "PATCH", kClosed, R"({"/x": null, "w": true, "/v": false})", 200},
+        {Who::Player, "PATCH", kClosed, R"({"/a": true})", 401},
+        {Who::Player, "GET", kClosed, "", 401},
+        {Who::Anonymous, "PUT", kClosed, "[]", 401},
+        {Who::Admin, "PATCH", kClosed, R"({"/a.b": true})", 400},
+        {Who::Admin, "PATCH", kClosed, R"({"/a": 1})", 400},
+        {Who::Admin, "PATCH", kClosed, R"(["/a"])", 400},
+        {Who::Admin, "PUT", kClosed, R"({"/a": true})", 400},
+        {Who::Admin, "PUT", kClosed, R"(["/a", 3])", 400},
+        {Who::Admin, "PUT", kClosed, "not json", 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.body);
+        auto result = Send(c, c.path);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status) << result->body;
+        if (c.status != 200) {
+            EXPECT_TRUE(Json::parse(result->body).contains("error"));
+        }
+    }
+    EXPECT_EQ(Json::parse(client->Get(kClosed.c_str(), server->AdminHeaders())->body), afterwards);
 }
 
 }  // namespace

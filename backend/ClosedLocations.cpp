@@ -1,0 +1,47 @@
+#include "backend/ClosedLocations.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+constexpr const char* kSetting = "closed_locations";
+
+}  // namespace
+
+ClosedLocations::ClosedLocations(Store& store) : store_(store) {
+    auto stored = store_.GetSetting(kSetting);
+    if (!stored) return;
+    // A damaged setting must not quietly reopen what the studio closed.
+    Json list = Json::parse(*stored, nullptr, false);
+    if (!list.is_array()) throw StoreError("the stored closed locations are damaged: " + *stored);
+    for (const auto& text : list) {
+        auto path = text.is_string() ? DbPath::Parse(text.get<std::string>()) : std::nullopt;
+        if (!path) throw StoreError("the stored closed locations are damaged: " + *stored);
+        closed_.emplace(path->ToString(), *path);
+    }
+}
+
+bool ClosedLocations::Covers(const DbPath& path) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [text, location] : closed_)
+        if (location.IsAtOrAbove(path) || path.IsAtOrAbove(location)) return true;
+    return false;
+}
+
+ClosedLocations::Locations ClosedLocations::Current() const {
+    std::lock_guard lock(mutex_);
+    return closed_;
+}
+
+ClosedLocations::Locations ClosedLocations::Update(const std::function<void(Locations&)>& change) {
+    std::lock_guard lock(mutex_);
+    Locations next = closed_;
+    change(next);
+    Json list = Json::array();
+    for (const auto& [text, location] : next) list.push_back(text);
+    store_.SetSetting(kSetting, list.dump());
+    closed_ = std::move(next);
+    return closed_;
+}
+
+}  // namespace snortlock::backend

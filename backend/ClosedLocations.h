@@ -1,0 +1,36 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "backend/DbPath.h"
+#include "backend/Store.h"
+
+namespace snortlock::backend {
+
+// Locations the admin has closed to every reader but the admin (for instance the catalogue
+// while the studio replaces it). Kept in the Store, so they stay closed across restarts.
+class ClosedLocations {
+public:
+    // Keyed by the location's text ("/a/b"), so the set is sorted and has no duplicates.
+    using Locations = std::map<std::string, DbPath>;
+
+    explicit ClosedLocations(Store& store);
+
+    // True when a read of `path` would show something of a closed location: it is at, below or
+    // above one.
+    bool Covers(const DbPath& path) const;
+    Locations Current() const;
+    // Changes the set; the new one is stored before it takes effect (a failed store changes
+    // nothing). Returns the new set.
+    Locations Update(const std::function<void(Locations&)>& change);
+
+private:
+    Store& store_;
+    mutable std::mutex mutex_;
+    Locations closed_;
+};
+
+}  // namespace snortlock::backend

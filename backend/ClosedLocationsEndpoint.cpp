@@ -1,0 +1,78 @@
+#include "backend/ClosedLocationsEndpoint.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "backend/Http.h"
+#include "backend/Rules.h"
+#include "engine/core/Log.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+constexpr const char* kAddress = R"(/\.settings/closed\.json)";
+
+// (location, closed) for each location a request names; nullopt when the body is malformed.
+using Changes = std::vector<std::pair<DbPath, bool>>;
+
+std::optional<Changes> ParseChanges(const Json& body, bool merged) {
+    if (merged ? !body.is_object() : !body.is_array()) return std::nullopt;
+    Changes changes;
+    for (const auto& [key, value] : body.items()) {
+        // PUT lists the closed locations; PATCH maps one to true (close) or null / false (reopen).
+        std::optional<DbPath> location;
+        bool close = true;
+        if (merged) {
+            location = DbPath::Parse(key);
+            if (value.is_boolean()) close = value.get<bool>();
+            else if (!value.is_null()) return std::nullopt;
+            else close = false;
+        } else if (value.is_string()) {
+            location = DbPath::Parse(value.get<std::string>());
+        }
+        if (!location) return std::nullopt;
+        changes.emplace_back(std::move(*location), close);
+    }
+    return changes;
+}
+
+void Answer(httplib::Response& res, const ClosedLocations::Locations& closed) {
+    Json list = Json::array();
+    for (const auto& [text, location] : closed) list.push_back(text);
+    Http::SendJson(res, 200, list);
+}
+
+}  // namespace
+
+void ClosedLocationsEndpoint::Register(httplib::Server& server) {
+    server.Get(kAddress, [this](const httplib::Request& req, httplib::Response& res) {
+        if (context_.RequireAdmin(req, res)) Answer(res, context_.Closed().Current());
+    });
+    server.Put(kAddress, [this](const httplib::Request& req, httplib::Response& res) { Change(req, res, false); });
+    server.Patch(kAddress, [this](const httplib::Request& req, httplib::Response& res) { Change(req, res, true); });
+}
+
+void ClosedLocationsEndpoint::Change(const httplib::Request& req, httplib::Response& res, bool merged) {
+    if (!context_.RequireAdmin(req, res)) return;
+    auto body = Http::ParseBody(req);
+    auto changes = body ? ParseChanges(*body, merged) : std::nullopt;
+    if (!changes)
+        return Http::Error(res, 400, merged ? R"(expected {"/a/b": true to close or null to reopen, ...})"
+                                            : R"(expected a list of locations ["/a/b", ...])");
+    auto closed = context_.Closed().Update([&](ClosedLocations::Locations& locations) {
+        if (!merged) locations.clear();
+        for (const auto& [location, close] : *changes) {
+            if (close) locations.emplace(location.ToString(), location);
+            else locations.erase(location.ToString());
+        }
+    });
+    static const std::string cancel = EventQueue::Format("cancel", Json(Rules::kPermissionDenied).dump());
+    size_t cancelled = context_.GetDatabase().EndStreamsNotAllowed(context_.ReadRules(), cancel);
+    engine::Log::Info("ClosedLocations -> " + std::to_string(closed.size()) + " closed, " + std::to_string(cancelled) +
+                      " streams cancelled");
+    Answer(res, closed);
+}
+
+}  // namespace snortlock::backend

@@ -1,0 +1,23 @@
+#pragma once
+#include <httplib.h>
+
+#include "backend/ServerContext.h"
+
+namespace snortlock::backend {
+
+// /.settings/closed.json, for the admin only: the locations closed to every other reader.
+// GET answers ["/a/b", ...]; PUT replaces the list with such an array; PATCH
+// {"/a/b": true, "/c": null} closes and reopens single locations. Each change ends, with a
+// cancel event, the open streams whose reader may no longer read their location.
+class ClosedLocationsEndpoint {
+public:
+    explicit ClosedLocationsEndpoint(ServerContext& context) : context_(context) {}
+    void Register(httplib::Server& server);
+
+private:
+    void Change(const httplib::Request& req, httplib::Response& res, bool merged);
+
+    ServerContext& context_;
+};
+
+}  // namespace snortlock::backend

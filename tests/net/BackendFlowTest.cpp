@@ -166,6 +166,16 @@ TEST_F(BackendFlow, CancelAndRefusalReachHandlersAsDatabaseErrors) {
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen[0], "!Permission denied");
 
+    // The refused listener is not retried; a new one listens afresh, and only it hears on.
+    backend.streamRefused = false;
+    std::vector<std::string> fresh;
+    nettest::RecordChildEvents(app->GetDatabase().GetReference("cat"), fresh);
+    ASSERT_TRUE(PumpUntil([&] { return backend.Channel("cat").OpenCount() == 1; }));
+    backend.Set("cat/x", 1);
+    ASSERT_TRUE(PumpUntil([&] { return fresh.size() == 1; }));
+    EXPECT_EQ(fresh[0], "+x=1");
+    EXPECT_EQ(seen.size(), 3u);
+
     seen.clear();
     Record(app->GetDatabase().GetReference("cat/..").Child("x"));
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));

@@ -112,3 +112,29 @@ TEST_F(RealServer, RemoteConfigurationComesFromThePublishedTemplate) {
     EXPECT_EQ(config.GetValue("category_videos").StringValue(), "99");
     EXPECT_EQ(config.GetValue("loading_period").LongValue(), 12);
 }
+
+// The admin closes the catalogue: each handler gets the error once, and the cancelled listener
+// is not retried, as with the hosted client. A new listener after the reopening starts afresh.
+TEST_F(RealServer, ACancelledListenerIsToldOnceAndNotRetried) {
+    nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1"});
+    const std::string catalogue = "flamelink/environments/production/content/database/en-US/7/videos";
+    server.Put(catalogue + "/a", json::parse(R"({"uniqueKey":"a"})"));
+    auto app = MakeApp(server);
+    Record(app->GetDatabase().GetReference(catalogue));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+
+    server.Send("PUT", "/.settings/closed.json", json::array({"/" + catalogue}).dump());
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 4; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{R"(+a={"uniqueKey":"a"})", "!Permission denied", "!Permission denied",
+                                              "!Permission denied"}));
+
+    server.Send("PUT", "/.settings/closed.json", "[]");
+    server.Put(catalogue + "/b", json::parse(R"({"uniqueKey":"b"})"));
+    std::vector<std::string> fresh;
+    nettest::RecordChildEvents(app->GetDatabase().GetReference(catalogue), fresh);
+    ASSERT_TRUE(PumpUntil([&] { return fresh.size() == 2; }));
+    EXPECT_EQ(fresh, (std::vector<std::string>{R"(+a={"uniqueKey":"a"})", R"(+b={"uniqueKey":"b"})"}));
+    server.Put(catalogue + "/c", json::parse(R"({"uniqueKey":"c"})"));
+    ASSERT_TRUE(PumpUntil([&] { return fresh.size() == 3; }));
+    EXPECT_EQ(seen.size(), 4u) << "a cancelled handler heard of the reopened location";
+}

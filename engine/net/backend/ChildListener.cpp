@@ -43,9 +43,8 @@ std::string ErrorMessage(const EventStream::End& end) {
 }  // namespace
 
 ChildListener::ChildListener(Database& database, std::string path) : database_(database), path_(std::move(path)) {
-    auto tree = std::make_shared<ChildTree>();
     auto deliver = lifetime_.Guard([this](const ChildChange& change) { Deliver(change); });
-    auto sink = [tree, deliver](const net::SseEvent& event, std::string& stoppedWith) {
+    auto sink = [tree = tree_, deliver](const net::SseEvent& event, std::string& stoppedWith) {
         if (event.event == "put" || event.event == "patch") {
             std::vector<ChildChange> changes;
             if (!ApplyEvent(*tree, event, changes, stoppedWith)) return false;
@@ -93,16 +92,8 @@ void ChildListener::OnEnd(const EventStream::End& end) {
         }));
         return;
     }
-    if (end.stoppedWith.starts_with(kCancel)) {
-        RaiseError(end.stoppedWith.substr(kCancel.size()));
-        stream_->Reconnect(true);
-        return;
-    }
-    if (end.error.empty() && end.status >= 400 && end.status < 500) {
-        RaiseError(ErrorMessage(end));
-        stream_->Reconnect(true);
-        return;
-    }
+    if (end.stoppedWith.starts_with(kCancel)) return Cancel(end.stoppedWith.substr(kCancel.size()));
+    if (end.error.empty() && end.status >= 400 && end.status < 500) return Cancel(ErrorMessage(end));
     std::string why = !end.stoppedWith.empty() ? end.stoppedWith
                       : !end.error.empty()     ? end.error
                       : end.status >= 300      ? ErrorMessage(end)
@@ -137,19 +128,27 @@ void ChildListener::Deliver(const ChildChange& change) {
     } else {
         known_[change.key] = change.rawJson;
     }
-    Raise(change.type, ChildChangedEventArgs{std::nullopt, DataSnapshot(change.key, change.rawJson)});
+    // A copy: handlers may subscribe or unsubscribe while they run.
+    Raise(std::vector<Entry>(handlers_), change.type,
+          ChildChangedEventArgs{std::nullopt, DataSnapshot(change.key, change.rawJson)});
 }
 
-void ChildListener::Raise(ChildEventType type, const ChildChangedEventArgs& args) {
-    // A copy: handlers may subscribe or unsubscribe while they run.
-    auto handlers = handlers_;
+void ChildListener::Cancel(const std::string& message) {
+    // As the hosted client does, a listener the rules refused is not retried. What it knew is
+    // forgotten, so a new subscriber is sent every child again. The stream has ended: the
+    // network thread no longer touches the tree.
+    std::vector<Entry> cancelled = std::move(handlers_);
+    handlers_.clear();
+    known_.clear();
+    *tree_ = ChildTree();
+    ChildChangedEventArgs args{DatabaseError{message}, DataSnapshot()};
+    for (auto type : {ChildEventType::Added, ChildEventType::Changed, ChildEventType::Removed})
+        Raise(cancelled, type, args);
+}
+
+void ChildListener::Raise(const std::vector<Entry>& handlers, ChildEventType type, const ChildChangedEventArgs& args) {
     for (const auto& entry : handlers)
         if (entry.type == type) entry.handler(args);
-}
-
-void ChildListener::RaiseError(const std::string& message) {
-    ChildChangedEventArgs args{DatabaseError{message}, DataSnapshot()};
-    for (auto type : {ChildEventType::Added, ChildEventType::Changed, ChildEventType::Removed}) Raise(type, args);
 }
 
 }  // namespace engine::backend

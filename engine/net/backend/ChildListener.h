@@ -14,7 +14,9 @@ namespace engine::backend {
 class Database;
 
 // The child events of one path, from one event stream shared by all its handlers. The tree is
-// kept and diffed on the network thread; handlers run on the main thread.
+// kept and diffed on the network thread; handlers run on the main thread. When the server
+// cancels the stream or refuses it, every handler gets the error once and is dropped; a later
+// subscription starts a new stream.
 class ChildListener {
 public:
     using Handler = std::function<void(const ChildChangedEventArgs&)>;
@@ -35,12 +37,14 @@ private:
     net::HttpRequest MakeRequest();
     void OnEnd(const EventStream::End& end);
     void Deliver(const ChildChange& change);
-    void Raise(ChildEventType type, const ChildChangedEventArgs& args);
-    void RaiseError(const std::string& message);
+    void Cancel(const std::string& message);
+    static void Raise(const std::vector<Entry>& handlers, ChildEventType type, const ChildChangedEventArgs& args);
 
     Database& database_;
     std::string path_;
     std::vector<Entry> handlers_;
+    // Written by the network thread while the stream is open, reset on the main thread after it ended.
+    std::shared_ptr<ChildTree> tree_ = std::make_shared<ChildTree>();
     // What the handlers have been told, for a handler that subscribes later.
     std::map<std::string, std::string> known_;
     std::unique_ptr<EventStream> stream_;

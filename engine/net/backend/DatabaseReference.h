@@ -28,7 +28,8 @@ public:
     const std::string& Path() const { return path_; }
 
     // Handlers run on the main thread. A new child-added handler first sees every child that
-    // already exists, then each later one.
+    // already exists, then each later one. A database error (the rules refused or stopped the
+    // read) is the last event a handler gets: it is not subscribed again.
     std::uint64_t SubscribeChildAdded(ChildHandler handler) const;
     std::uint64_t SubscribeChildChanged(ChildHandler handler) const;
     std::uint64_t SubscribeChildRemoved(ChildHandler handler) const;

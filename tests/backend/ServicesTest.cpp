@@ -165,7 +165,9 @@ TEST_F(ServicesTest, HouseAdsFillSampleUnitsOnly) {
         auto result = client->Get(("/v1/ads?unit=" + sample + "1033173712&keyword=Interstitial_a_b&format=" + format).c_str());
         Json ad = Json::parse(result->body);
         EXPECT_EQ(ad["fill"], true);
-        if (!type.empty()) EXPECT_EQ(ad["creative"]["type"], type);
+        if (!type.empty()) {
+            EXPECT_EQ(ad["creative"]["type"], type);
+        }
         EXPECT_GT(ad["valueMicros"].get<int64_t>(), 0);
         EXPECT_EQ(ad["currency"], "USD");
         std::string url = ad["creative"]["url"];

@@ -93,7 +93,9 @@ TEST_F(CategoryStatsTest, UnreadableStoredStatsAreReportedOnceAndRewrittenEmpty)
         EXPECT_EQ(controller_->stats.Count(), 0u) << c.text;
         EXPECT_EQ(Stored(), "{}") << c.text;
         EXPECT_EQ(log.Lines().size(), c.reported ? 1u : 0u) << c.text;
-        if (c.reported) EXPECT_TRUE(log.Contains("GameController -> Stored video stats cannot be read")) << c.text;
+        if (c.reported) {
+            EXPECT_TRUE(log.Contains("GameController -> Stored video stats cannot be read")) << c.text;
+        }
     }
 }
 

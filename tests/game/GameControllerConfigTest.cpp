@@ -85,7 +85,9 @@ TEST_F(GameControllerConfig, ValuesAreReadAbsoluteAndPositionsBeyondTheSequenceR
         EXPECT_EQ(controller->rateSequenceIndex, c.rateIndex);
         EXPECT_EQ(PlayerPrefs::HasKey(Consts::PLayerPrefs_AdSequenceIndex), c.adIndexStored);
         EXPECT_EQ(PlayerPrefs::HasKey(Consts::PLayerPrefs_RateSequenceIndex), c.rateIndexStored);
-        if (c.adIndexStored) EXPECT_EQ(PlayerPrefs::GetInt(Consts::PLayerPrefs_AdSequenceIndex, -1), 0);
+        if (c.adIndexStored) {
+            EXPECT_EQ(PlayerPrefs::GetInt(Consts::PLayerPrefs_AdSequenceIndex, -1), 0);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/JsonTree.h"
+#include "tests/support/ChildProcess.h"
 
 namespace snortlock::backend::testing {
 
@@ -35,7 +36,7 @@ public:
     BackendProcess& operator=(const BackendProcess&) = delete;
 
     const std::string& Url() const { return url_; }
-    int Pid() const { return pid_; }
+    int Pid() const { return process_ ? process_->Pid() : -1; }
     std::unique_ptr<httplib::Client> Client() const;
     std::string AdminCredential() const;
     httplib::Headers AdminHeaders() const;
@@ -47,7 +48,7 @@ public:
 
 private:
     std::filesystem::path dataDir_;
-    int pid_ = -1;
+    std::unique_ptr<testsupport::ChildProcess> process_;
     std::string url_;
 };
 

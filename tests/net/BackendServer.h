@@ -1,27 +1,21 @@
 #pragma once
 #include <httplib.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/BackendLaunch.h"
 
 namespace nettest {
 
 // The real snortlock-backend, serving a data folder on a loopback port, for integration tests.
 class BackendServer {
 public:
-    static std::string Binary() {
-        const char* dir = std::getenv("SNORTLOCK_BINARY_DIR");
-        return std::string(dir ? dir : ".") + "/apps/snortlock-backend/snortlock-backend";
-    }
+    static std::string Binary() { return snortlock::testsupport::BackendBinary(); }
 
     // port 0 picks a free one; the same port again restarts on the address clients know.
     explicit BackendServer(std::string dataDir, std::vector<std::string> extra = {})
@@ -34,38 +28,14 @@ public:
     BackendServer& operator=(const BackendServer&) = delete;
 
     void Start(int port) {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        std::vector<std::string> args = {Binary(), "serve", "--data", dataDir_, "--port", std::to_string(port)};
-        args.insert(args.end(), extra_.begin(), extra_.end());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        ::close(out[0]);
-        const std::string prefix = "listening on ";
-        if (line.rfind(prefix, 0) != 0) throw std::runtime_error("snortlock-backend did not start: " + line);
-        url_ = line.substr(prefix.size());
+        auto backend = snortlock::testsupport::ServeBackend(dataDir_, port, extra_);
+        process_ = std::move(backend.process);
+        url_ = backend.url;
         port_ = std::stoi(url_.substr(url_.rfind(':') + 1));
     }
 
     void Stop(int signal = SIGTERM) {
-        if (pid_ <= 0) return;
-        ::kill(pid_, signal);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
+        if (process_) process_->Stop(signal);
     }
     void Restart() {
         Stop();
@@ -88,7 +58,7 @@ public:
     }
     std::string Send(const std::string& method, const std::string& path, const std::string& body) {
         httplib::Client client(url_);
-        httplib::Headers headers = {{"Authorization", "Admin " + Credential()}};
+        httplib::Headers headers = {{"Authorization", "Admin " + snortlock::testsupport::AdminCredential(dataDir_)}};
         httplib::Result result = method == "GET"    ? client.Get(path.c_str(), headers)
                                  : method == "PUT"  ? client.Put(path.c_str(), headers, body, "application/json")
                                  : method == "POST" ? client.Post(path.c_str(), headers, body, "application/json")
@@ -99,16 +69,9 @@ public:
     }
 
 private:
-    std::string Credential() const {
-        std::ifstream file(dataDir_ + "/admin-credential");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
     std::string dataDir_;
     std::vector<std::string> extra_;
-    int pid_ = -1;
+    std::unique_ptr<snortlock::testsupport::ChildProcess> process_;
     std::string url_;
     int port_ = 0;
 };

@@ -49,6 +49,24 @@ TEST_F(GameControllerCache, SpecialsAreFetchedFirstAndACachedClipIsNotFetchedAga
     EXPECT_EQ(e2e::ReadFile(folder.Path("cache/v1.mp4")), "kept");
 }
 
+// A scene without a SaveManager: each slot waits for one (the picker must not spin within a
+// frame), and one that comes later caches the clips.
+TEST_F(GameControllerCache, ClipsWaitForASaveManagerThatComesLater) {
+    UseBackend({"s1", "s2"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "2"}});
+    withSaveManager = false;
+    Boot(600);
+    ASSERT_TRUE(RunUntil([&] { return log.Count("No SaveManager in the scene") >= 2; }));
+    RunFor(6);  // two more passes of the picker
+    EXPECT_EQ(log.Count("No SaveManager in the scene"), 2);
+    EXPECT_TRUE(Requested().empty());
+
+    engine::GameObject::Find("Services")->AddComponent<SaveManager>();
+    ASSERT_TRUE(RunUntil([&] { return log.Count("Success") >= 2; }));
+    auto requested = Requested();
+    std::sort(requested.begin(), requested.end());
+    EXPECT_EQ(requested, (std::vector<std::string>{"s1", "s2"}));
+}
+
 TEST_F(GameControllerCache, EveryRegularClipWatchedResetsTheCategoryOnce) {
     StoreWatched({{nettest::kSpecials, {"s1"}}, {nettest::kDefaultVideos, {"v1", "v2"}}});
     UseBackend({"s1"}, {"v1", "v2"}, {{"loading_period", "600"}, {"cache_queue_size", "1"}});

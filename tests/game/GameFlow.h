@@ -62,6 +62,7 @@ protected:
     com::Brackenlow::Snortlock::StatsManager* statsScreen = nullptr;
     std::vector<Mark> marks;
     bool withBackend = false;
+    bool withSaveManager = true;
 
     void SetUp() override {
         clips.Http().Get(R"(/(\w+)\.mp4)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -135,7 +136,7 @@ protected:
         log.Clear();
         auto* services = engine::GameObject::Create("Services");
         controller = services->AddComponent<GameController>();
-        services->AddComponent<SaveManager>();
+        if (withSaveManager) services->AddComponent<SaveManager>();
         if (withBackend) services->AddComponent<FirebaseManager>();
         auto* overlay = engine::GameObject::Create("Loading")->AddComponent<LoadingManager>();
         if (overlayTransitions) {

@@ -112,12 +112,13 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
     prank.url = firebase->GetVideo(prank.category, prank.video).url;
     prank.cachePath = CachePath(engine::Application::temporaryCachePath(), prank.video);
     queuePranks.push_back(prank);
-    auto* saver = SaveManager::Instance();
-    if (!saver) {
-        Log::Error(Format("GameController -> No SaveManager in the scene: video with key: {0} cannot be cached", prank.video));
-        Remove(queuePranks, prank);
-        co_return;
+    // Without a writer the clip holds its slot until one comes: giving the slot back at once
+    // would have the picker start it again within the same frame, forever.
+    if (!SaveManager::Instance()) {
+        Log::Error(Format("GameController -> No SaveManager in the scene: video with key: {0} waits for one", prank.video));
+        co_await engine::WaitUntil([] { return SaveManager::Instance() != nullptr; });
     }
+    auto* saver = SaveManager::Instance();
     if (saver->IsCached(prank.cachePath)) {
         Log::Info(Format("GameController -> Video with key: {0} is already cached", prank.video));
     } else {

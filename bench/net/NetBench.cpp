@@ -5,9 +5,12 @@
 //     show the backend client's own share);
 //   idle_two_streams_main_thread_per_frame: main-thread work per frame of a client whose two
 //     streams only get keep-alives (mean and worst).
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -62,6 +65,11 @@ void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder
     engine::Runtime runtime;
     auto* services = engine::GameObject::Create("Services");
     auto* controller = withStats ? services->AddComponent<GameController>() : nullptr;
+    if (controller) {
+        // The stats registration is measured, not the clip queue and rounds that start beside it.
+        controller->SetEnabled(false);
+        controller->LoadStats();
+    }
     services->AddComponent<PushNotificationManager>();
     auto* manager = services->AddComponent<FirebaseManager>();
     std::optional<Clock::time_point> mirrorsCreated;
@@ -121,9 +129,18 @@ void IdleClient(nettest::BackendServer& server, const nettest::TempFolder& folde
     std::printf("idle_two_streams_main_thread_worst_frame: %.4f ms\n", Ms(worst));
 }
 
+// The server binary sits in the same build tree as this program (<build>/bench/net_bench), so
+// the benchmark runs from any working directory.
+void FindServerBinary() {
+    std::error_code error;
+    const auto self = std::filesystem::canonical("/proc/self/exe", error);
+    if (!error) ::setenv("SNORTLOCK_BINARY_DIR", self.parent_path().parent_path().c_str(), 0);
+}
+
 }  // namespace
 
 int main() {
+    FindServerBinary();
     engine::Log::SetStderrEnabled(false);
     engine::MainThread::MarkCurrent();
     nettest::TempFolder folder;

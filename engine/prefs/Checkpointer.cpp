@@ -4,8 +4,11 @@
 
 namespace engine {
 
-Checkpointer::Checkpointer(std::string path, int pagesPerCheckpoint)
-    : path_(std::move(path)), pagesPerCheckpoint_(pagesPerCheckpoint), thread_([this] { Run(); }) {}
+Checkpointer::Checkpointer(std::string path, int pagesPerCheckpoint, int pageLimit)
+    : path_(std::move(path)),
+      pagesPerCheckpoint_(pagesPerCheckpoint),
+      pageLimit_(pageLimit),
+      thread_([this] { Run(); }) {}
 
 Checkpointer::~Checkpointer() {
     {
@@ -17,16 +20,35 @@ Checkpointer::~Checkpointer() {
 }
 
 void Checkpointer::LogGrew(int pages) {
+    logPages_ = pages;
     // A log that started over was checkpointed whole; one that keeps growing under a stream of
     // saves is copied once per pagesPerCheckpoint new pages, not after every commit.
     if (pages < requestedAt_) requestedAt_ = 0;
     if (pages - requestedAt_ < pagesPerCheckpoint_) return;
     requestedAt_ = pages;
+    Request();
+}
+
+void Checkpointer::MakeRoom() {
+    if (logPages_ >= pageLimit_) CatchUp();
+}
+
+void Checkpointer::Request() {
     {
         std::lock_guard lock(mutex_);
         requested_ = true;
     }
     wake_.notify_one();
+}
+
+void Checkpointer::CatchUp() {
+    std::unique_lock lock(mutex_);
+    if (!connected_) return;
+    // A pass already under way may have started before the last commit; the next one has not.
+    const std::uint64_t target = passesBegun_ + 1;
+    requested_ = true;
+    wake_.notify_one();
+    passEnded_.wait(lock, [&] { return passesEnded_ >= target || !connected_; });
 }
 
 void Checkpointer::Run() {
@@ -40,14 +62,20 @@ void Checkpointer::Run() {
             wake_.wait(lock, [this] { return requested_ || stopping_; });
             if (stopping_) break;
             requested_ = false;
+            ++passesBegun_;
             lock.unlock();
             // Passive: never waits for or blocks a writer; what it cannot copy now is copied
             // at the next request.
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             lock.lock();
+            ++passesEnded_;
+            passEnded_.notify_all();
         }
     }
     sqlite3_close_v2(db);
+    std::lock_guard lock(mutex_);
+    connected_ = false;
+    passEnded_.notify_all();
 }
 
 }  // namespace engine

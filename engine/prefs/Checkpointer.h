@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,8 +12,9 @@ namespace engine {
 // save on the main thread. Checkpoints are crash-safe: a kill at any point loses nothing.
 class Checkpointer {
 public:
-    // Checkpoints whenever a commit leaves the log at pagesPerCheckpoint pages or more.
-    Checkpointer(std::string path, int pagesPerCheckpoint);
+    // Checkpoints whenever a commit leaves pagesPerCheckpoint more pages in the log than the
+    // last request did; MakeRoom keeps the log near pageLimit pages.
+    Checkpointer(std::string path, int pagesPerCheckpoint, int pageLimit);
     ~Checkpointer();  // stops the thread, abandoning nothing: the log stays valid
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
@@ -20,17 +22,34 @@ public:
     // Told after each commit how many pages the log holds; cheap, callable under the store's
     // lock.
     void LogGrew(int pages);
+    // Called before each commit. A log of pageLimit pages or more is checkpointed whole before
+    // the commit goes on, so that the commit starts the log over: saves back to back never give
+    // the background checkpoint a moment in which the whole log is copied, and SQLite restarts
+    // a log only then. Blocks for one checkpoint (a few milliseconds) once per pageLimit pages.
+    void MakeRoom();
 
 private:
+    void Request();
+    // Waits until a checkpoint that began after this call has ended; at once when the thread
+    // has no connection.
+    void CatchUp();
     void Run();
 
     const std::string path_;
     const int pagesPerCheckpoint_;
-    int requestedAt_ = 0;  // the log's pages at the last request; only LogGrew's caller touches it
+    const int pageLimit_;
+    // Touched only by the store's thread, under the store's lock.
+    int requestedAt_ = 0;
+    int logPages_ = 0;
+
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable passEnded_;
     bool requested_ = false;
     bool stopping_ = false;
+    bool connected_ = true;
+    std::uint64_t passesBegun_ = 0;
+    std::uint64_t passesEnded_ = 0;
     std::thread thread_;
 };
 

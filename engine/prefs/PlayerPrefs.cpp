@@ -22,7 +22,7 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 }
 void PlayerPrefs::SetInt(const std::string& key, std::int32_t value) { Store().SetInt(key, value); }
 void PlayerPrefs::SetFloat(const std::string& key, float value) { Store().SetFloat(key, value); }
-void PlayerPrefs::SetString(const std::string& key, std::string value) { Store().SetString(key, std::move(value)); }
+void PlayerPrefs::SetString(const std::string& key, std::string_view value) { Store().SetString(key, value); }
 bool PlayerPrefs::HasKey(const std::string& key) { return Store().HasKey(key); }
 void PlayerPrefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Store().DeleteAll(); }

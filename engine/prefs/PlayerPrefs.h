@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/prefs/PreferenceStore.h"
 
@@ -20,7 +21,7 @@ public:
     static std::string GetString(const std::string& key, const std::string& defaultValue = {});
     static void SetInt(const std::string& key, std::int32_t value);
     static void SetFloat(const std::string& key, float value);
-    static void SetString(const std::string& key, std::string value);
+    static void SetString(const std::string& key, std::string_view value);
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();

@@ -19,9 +19,12 @@ namespace {
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
 constexpr const char* kPageSize = "PRAGMA page_size=16384";
-// Past this the log is copied into the file (in the background) and then starts over.
-constexpr int kCheckpointBytes = 4 << 20;
-constexpr const char* kJournalLimit = "PRAGMA journal_size_limit=16777216";
+// Each time the log grows by this much it is copied into the file in the background: small
+// copies keep the wait of a save that finds the log full short.
+constexpr int kCheckpointBytes = 1 << 20;
+// Debian builds SQLite to zero every freed page, which doubles what a save of a large value
+// writes; FAST still clears deleted cells but leaves the pages of a freed value as they were.
+constexpr const char* kSecureDelete = "PRAGMA secure_delete=FAST";
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kUpsert =
@@ -186,9 +189,16 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
     select.reset();
 
     // Only now that the file proved to be a store is it changed. WAL commits need no fsync of
-    // the database file, and a reader never sees half a commit.
+    // the database file, and a reader never sees half a commit. NORMAL: a commit is in the
+    // kernel's hands when Save returns, so a killed process loses nothing; a power cut may
+    // undo the last saves but never tears the file. FULL would add an fsync to every save.
     code = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK) code = sqlite3_exec(db, kJournalLimit, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_exec(db, kSecureDelete, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        // A log left larger by an earlier run is cut back to the limit when it starts over.
+        const std::string journalLimit = "PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes);
+        code = sqlite3_exec(db, journalLimit.c_str(), nullptr, nullptr, nullptr);
+    }
     if (code != SQLITE_OK) return fail(code);
 
     auto statements = std::make_unique<Statements>();
@@ -202,7 +212,7 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
         return fail(sqlite3_errcode(db));
 
     const int pageSize = std::max(512, std::atoi(FirstValue(db, "PRAGMA page_size", code).c_str()));
-    auto checkpointer = std::make_unique<Checkpointer>(path, kCheckpointBytes / pageSize);
+    auto checkpointer = std::make_unique<Checkpointer>(path, kCheckpointBytes / pageSize, kLogLimitBytes / pageSize);
     sqlite3_wal_hook(db, WalHook, checkpointer.get());
     db_ = db;
     statements_ = std::move(statements);
@@ -260,6 +270,10 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
 
 void PreferenceStore::Set(const std::string& key, Value value) {
     std::lock_guard lock(mutex_);
+    SetLocked(key, std::move(value));
+}
+
+void PreferenceStore::SetLocked(const std::string& key, Value value) {
     auto it = values_.find(key);
     if (it != values_.end()) {
         if (it->second == value) return;  // unchanged: nothing to write
@@ -274,7 +288,16 @@ void PreferenceStore::SetInt(const std::string& key, std::int32_t value) { Set(k
 
 void PreferenceStore::SetFloat(const std::string& key, float value) { Set(key, value); }
 
-void PreferenceStore::SetString(const std::string& key, std::string value) { Set(key, std::move(value)); }
+void PreferenceStore::SetString(const std::string& key, std::string_view value) {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    std::string* text = it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+    if (!text) return SetLocked(key, std::string(value));
+    if (*text == value) return;
+    // Into the old text's buffer: a large value rewritten on every save allocates nothing.
+    text->assign(value);
+    changed_.insert(key);
+}
 
 bool PreferenceStore::HasKey(const std::string& key) const {
     std::lock_guard lock(mutex_);
@@ -315,6 +338,7 @@ bool PreferenceStore::SaveLocked() {
 }
 
 std::string PreferenceStore::Commit() {
+    checkpointer_->MakeRoom();
     bool ok = Run(statements_->begin.get());
     if (ok && clearFile_) ok = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (auto key = changed_.begin(); ok && key != changed_.end(); ++key) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -21,6 +22,10 @@ class Checkpointer;
 // another thread may call it too.
 class PreferenceStore {
 public:
+    // The write-ahead log beside the file ("-wal") stays below this plus the pages of one save,
+    // however fast saves follow each other.
+    static constexpr int kLogLimitBytes = 16 << 20;
+
     PreferenceStore();
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
@@ -42,7 +47,7 @@ public:
     std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
     void SetInt(const std::string& key, std::int32_t value);
     void SetFloat(const std::string& key, float value);
-    void SetString(const std::string& key, std::string value);
+    void SetString(const std::string& key, std::string_view value);
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
@@ -65,6 +70,7 @@ private:
     template <class T>
     T Get(const std::string& key, T defaultValue) const;
     void Set(const std::string& key, Value value);
+    void SetLocked(const std::string& key, Value value);
     bool SaveLocked();
     void CloseLocked();
     LoadResult Load(const std::string& path);

@@ -195,10 +195,19 @@ concept JsonRecord = requires(T& record) { VisitJsonFields(record, JsonFieldProb
 template <JsonRecord T>
 struct JsonCodec<T> {
     static void Write(JsonWriter& w, const T& record) {
+        // Field names are the same for every record of T: escaped once.
+        static const std::vector<std::string> keys = [&record] {
+            std::vector<std::string> escaped;
+            VisitJsonFields(record, [&escaped](const char* name, const auto&) {
+                escaped.push_back(JsonWriter::EscapedKeyText(name));
+            });
+            return escaped;
+        }();
         w.BeginObject();
-        VisitJsonFields(record, [&w](const char* name, const auto& field) {
-            w.Key(name);
-            WriteJsonValue(w, field);
+        std::size_t field = 0;
+        VisitJsonFields(record, [&w, &field](const char*, const auto& value) {
+            w.EscapedKey(keys[field++]);
+            WriteJsonValue(w, value);
         });
         w.EndObject();
     }

@@ -28,9 +28,18 @@ class JsonConvert {
 public:
     template <class T>
     static std::string SerializeObject(const T& value) {
-        JsonWriter writer;
+        std::string text;
+        SerializeObject(value, text);
+        return text;
+    }
+
+    // The same text written over out, whose storage is reused: a large value written again
+    // and again costs no allocation once out has grown to its size.
+    template <class T>
+    static void SerializeObject(const T& value, std::string& out) {
+        JsonWriter writer(std::move(out));
         WriteJsonValue(writer, value);
-        return writer.Take();
+        out = writer.Take();
     }
 
     // Blank text reads as JSON null: no value and no error.

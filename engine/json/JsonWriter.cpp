@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/Format.h"
 
@@ -42,8 +44,23 @@ constexpr std::array<bool, 256> kPlain = [] {
     return plain;
 }();
 
+// Whether any of the 8 bytes in word needs escaping: a control byte, a quote, a backslash or a
+// byte of a multi-byte sequence (checked one by one afterwards).
+constexpr bool NeedsEscape(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    const std::uint64_t below0x20 = (word - 0x20 * kOnes) & ~word & kHigh;
+    return (below0x20 | hasZero(word ^ ('"' * kOnes)) | hasZero(word ^ ('\\' * kOnes)) | (word & kHigh)) != 0;
+}
+
+// Keys and clip names are nearly always plain: eight bytes per step, then byte by byte.
 std::size_t PlainPrefix(std::string_view s) {
     std::size_t n = 0;
+    for (std::uint64_t word; n + 8 <= s.size(); n += 8) {
+        std::memcpy(&word, s.data() + n, 8);
+        if (NeedsEscape(word)) break;
+    }
     while (n < s.size() && kPlain[static_cast<unsigned char>(s[n])]) ++n;
     return n;
 }
@@ -51,7 +68,6 @@ std::size_t PlainPrefix(std::string_view s) {
 void AppendEscaped(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    // Keys and clip names are nearly always plain: one copy, no per-byte work.
     std::size_t i = PlainPrefix(s);
     out.append(s.data(), i);
     while (i < s.size()) {
@@ -92,52 +108,25 @@ void AppendNumber(std::string& out, N value) {
 
 }  // namespace
 
-// A comma goes before every key and every value that does not open a container, follow a key
-// or stand first in its container; compact output makes that visible in the last character.
-void JsonWriter::Separate() {
-    if (out_.empty()) return;
-    char last = out_.back();
-    if (last != '{' && last != '[' && last != ':') out_.push_back(',');
+std::string JsonWriter::EscapedKeyText(std::string_view name) {
+    std::string text;
+    AppendEscaped(text, name);
+    text.push_back(':');
+    return text;
 }
 
-void JsonWriter::BeginObject() {
-    Separate();
-    out_.push_back('{');
-}
-
-void JsonWriter::EndObject() { out_.push_back('}'); }
-
-void JsonWriter::BeginArray() {
-    Separate();
-    out_.push_back('[');
-}
-
-void JsonWriter::EndArray() { out_.push_back(']'); }
-
-void JsonWriter::Key(std::string_view name) {
-    Separate();
-    AppendEscaped(out_, name);
-    out_.push_back(':');
-}
-
-void JsonWriter::Null() {
-    Separate();
-    out_.append("null");
-}
-
-void JsonWriter::Bool(bool value) {
-    Separate();
-    out_.append(value ? "true" : "false");
-}
+void JsonWriter::AppendString(std::string_view value) { AppendEscaped(out_, value); }
 
 void JsonWriter::Int(std::int64_t value) {
     Separate();
     AppendNumber(out_, value);
+    comma_ = true;
 }
 
 void JsonWriter::UInt(std::uint64_t value) {
     Separate();
     AppendNumber(out_, value);
+    comma_ = true;
 }
 
 void JsonWriter::Float(float value) { Real(ShortestText(value), std::isfinite(value)); }
@@ -149,16 +138,13 @@ void JsonWriter::Real(const std::string& text, bool finite) {
     Separate();
     out_.append(text);
     if (text.find_first_of(".eE") == std::string::npos) out_.append(".0");
-}
-
-void JsonWriter::String(std::string_view value) {
-    Separate();
-    AppendEscaped(out_, value);
+    comma_ = true;
 }
 
 void JsonWriter::Value(const Json& value) {
     Separate();
     out_.append(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    comma_ = true;
 }
 
 }  // namespace engine

@@ -18,6 +18,18 @@ TEST(JsonDictionary, CategoryStatsFormatIsExact) {
               R"({"cat":{"videoStats":{"prank_1":{"watched":false},"prank_0":{"watched":true}}},"7":{"videoStats":{}}})");
 }
 
+TEST(JsonDictionary, WritingOverAReusedBufferGivesTheSameText) {
+    Stats stats;
+    for (int i = 0; i < 100; ++i) stats["cat"].videoStats["prank_" + std::to_string(i)].watched = i % 3 == 0;
+    std::string buffer = "left over from an earlier, longer text that must not show";
+    JsonConvert::SerializeObject(stats, buffer);
+    EXPECT_EQ(buffer, JsonConvert::SerializeObject(stats));
+    Stats fewer;
+    fewer["cat"];
+    JsonConvert::SerializeObject(fewer, buffer);
+    EXPECT_EQ(buffer, R"({"cat":{"videoStats":{}}})");
+}
+
 TEST(JsonDictionary, InsertionOrderSurvivesARoundTrip) {
     // Keys in an order no sorted or hashed container would keep.
     Stats stats;

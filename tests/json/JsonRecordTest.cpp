@@ -62,6 +62,24 @@ TEST(JsonRecord, StringsAreEscapedAndComeBackExactly) {
     }
 }
 
+TEST(JsonRecord, EscapesAreFoundAtEveryPlaceInALongString) {
+    // Plain text is skipped eight bytes at a time; a byte that needs care in any lane of a
+    // word, or in the tail, must still be seen.
+    const std::pair<std::string, std::string> specials[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {std::string(1, '\0'), "\\u0000"},
+        {"\x1f", "\\u001f"}, {"\x7f", "\x7f"}, {"é", "é"}, {"\xff", "\uFFFD"},
+    };
+    const std::string plain(23, 'p');
+    for (const auto& [value, written] : specials) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            Clip clip{plain.substr(0, at) + value + plain.substr(at), 0, 0};
+            const std::string expected = "\"" + plain.substr(0, at) + written + plain.substr(at) + "\"";
+            EXPECT_EQ(JsonUtility::ToJson(clip), "{\"link\":" + expected + ",\"laughers\":0,\"notLaughers\":0}")
+                << "at " << at;
+        }
+    }
+}
+
 TEST(JsonRecord, InvalidUtf8IsWrittenAsReplacementCharacter) {
     // A lone continuation byte, a truncated sequence, an overlong form and a surrogate.
     Clip clip{std::string("a\x80" "b\xE2\x82" "c\xC0\xAF" "d\xED\xA0\x80", 12), 0, 0};

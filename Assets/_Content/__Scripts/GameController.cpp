@@ -136,7 +136,10 @@ void GameController::LoadStats() {
 }
 
 void GameController::SaveStats() {
-    PlayerPrefs::SetString(Consts::PLayerPrefs_VideoStats, engine::JsonConvert::SerializeObject(stats));
+    // Written once per clip the catalogue reports: one buffer serves every save.
+    thread_local std::string text;
+    engine::JsonConvert::SerializeObject(stats, text);
+    PlayerPrefs::SetString(Consts::PLayerPrefs_VideoStats, text);
     PlayerPrefs::Save();
 }
 

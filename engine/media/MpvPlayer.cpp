@@ -115,16 +115,18 @@ MpvPlayer::~MpvPlayer() {
     if (mpv_) mpv_terminate_destroy(mpv_);
 }
 
+// Requests are synchronous like loadfile: mpv runs a synchronous call at once but queues an
+// asynchronous one, so a queued stop would land after the loadfile that follows it.
 void MpvPlayer::Command(std::initializer_list<const char*> args) {
     if (!mpv_) return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    mpv_command_async(mpv_, 0, argv.data());
+    mpv_command(mpv_, argv.data());
 }
 
 void MpvPlayer::SetProperty(const char* name, const char* value) {
     if (!mpv_) return;
-    mpv_set_property_async(mpv_, 0, name, MPV_FORMAT_STRING, &value);
+    mpv_set_property_string(mpv_, name, value);
 }
 
 void MpvPlayer::ResetMediaState() {

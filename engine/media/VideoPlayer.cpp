@@ -19,16 +19,23 @@ void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& t) {
 
 void VideoPlayer::Awake() {
     UseNamedTexture(width_, height_);
+    KeepTargetSize();
     MediaComponent::Awake();
     if (playOnAwake) Play();
 }
 
+// A target given by code after Awake and released before the first Play keeps its size too.
+void VideoPlayer::Start() { KeepTargetSize(); }
+
+void VideoPlayer::KeepTargetSize() {
+    if (!targetTexture || targetTexture->Empty()) return;
+    width_ = targetTexture->Width();
+    height_ = targetTexture->Height();
+}
+
 void VideoPlayer::Play() {
     if (!player_) return;
-    if (targetTexture && !targetTexture->Empty()) {
-        width_ = targetTexture->Width();
-        height_ = targetTexture->Height();
-    }
+    KeepTargetSize();
     player_->SetFrameSize(width_, height_);
     player_->SetLoop(isLooping);
     bool fromClip = source == VideoSource::VideoClip;

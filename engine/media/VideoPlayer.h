@@ -31,8 +31,11 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
+    void KeepTargetSize();
+
     // Frames are drawn at the target texture's size; a released texture gets its last size back.
     int width_ = 1280;
     int height_ = 720;

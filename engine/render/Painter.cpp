@@ -264,7 +264,7 @@ bool Painter::DrawCached(const Source& source, const ImageDraw& image, const Rec
     if (width < 1 || height < 1) return false;
     const Sprite& sprite = *image.sprite;
     const bool sliced = image.type == ImageType::Sliced && sprite.border.Any();
-    SpriteCache::Key key{sprite.texture->Version(), source.bounds, sliced ? sprite.border : Border{},
+    SpriteCache::Key key{sprite.texture->Version(), sprite.texture->Id(), source.bounds, sliced ? sprite.border : Border{},
                          sliced ? image.borderScale * m.a : 0, width, height, source.bilinear};
     const SpriteCache::Entry* entry = cache_.Get(key, [&](SpriteCache::Entry& e) {
         e.width = width;

@@ -3,6 +3,9 @@
 #include <bit>
 
 namespace engine {
+namespace {
+constexpr std::uint64_t kChanging = 0;  // versions start at 1
+}  // namespace
 
 std::size_t SpriteCache::Hash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::uint64_t>{}(k.texture);
@@ -16,7 +19,31 @@ std::size_t SpriteCache::Hash::operator()(const Key& k) const {
     return h;
 }
 
+bool SpriteCache::Changing(const Key& key) {
+    if (versions_.size() > 4096) versions_.clear();
+    auto [seen, first] = versions_.try_emplace(key.textureId, key.texture);
+    if (first || seen->second == key.texture) return false;
+    if (seen->second != kChanging) {
+        seen->second = kChanging;
+        Evict(key.textureId);
+    }
+    return true;
+}
+
+void SpriteCache::Evict(std::uint64_t textureId) {
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (it->first.textureId != textureId) {
+            ++it;
+            continue;
+        }
+        bytes_ -= static_cast<std::size_t>(it->first.width) * it->first.height * 4;
+        map_.erase(it->first);
+        it = items_.erase(it);
+    }
+}
+
 const SpriteCache::Entry* SpriteCache::Get(const Key& key, const std::function<void(Entry&)>& build) {
+    if (Changing(key)) return nullptr;
     auto found = map_.find(key);
     if (found != map_.end()) {
         items_.splice(items_.begin(), items_, found->second);

@@ -14,11 +14,14 @@ namespace engine {
 // Sprites already resampled to the pixel size they are drawn at (premultiplied, untinted), so a
 // UI that draws the same widgets every frame pays for the filtering once. A size is admitted on
 // its second request, so sizes that change every frame (scale tweens) never fill the cache.
-// Least recently used entries go first once the byte budget is exceeded.
+// Least recently used entries go first once the byte budget is exceeded. A texture drawn at a
+// second version is a moving picture (a video's render texture): its copies would be stale by
+// its next frame, so they are dropped and it is never cached again.
 class SpriteCache {
 public:
     struct Key {
         std::uint64_t texture;  // the texture's version, unique across textures and edits
+        std::uint64_t textureId;
         RectInt rect;
         Border border;
         float borderPixels;  // pixels per border texel; 0 when not sliced
@@ -45,11 +48,15 @@ private:
     };
     using Item = std::pair<Key, Entry>;
 
+    bool Changing(const Key& key);
+    void Evict(std::uint64_t textureId);
+
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::list<Item> items_;  // most recent first
     std::unordered_map<Key, std::list<Item>::iterator, Hash> map_;
     std::unordered_set<std::size_t> requested_;
+    std::unordered_map<std::uint64_t, std::uint64_t> versions_;  // texture id -> version drawn, or kChanging
 };
 
 }  // namespace engine

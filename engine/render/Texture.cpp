@@ -14,7 +14,7 @@ std::uint64_t NextVersion() {
 
 }  // namespace
 
-Texture::Texture(Bitmap pixels, std::string name) : pixels_(std::move(pixels)), name_(std::move(name)), version_(NextVersion()) {}
+Texture::Texture(Bitmap pixels, std::string name) : pixels_(std::move(pixels)), name_(std::move(name)), version_(NextVersion()), id_(version_) {}
 
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::string name) {
     if (width < 0 || height < 0 || width > ImageCodec::MaxSide || height > ImageCodec::MaxSide) {

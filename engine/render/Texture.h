@@ -38,6 +38,8 @@ public:
     Bitmap& EditOpaquePixels();
     // Changes with every edit; unique across textures. Main thread only.
     std::uint64_t Version() const { return version_; }
+    // Names this texture for its whole life (its first version).
+    std::uint64_t Id() const { return id_; }
 
     // Premultiplied copy used for sampling, rebuilt after a change.
     const Bitmap& Premultiplied() const;
@@ -52,6 +54,7 @@ private:
     Bitmap pixels_;
     std::string name_;
     std::uint64_t version_;
+    std::uint64_t id_;
     mutable Bitmap premultiplied_;
     mutable std::uint64_t premultipliedVersion_ = 0;
     std::uint64_t opaqueVersion_ = 0;  // the version written by EditOpaquePixels

@@ -176,6 +176,38 @@ TEST_F(ClipPlayerTest, TheEngineVideoPlayerFillsItsTargetAndGivesItBack) {
     EXPECT_EQ(video->targetTexture->Height(), kHeight);
 }
 
+TEST_F(ClipPlayerTest, TheEngineVideoPlayerPlaysWhenStoppedJustBeforePlay) {
+    // The promotion's way: a named target, released before the first video.
+    auto target = RenderTextures::Get("promo test", kWidth, kHeight);
+    auto* object = GameObject::Create("Promo");
+    object->SetActive(false);
+    auto* video = object->AddComponent<VideoPlayer>();
+    video->targetTextureName = "promo test";
+    video->isLooping = true;
+    object->SetActive(true);
+    ReleaseRenderTexture(*target);
+    video->source = VideoSource::Url;
+    video->url = TestClip("pattern.mp4");
+
+    auto red = [&] { return !target->Empty() && Near(target->Pixels().At(40, 40), {255, 0, 0, 255}); };
+    for (int gapFrames : {-1, 0, 3}) {
+        SCOPED_TRACE(gapFrames);
+        if (gapFrames >= 0) {
+            video->Stop();
+            DiscardContents(*target);
+            for (int i = 0; i < gapFrames; ++i) runtime.Step(1.0 / 60);
+        }
+        video->Play();
+        ASSERT_TRUE(PumpUntil(red));
+        EXPECT_EQ(target->Width(), kWidth);
+        EXPECT_EQ(target->Height(), kHeight);
+        auto version = target->Version();
+        ASSERT_TRUE(PumpUntil([&] { return target->Version() != version; }));  // frames keep coming
+        EXPECT_TRUE(video->isPlaying());
+    }
+    RenderTextures::Clear();
+}
+
 TEST(SceneSwitchTest, EngineVideoObjectsGoOffAndClipPlayerObjectsStayOn) {
     Runtime runtime({.virtualClock = true});
     auto* engineVideo = GameObject::Create("EngineVideo");

@@ -24,6 +24,11 @@ bool FrameExchange::Take(Bitmap& into) {
     return true;
 }
 
+bool FrameExchange::Fresh() {
+    std::lock_guard lock(mutex_);
+    return fresh_;
+}
+
 void FrameExchange::Discard() {
     std::lock_guard lock(mutex_);
     fresh_ = false;

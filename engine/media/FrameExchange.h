@@ -19,6 +19,9 @@ public:
     // Main thread: swaps the newest published frame into `into`; false when there is none
     // newer than the last one taken.
     bool Take(Bitmap& into);
+    // Main thread: whether a frame newer than the last one taken waits; only Take and
+    // Discard turn it off again.
+    bool Fresh();
     // Main thread: forgets the published frame that was not taken.
     void Discard();
     // Frames published so far.

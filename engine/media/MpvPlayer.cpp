@@ -70,6 +70,16 @@ MpvPlayer::MpvPlayer(const MediaOptions& options) : frameSize_(kDefaultFrameSize
     SetOption(mpv_, "sub-auto", "no");
     SetOption(mpv_, "audio-file-auto", "no");
     SetOption(mpv_, "cover-art-auto", "no");
+    // The built-in scripts each run a Lua state on a thread of their own; nothing here uses them.
+    for (const char* script : {"osc", "load-stats-overlay", "load-osd-console", "load-auto-profiles"})
+        SetOption(mpv_, script, "no");
+    // Scaling threads default to one per core, each with its own malloc arena holding frame-sized
+    // buffers; one is enough for clips of at most 720p, drawn off the main thread.
+    SetOption(mpv_, "zimg-threads", "1");
+    // The read-ahead cache of addresses defaults to 150 MB forward and 50 MB back; a clip needs
+    // a few seconds of it. Local files are read as they play.
+    SetOption(mpv_, "demuxer-max-bytes", "16MiB");
+    SetOption(mpv_, "demuxer-max-back-bytes", "4MiB");
     // Keeping the audio output across clips makes each new clip wait for the old one's
     // buffered sound to drain.
     SetOption(mpv_, "gapless-audio", "no");
@@ -213,10 +223,9 @@ void MpvPlayer::RaiseStartedWhenDue() {
 bool MpvPlayer::TakeFrame(Bitmap& into) { return firstFrameRaised_ && frames_.Take(into); }
 
 bool MpvPlayer::TakeFrame(Texture& into) {
-    if (!TakeFrame(staging_)) return false;
-    // Frames arrive with every alpha set to 255.
-    std::swap(into.EditOpaquePixels(), staging_);
-    return true;
+    // Swapped straight into the texture, whose old pixels the renderer reuses: three frame
+    // buffers in all. Frames arrive with every alpha set to 255.
+    return firstFrameRaised_ && frames_.Fresh() && frames_.Take(into.EditOpaquePixels());
 }
 
 void MpvPlayer::Poll() {

@@ -89,7 +89,6 @@ private:
     std::uint64_t framesAtStart_ = 0;
 
     FrameExchange frames_;
-    Bitmap staging_;  // the storage a texture gave back, on its way to the renderer
     std::atomic<std::uint64_t> frameSize_;  // width << 32 | height
     std::mutex renderMutex_;
     std::condition_variable renderWake_;

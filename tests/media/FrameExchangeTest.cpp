@@ -16,8 +16,11 @@ TEST(FrameExchangeTest, TakesOnlyNewerFramesBySwappingStorage) {
     Bitmap& back = exchange.Back(4, 2);
     back.Set(0, 0, {1, 2, 3, 255});
     const auto* storage = back.pixels.data();
+    EXPECT_FALSE(exchange.Fresh());
     exchange.Publish();
+    EXPECT_TRUE(exchange.Fresh());
     ASSERT_TRUE(exchange.Take(front));
+    EXPECT_FALSE(exchange.Fresh());
     EXPECT_EQ(front.pixels.data(), storage);
     EXPECT_EQ(front.At(0, 0), (Color32{1, 2, 3, 255}));
     EXPECT_FALSE(exchange.Take(front));

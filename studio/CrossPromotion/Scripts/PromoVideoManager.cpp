@@ -28,16 +28,15 @@ void PromoVideoManager::Show(const std::optional<std::string>& url) {
         ShowDefaultPromo();
         return;
     }
-    // Play replaces whatever plays; a Stop just before it in the same frame would also stop
-    // the new video in the engine's player.
+    videoPlayer->Stop();
     videoPlayer->source = engine::VideoSource::Url;
     videoPlayer->url = *url;
     videoPlayer->Play();
 }
 
 void PromoVideoManager::ShowDefaultPromo() {
+    videoPlayer->Stop();
     if (defaultPromos.empty()) {
-        videoPlayer->Stop();
         engine::Log::Warning("PromoVideoManager -> No fallback promotion clip to show");
         return;
     }

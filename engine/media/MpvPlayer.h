@@ -25,7 +25,8 @@ namespace engine {
 // size, placed by the scale mode. The main thread calls Poll() once per frame, which delivers
 // the events of the current media to the listener, and takes the newest finished frame with
 // TakeFrame (a buffer swap, no copy). Events of media replaced by a later Open or ended by
-// Stop are dropped. Every other call is main-thread only and never waits on decoding.
+// Stop are dropped. Every other call is main-thread only and is carried out in call order,
+// before it returns (it waits for mpv's core to finish its current step, not for the media).
 class MpvPlayer {
 public:
     using Listener = std::function<void(MediaEvent, MediaError)>;

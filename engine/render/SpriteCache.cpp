@@ -3,10 +3,6 @@
 #include <bit>
 
 namespace engine {
-namespace {
-constexpr std::uint64_t kChanging = 0;  // versions start at 1
-}  // namespace
-
 std::size_t SpriteCache::Hash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::uint64_t>{}(k.texture);
     auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
@@ -19,20 +15,16 @@ std::size_t SpriteCache::Hash::operator()(const Key& k) const {
     return h;
 }
 
-bool SpriteCache::Changing(const Key& key) {
+bool SpriteCache::Moving(const Key& key) {
     if (versions_.size() > 4096) versions_.clear();
-    auto [seen, first] = versions_.try_emplace(key.textureId, key.texture);
-    if (first || seen->second == key.texture) return false;
-    if (seen->second != kChanging) {
-        seen->second = kChanging;
-        Evict(key.textureId);
-    }
-    return true;
+    auto [seen, first] = versions_.try_emplace(key.textureId, Seen{key.texture, false});
+    if (!first && seen->second.version != key.texture) seen->second = {key.texture, true};
+    return seen->second.moving;
 }
 
-void SpriteCache::Evict(std::uint64_t textureId) {
+void SpriteCache::EvictOtherVersions(std::uint64_t textureId, std::uint64_t version) {
     for (auto it = items_.begin(); it != items_.end();) {
-        if (it->first.textureId != textureId) {
+        if (it->first.textureId != textureId || it->first.texture == version) {
             ++it;
             continue;
         }
@@ -43,7 +35,7 @@ void SpriteCache::Evict(std::uint64_t textureId) {
 }
 
 const SpriteCache::Entry* SpriteCache::Get(const Key& key, const std::function<void(Entry&)>& build) {
-    if (Changing(key)) return nullptr;
+    const bool moving = Moving(key);
     auto found = map_.find(key);
     if (found != map_.end()) {
         items_.splice(items_.begin(), items_, found->second);
@@ -51,8 +43,11 @@ const SpriteCache::Entry* SpriteCache::Get(const Key& key, const std::function<v
     }
     std::size_t bytes = static_cast<std::size_t>(key.width) * key.height * 4;
     if (bytes > budget_ / 4) return nullptr;
-    std::size_t hash = Hash{}(key);
-    if (requested_.insert(hash).second) {
+    if (moving) {
+        // A new frame: the earlier ones are stale for good, and this one is drawn again until
+        // the next arrives (a 30 fps clip in a 60 fps game: twice).
+        EvictOtherVersions(key.textureId, key.texture);
+    } else if (requested_.insert(Hash{}(key)).second) {
         if (requested_.size() > 4096) requested_.clear();
         return nullptr;
     }

@@ -15,8 +15,8 @@ namespace engine {
 // UI that draws the same widgets every frame pays for the filtering once. A size is admitted on
 // its second request, so sizes that change every frame (scale tweens) never fill the cache.
 // Least recently used entries go first once the byte budget is exceeded. A texture drawn at a
-// second version is a moving picture (a video's render texture): its copies would be stale by
-// its next frame, so they are dropped and it is never cached again.
+// second version is a moving picture (a video's render texture): only its latest frame is
+// kept, admitted on its first request, since its earlier frames will never be drawn again.
 class SpriteCache {
 public:
     struct Key {
@@ -48,15 +48,19 @@ private:
     };
     using Item = std::pair<Key, Entry>;
 
-    bool Changing(const Key& key);
-    void Evict(std::uint64_t textureId);
+    struct Seen {
+        std::uint64_t version;  // the latest drawn
+        bool moving;            // drawn at more than one version
+    };
+    bool Moving(const Key& key);
+    void EvictOtherVersions(std::uint64_t textureId, std::uint64_t version);
 
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::list<Item> items_;  // most recent first
     std::unordered_map<Key, std::list<Item>::iterator, Hash> map_;
     std::unordered_set<std::size_t> requested_;
-    std::unordered_map<std::uint64_t, std::uint64_t> versions_;  // texture id -> version drawn, or kChanging
+    std::unordered_map<std::uint64_t, Seen> versions_;  // by texture id
 };
 
 }  // namespace engine

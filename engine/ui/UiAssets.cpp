@@ -20,11 +20,26 @@ std::map<std::string, FontPtr>& Fonts() {
     return cache;
 }
 
-// The game's copy of a font under the assets folder, else the Debian package's file.
+struct BundledChoice {
+    std::string assetsRoot;
+    FontPtr font;
+};
+std::map<std::string, BundledChoice>& BundledFonts() {
+    static std::map<std::string, BundledChoice> chosen;  // by file name
+    return chosen;
+}
+
+// The game's copy of a font under the assets folder, else the Debian package's file. Labels
+// ask for their fonts every frame, so the files are looked for once per assets folder.
 FontPtr BundledFont(const std::string& file, const char* systemFolder) {
+    auto& chosen = BundledFonts();
+    auto found = chosen.find(file);
+    if (found != chosen.end() && found->second.assetsRoot == Assets::Root()) return found->second.font;
     auto bundled = Assets::Resolve("generated/fonts/" + file);
-    if (bundled && std::filesystem::exists(*bundled)) return UiAssets::LoadFont(*bundled);
-    return UiAssets::LoadFont(std::string(systemFolder) + file);
+    FontPtr font = bundled && std::filesystem::exists(*bundled) ? UiAssets::LoadFont(*bundled)
+                                                                : UiAssets::LoadFont(std::string(systemFolder) + file);
+    chosen[file] = {Assets::Root(), font};
+    return font;
 }
 
 Border ReadBorder(const nlohmann::json& v, LoadContext& ctx) {
@@ -81,6 +96,7 @@ TexturePtr UiAssets::Placeholder() {
 void UiAssets::ClearCache() {
     Textures().clear();
     Fonts().clear();
+    BundledFonts().clear();
 }
 
 void FieldCodec<SpritePtr>::Read(const nlohmann::json& v, SpritePtr& out, LoadContext& ctx) {

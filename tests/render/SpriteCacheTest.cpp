@@ -31,21 +31,25 @@ TEST(SpriteCacheTest, AStillPictureIsKeptFromItsSecondDrawOn) {
     EXPECT_EQ(f.cache.Bytes(), 100u * 100 * 4);
 }
 
-TEST(SpriteCacheTest, APictureDrawnAtANewVersionIsDroppedAndNeverCachedAgain) {
+TEST(SpriteCacheTest, AMovingPictureKeepsOnlyItsLatestFrame) {
     Fixture f;
-    f.Draw(1, 1), f.Draw(1, 1);  // a still sprite, cached
-    f.Draw(2, 10), f.Draw(2, 10);  // a video's first frame, drawn twice
+    f.Draw(1, 1), f.Draw(1, 1);    // a still sprite, cached
+    f.Draw(2, 10), f.Draw(2, 10);  // a video's first frame, cached like any sprite
     ASSERT_EQ(f.cache.Count(), 2u);
 
-    // Its later frames, each drawn twice as a 30 fps clip is at 60 frames a second.
+    // Its later frames, each drawn twice as a 30 fps clip is in a 60 fps game, and at two
+    // sizes: each built once per size, the earlier frames dropped.
     for (std::uint64_t frame = 11; frame < 20; ++frame) {
-        EXPECT_FALSE(f.Draw(2, frame));
-        EXPECT_FALSE(f.Draw(2, frame));
+        for (int draw = 0; draw < 2; ++draw) {
+            EXPECT_TRUE(f.Draw(2, frame));
+            EXPECT_TRUE(f.Draw(2, frame, 50, 50));
+        }
     }
-    EXPECT_EQ(f.cache.Count(), 1u);
-    EXPECT_EQ(f.cache.Bytes(), 100u * 100 * 4);
-    EXPECT_EQ(f.builds, 2);
+    EXPECT_EQ(f.builds, 2 + 9 * 2);
+    EXPECT_EQ(f.cache.Count(), 3u);
+    EXPECT_EQ(f.cache.Bytes(), (100u * 100 + 100 * 100 + 50 * 50) * 4);
     EXPECT_TRUE(f.Draw(1, 1));  // the still sprite stays
+    EXPECT_EQ(f.builds, 2 + 9 * 2);
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include <sqlite3.h>
 
 namespace engine {
+namespace {
+
+constexpr std::chrono::milliseconds kPatience{4};
+
+}  // namespace
 
 Checkpointer::Checkpointer(std::string path, int pagesPerCheckpoint, int pageLimit)
     : path_(std::move(path)),
@@ -30,7 +35,13 @@ void Checkpointer::LogGrew(int pages) {
 }
 
 void Checkpointer::MakeRoom() {
-    if (logPages_ >= pageLimit_) CatchUp();
+    if (logPages_ < pageLimit_ / 2) return;
+    // Past half the limit a save gives the checkpoint a few milliseconds, which it nearly always
+    // needs no more than; only a disk too slow for that makes a save at the limit wait it out.
+    if (logPages_ < pageLimit_)
+        CatchUp(kPatience);
+    else
+        CatchUp(std::nullopt);
 }
 
 void Checkpointer::Request() {
@@ -41,14 +52,18 @@ void Checkpointer::Request() {
     wake_.notify_one();
 }
 
-void Checkpointer::CatchUp() {
+void Checkpointer::CatchUp(std::optional<std::chrono::milliseconds> patience) {
     std::unique_lock lock(mutex_);
     if (!connected_) return;
     // A pass already under way may have started before the last commit; the next one has not.
     const std::uint64_t target = passesBegun_ + 1;
     requested_ = true;
     wake_.notify_one();
-    passEnded_.wait(lock, [&] { return passesEnded_ >= target || !connected_; });
+    auto caughtUp = [&] { return passesEnded_ >= target || !connected_; };
+    if (patience)
+        passEnded_.wait_for(lock, *patience, caughtUp);
+    else
+        passEnded_.wait(lock, caughtUp);
 }
 
 void Checkpointer::Run() {

@@ -1,7 +1,9 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,7 +15,7 @@ namespace engine {
 class Checkpointer {
 public:
     // Checkpoints whenever a commit leaves pagesPerCheckpoint more pages in the log than the
-    // last request did; MakeRoom keeps the log near pageLimit pages.
+    // last request did; MakeRoom keeps the log below pageLimit pages.
     Checkpointer(std::string path, int pagesPerCheckpoint, int pageLimit);
     ~Checkpointer();  // stops the thread, abandoning nothing: the log stays valid
     Checkpointer(const Checkpointer&) = delete;
@@ -22,17 +24,18 @@ public:
     // Told after each commit how many pages the log holds; cheap, callable under the store's
     // lock.
     void LogGrew(int pages);
-    // Called before each commit. A log of pageLimit pages or more is checkpointed whole before
-    // the commit goes on, so that the commit starts the log over: saves back to back never give
-    // the background checkpoint a moment in which the whole log is copied, and SQLite restarts
-    // a log only then. Blocks for one checkpoint (a few milliseconds) once per pageLimit pages.
+    // Called before each commit, so that the log never exceeds pageLimit pages plus one commit:
+    // saves back to back never give the background checkpoint a moment in which the whole log
+    // is copied, and SQLite starts a log over only then. A log past half the limit is given a
+    // few milliseconds to be checkpointed whole before the commit goes on; a log at the limit
+    // as long as that takes.
     void MakeRoom();
 
 private:
     void Request();
-    // Waits until a checkpoint that began after this call has ended; at once when the thread
-    // has no connection.
-    void CatchUp();
+    // Waits until a checkpoint that began after this call has ended, or patience has passed;
+    // returns at once when the thread has no connection.
+    void CatchUp(std::optional<std::chrono::milliseconds> patience);
     void Run();
 
     const std::string path_;

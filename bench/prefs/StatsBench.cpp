@@ -1,9 +1,11 @@
 // The category stats at catalogue size: one SaveStats (serialise + store save) and one
 // RefreshStats of a known clip with 5,000 clips registered, the LoadStats of start-up, and the
-// catalogue start-up itself: 5,000 clips reported one by one, each saving the stats.
+// catalogue start-up itself: 5,000 clips reported one by one, each saving the stats, with the
+// largest the store's write-ahead log grew meanwhile.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,11 +73,15 @@ void CatalogueStartUp() {
     controller->LoadStats();
     std::vector<double> calls;
     calls.reserve(kClips);
+    std::uintmax_t largestLog = 0;
     for (int i = 0; i < kClips; ++i) {
         const std::string key = Utils::GetPrankKey(i);
         const auto start = std::chrono::steady_clock::now();
         controller->RefreshStats("1", key);
         calls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::error_code absent;
+        const std::uintmax_t log = std::filesystem::file_size(folder.File("prefs.db-wal"), absent);
+        if (!absent) largestLog = std::max(largestLog, log);
     }
     engine::PlayerPrefs::Close();
     double total = 0;
@@ -84,6 +90,7 @@ void CatalogueStartUp() {
     std::printf("catalogue_startup_refresh_5000_total: %.1f ms\n", total);
     std::printf("catalogue_startup_refresh_p99: %.3f ms\n", calls[calls.size() * 99 / 100]);
     std::printf("catalogue_startup_refresh_max: %.3f ms\n", calls.back());
+    std::printf("catalogue_startup_log_largest: %.1f MB\n", static_cast<double>(largestLog) / (1 << 20));
 }
 
 }  // namespace

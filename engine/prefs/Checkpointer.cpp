@@ -5,7 +5,7 @@
 namespace engine {
 namespace {
 
-constexpr std::chrono::milliseconds kPatience{4};
+constexpr std::chrono::milliseconds kPatience{2};
 
 }  // namespace
 
@@ -36,8 +36,9 @@ void Checkpointer::LogGrew(int pages) {
 
 void Checkpointer::MakeRoom() {
     if (logPages_ < pageLimit_ / 2) return;
-    // Past half the limit a save gives the checkpoint a few milliseconds, which it nearly always
-    // needs no more than; only a disk too slow for that makes a save at the limit wait it out.
+    // Past half the limit each save gives the checkpoint a few milliseconds, which it nearly
+    // always needs no more than: a slow disk slows saves a little over many frames instead of
+    // stalling one. Only a disk too slow even for that makes a save at the limit wait it out.
     if (logPages_ < pageLimit_)
         CatchUp(kPatience);
     else

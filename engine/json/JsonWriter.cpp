@@ -1,6 +1,5 @@
 #include "engine/json/JsonWriter.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -37,38 +36,10 @@ std::size_t Utf8Length(std::string_view s) {
     return 0;
 }
 
-// Bytes written as they are: printable ASCII other than the quote and the backslash.
-constexpr std::array<bool, 256> kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-    return plain;
-}();
-
-// Whether any of the 8 bytes in word needs escaping: a control byte, a quote, a backslash or a
-// byte of a multi-byte sequence (checked one by one afterwards).
-constexpr bool NeedsEscape(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    const std::uint64_t below0x20 = (word - 0x20 * kOnes) & ~word & kHigh;
-    return (below0x20 | hasZero(word ^ ('"' * kOnes)) | hasZero(word ^ ('\\' * kOnes)) | (word & kHigh)) != 0;
-}
-
-// Keys and clip names are nearly always plain: eight bytes per step, then byte by byte.
-std::size_t PlainPrefix(std::string_view s) {
-    std::size_t n = 0;
-    for (std::uint64_t word; n + 8 <= s.size(); n += 8) {
-        std::memcpy(&word, s.data() + n, 8);
-        if (NeedsEscape(word)) break;
-    }
-    while (n < s.size() && kPlain[static_cast<unsigned char>(s[n])]) ++n;
-    return n;
-}
-
 void AppendEscaped(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    std::size_t i = PlainPrefix(s);
+    std::size_t i = JsonWriter::PlainPrefix(s);
     out.append(s.data(), i);
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -92,7 +63,7 @@ void AppendEscaped(std::string& out, std::string_view s) {
             }
             ++i;
         }
-        const std::size_t plain = PlainPrefix(s.substr(i));
+        const std::size_t plain = JsonWriter::PlainPrefix(s.substr(i));
         out.append(s.data() + i, plain);
         i += plain;
     }

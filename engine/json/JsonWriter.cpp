@@ -1,5 +1,6 @@
 #include "engine/json/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -70,13 +71,6 @@ void AppendEscaped(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
-template <class N>
-void AppendNumber(std::string& out, N value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
 }  // namespace
 
 std::string JsonWriter::EscapedKeyText(std::string_view name) {
@@ -86,18 +80,30 @@ std::string JsonWriter::EscapedKeyText(std::string_view name) {
     return text;
 }
 
-void JsonWriter::AppendString(std::string_view value) { AppendEscaped(out_, value); }
+void JsonWriter::Enlarge(std::size_t size) { out_.resize(std::max(size, 2 * out_.size())); }
 
-void JsonWriter::Int(std::int64_t value) {
-    Separate();
-    AppendNumber(out_, value);
+void JsonWriter::String(std::string_view value) {
+    if (IsPlain(value)) {
+        char* at = Item(value.size() + 2);
+        *at++ = '"';
+        std::memcpy(at, value.data(), value.size());
+        at[value.size()] = '"';
+    } else {
+        std::string escaped;
+        AppendEscaped(escaped, value);
+        std::memcpy(Item(escaped.size()), escaped.data(), escaped.size());
+    }
     comma_ = true;
 }
 
+void JsonWriter::Int(std::int64_t value) {
+    char digits[24];
+    Plain(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
+}
+
 void JsonWriter::UInt(std::uint64_t value) {
-    Separate();
-    AppendNumber(out_, value);
-    comma_ = true;
+    char digits[24];
+    Plain(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
 }
 
 void JsonWriter::Float(float value) { Real(ShortestText(value), std::isfinite(value)); }
@@ -106,16 +112,9 @@ void JsonWriter::Double(double value) { Real(ShortestText(value), std::isfinite(
 
 void JsonWriter::Real(const std::string& text, bool finite) {
     if (!finite) return String(text);
-    Separate();
-    out_.append(text);
-    if (text.find_first_of(".eE") == std::string::npos) out_.append(".0");
-    comma_ = true;
+    Plain(text.find_first_of(".eE") == std::string::npos ? text + ".0" : text);
 }
 
-void JsonWriter::Value(const Json& value) {
-    Separate();
-    out_.append(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-    comma_ = true;
-}
+void JsonWriter::Value(const Json& value) { Plain(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 }  // namespace engine

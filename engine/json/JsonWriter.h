@@ -16,29 +16,27 @@ public:
     JsonWriter() = default;
     // Writes into buffer's storage (its text is dropped), so that a caller writing the same
     // large record again and again allocates once.
-    explicit JsonWriter(std::string buffer) : out_(std::move(buffer)) { out_.clear(); }
+    explicit JsonWriter(std::string buffer) : out_(std::move(buffer)) { out_.resize(out_.capacity()); }
 
-    void BeginObject() { Open('{'); }
+    void BeginObject() { *Item(1) = '{'; comma_ = false; }
     void EndObject() { Close('}'); }
-    void BeginArray() { Open('['); }
+    void BeginArray() { *Item(1) = '['; comma_ = false; }
     void EndArray() { Close(']'); }
     void Key(std::string_view name) {
         if (IsPlain(name)) {
-            char* at = Grow(name.size() + 3);
+            char* at = Item(name.size() + 3);
             *at++ = '"';
             std::memcpy(at, name.data(), name.size());
             at[name.size()] = '"';
             at[name.size() + 1] = ':';
         } else {
-            Separate();
-            AppendString(name);
-            out_.push_back(':');
+            EscapedKey(EscapedKeyText(name));
         }
         comma_ = false;
     }
     // A key already written as JSON with its colon, e.g. "\"watched\":" (see EscapedKeyText).
     void EscapedKey(std::string_view escaped) {
-        std::memcpy(Grow(escaped.size()), escaped.data(), escaped.size());
+        std::memcpy(Item(escaped.size()), escaped.data(), escaped.size());
         comma_ = false;
     }
     static std::string EscapedKeyText(std::string_view name);
@@ -52,15 +50,14 @@ public:
     void Float(float value);
     void Double(double value);
     // Invalid UTF-8 is written as U+FFFD so that the output is always valid JSON.
-    void String(std::string_view value) {
-        Separate();
-        AppendString(value);
-        comma_ = true;
-    }
+    void String(std::string_view value);
     void Value(const Json& value);
 
-    const std::string& Text() const { return out_; }
-    std::string Take() { return std::move(out_); }
+    std::string Take() {
+        out_.resize(size_);
+        size_ = 0;
+        return std::move(out_);
+    }
 
     // Whether text is written as it is between quotes: printable ASCII without quotes or
     // backslashes. Checked eight bytes at a time, as keys and clip names nearly always are.
@@ -87,35 +84,34 @@ private:
         return (below0x20 | hasZero(word ^ ('"' * kOnes)) | hasZero(word ^ ('\\' * kOnes)) | (word & kHigh)) != 0;
     }
 
-    // Room for size more bytes after the separating comma (if one is due), in one step.
-    char* Grow(std::size_t size) {
-        const std::size_t at = out_.size();
-        out_.resize(at + comma_ + size);
-        char* p = out_.data() + at;
-        if (comma_) *p++ = ',';
-        return p;
+    // Room for size more bytes at the end of the text, which is out_'s first size_ bytes; out_
+    // itself only grows (doubling), so a token costs a compare and a copy.
+    char* Room(std::size_t size) {
+        if (size_ + size > out_.size()) Enlarge(size_ + size);
+        char* at = out_.data() + size_;
+        size_ += size;
+        return at;
     }
-    // A comma goes before every key and every value that does not follow a key or stand first
-    // in its container.
-    void Separate() {
-        if (comma_) out_.push_back(',');
-    }
-    void Open(char bracket) {
-        *Grow(1) = bracket;
-        comma_ = false;
+    // The same after the comma that goes before every key and every value that does not follow
+    // a key or stand first in its container.
+    char* Item(std::size_t size) {
+        char* at = Room(comma_ + size);
+        if (comma_) *at++ = ',';
+        return at;
     }
     void Close(char bracket) {
-        out_.push_back(bracket);
+        *Room(1) = bracket;
         comma_ = true;
     }
     void Plain(std::string_view text) {
-        std::memcpy(Grow(text.size()), text.data(), text.size());
+        std::memcpy(Item(text.size()), text.data(), text.size());
         comma_ = true;
     }
-    void AppendString(std::string_view value);
+    void Enlarge(std::size_t size);
     void Real(const std::string& text, bool finite);
 
     std::string out_;
+    std::size_t size_ = 0;
     bool comma_ = false;
 };
 

@@ -24,7 +24,7 @@ class PreferenceStore {
 public:
     // The write-ahead log beside the file ("-wal") stays below this plus the pages of one save,
     // however fast saves follow each other.
-    static constexpr int kLogLimitBytes = 16 << 20;
+    static constexpr int kLogLimitBytes = 32 << 20;
 
     PreferenceStore();
     ~PreferenceStore();

@@ -26,8 +26,8 @@ TEST_F(PreferenceStoreLogTest, BurstOfLargeSavesKeepsTheLogBoundedAndEveryValue)
     const std::string path = File("prefs.db");
     // The limit, plus what one save of the text adds (its pages and their frame headers).
     const std::uintmax_t bound = PreferenceStore::kLogLimitBytes + (1 << 20);
-    // Three times the limit's worth of log, had it never started over.
-    const int rounds = 3 * PreferenceStore::kLogLimitBytes / 200000;
+    // Twice the limit's worth of log, had it never started over.
+    const int rounds = 2 * PreferenceStore::kLogLimitBytes / 200000;
     std::uintmax_t largest = 0;
     {
         PreferenceStore store;

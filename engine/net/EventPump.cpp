@@ -6,8 +6,10 @@
 namespace engine::net {
 
 EventPump& EventPump::Default() {
-    static EventPump pump;
-    return pump;
+    // Never destroyed: the HTTP worker may still deliver a stream's data while the process
+    // runs its exit handlers, and a pump destroyed before it would take the post in freed memory.
+    static EventPump* pump = new EventPump();
+    return *pump;
 }
 
 EventPump::EventPump(std::chrono::microseconds budget) : budget_(budget) {}

@@ -3,6 +3,7 @@
 #include <bit>
 
 namespace engine {
+
 std::size_t SpriteCache::Hash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::uint64_t>{}(k.texture);
     auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };

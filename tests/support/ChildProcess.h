@@ -114,7 +114,7 @@ public:
     int Stop(int signal) {
         if (pid_ <= 0) return -1;
         ::kill(pid_, signal);
-        return Reap(0);
+        return Reap();
     }
     // The exit status, or -1 when it has not ended within `seconds` (it keeps running).
     int Wait(double seconds) {
@@ -130,12 +130,12 @@ public:
         }
         return -1;
     }
-    int Wait() { return pid_ > 0 ? Reap(0) : -1; }
+    int Wait() { return pid_ > 0 ? Reap() : -1; }
 
 private:
-    int Reap(int flags) {
+    int Reap() {
         int status = 0;
-        ::waitpid(pid_, &status, flags);
+        ::waitpid(pid_, &status, 0);
         pid_ = -1;
         return ExitStatus(status);
     }

@@ -11,12 +11,20 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Checkpointer.h"
+#include "engine/prefs/ChunkTable.h"
+#include "engine/prefs/SqliteStatement.h"
 
 namespace engine {
 namespace {
 
-// Stored in the kind column; the same order as PreferenceStore::Value's alternatives.
-enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
+using sqlite::ColumnBytes;
+using sqlite::Prepare;
+using sqlite::Run;
+using sqlite::Statement;
+
+// Stored in the kind column; the first three in the order of PreferenceStore::Value's
+// alternatives. A chunked string's row holds no value: its bytes are in the chunk table.
+enum Kind : int { kInt = 0, kFloat = 1, kString = 2, kChunkedString = 3 };
 
 constexpr const char* kPageSize = "PRAGMA page_size=16384";
 // Each time the log grows by this much it is copied into the file in the background: small
@@ -27,34 +35,11 @@ constexpr int kCheckpointBytes = 1 << 20;
 constexpr const char* kSecureDelete = "PRAGMA secure_delete=FAST";
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kClear = "DELETE FROM prefs";
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kErase = "DELETE FROM prefs WHERE key = ?1";
-
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement Prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    return Statement(statement);
-}
-
-// Steps a statement that gives no rows and readies it for the next use.
-bool Run(sqlite3_stmt* statement) {
-    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_reset(statement);
-    return ok;
-}
-
-std::string ColumnBytes(sqlite3_stmt* statement, int column) {
-    const void* bytes = sqlite3_column_blob(statement, column);
-    int size = sqlite3_column_bytes(statement, column);
-    return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size)) : std::string();
-}
 
 // Hands the copying of a grown log to the checkpointer, in place of SQLite's checkpoints at
 // commit, which flush the disk on the committing thread.
@@ -92,6 +77,7 @@ struct PreferenceStore::Statements {
     Statement rollback;
     Statement upsert;
     Statement erase;
+    Statement clear;
 };
 
 PreferenceStore::PreferenceStore() = default;
@@ -162,14 +148,20 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
     if (code != SQLITE_OK) return fail(code);
     if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
 
-    // Large pages cut the writes a save of the ~200 KB category stats takes (the size only
-    // applies to a new file).
+    // Large pages keep the tree of a large value's pieces shallow, which makes its saves
+    // cheaper than with small ones (the size only applies to a new file).
     code = sqlite3_exec(db, kPageSize, nullptr, nullptr, nullptr);
     if (code == SQLITE_OK) code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code);
-
     Statement select = Prepare(db, "SELECT key, kind, value FROM prefs");
     if (!select) return fail(sqlite3_errcode(db));
+    // A store made before large values were chunked gains the chunk table here and moves each
+    // such value into it at the value's next save.
+    code = sqlite3_exec(db, ChunkTable::kSchema, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    const int pageSize = std::max(512, std::atoi(FirstValue(db, "PRAGMA page_size", code).c_str()));
+    std::unique_ptr<ChunkTable> chunks = ChunkTable::Create(db, pageSize);
+    if (!chunks) return fail(sqlite3_errcode(db));
     values_.clear();
     while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
         std::string key = ColumnBytes(select.get(), 0);
@@ -182,6 +174,12 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
                                               : static_cast<float>(sqlite3_column_double(select.get(), 2));
                 break;
             case kString: values_[std::move(key)] = ColumnBytes(select.get(), 2); break;
+            case kChunkedString: {
+                std::string value;
+                if (const int read = chunks->Read(key, value); read != SQLITE_DONE) return fail(read);
+                values_[std::move(key)] = std::move(value);
+                break;
+            }
             default: break;  // a kind written by a later version: left in the file, unseen here
         }
     }
@@ -207,15 +205,16 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
     statements->rollback = Prepare(db, "ROLLBACK");
     statements->upsert = Prepare(db, kUpsert);
     statements->erase = Prepare(db, kErase);
+    statements->clear = Prepare(db, kClear);
     if (!statements->begin || !statements->commit || !statements->rollback || !statements->upsert ||
-        !statements->erase)
+        !statements->erase || !statements->clear)
         return fail(sqlite3_errcode(db));
 
-    const int pageSize = std::max(512, std::atoi(FirstValue(db, "PRAGMA page_size", code).c_str()));
     auto checkpointer = std::make_unique<Checkpointer>(path, kCheckpointBytes / pageSize, kLogLimitBytes / pageSize);
     sqlite3_wal_hook(db, WalHook, checkpointer.get());
     db_ = db;
     statements_ = std::move(statements);
+    chunks_ = std::move(chunks);
     checkpointer_ = std::move(checkpointer);
     path_ = path;
     return {SQLITE_OK, {}};
@@ -229,6 +228,7 @@ void PreferenceStore::Close() {
 void PreferenceStore::CloseLocked() {
     SaveLocked();
     checkpointer_.reset();
+    chunks_.reset();
     statements_.reset();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -340,7 +340,7 @@ bool PreferenceStore::SaveLocked() {
 std::string PreferenceStore::Commit() {
     checkpointer_->MakeRoom();
     bool ok = Run(statements_->begin.get());
-    if (ok && clearFile_) ok = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && clearFile_) ok = Run(statements_->clear.get()) && chunks_->EraseAll();
     for (auto key = changed_.begin(); ok && key != changed_.end(); ++key) {
         auto it = values_.find(*key);
         ok = Write(*key, it == values_.end() ? nullptr : &it->second);
@@ -349,15 +349,28 @@ std::string PreferenceStore::Commit() {
     if (ok) return {};
     std::string failure = sqlite3_errmsg(db_);
     Run(statements_->rollback.get());
+    chunks_->Forget();
     return failure;
 }
 
 // Writes one key's value, or removes the key when value is null.
 bool PreferenceStore::Write(const std::string& key, const Value* value) {
-    sqlite3_stmt* statement = value ? statements_->upsert.get() : statements_->erase.get();
+    if (!value) return EraseRow(key) && chunks_->Erase(key);
+    const std::string* text = std::get_if<std::string>(value);
+    if (text && chunks_->Holds(text->size())) {
+        // The key's row changes only when the value moves into the chunk table.
+        if (!chunks_->Knows(key) && !UpsertRow(key, kChunkedString, nullptr)) return false;
+        return chunks_->Write(key, *text);
+    }
+    return UpsertRow(key, static_cast<int>(value->index()), value) && chunks_->Erase(key);
+}
+
+// Sets key's row to kind and value; a null value leaves the row's value empty.
+bool PreferenceStore::UpsertRow(const std::string& key, int kind, const Value* value) {
+    sqlite3_stmt* statement = statements_->upsert.get();
     sqlite3_bind_blob64(statement, 1, key.data(), key.size(), SQLITE_STATIC);
+    sqlite3_bind_int(statement, 2, kind);
     if (value) {
-        sqlite3_bind_int(statement, 2, static_cast<int>(value->index()));
         std::visit(
             [statement](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -370,9 +383,13 @@ bool PreferenceStore::Write(const std::string& key, const Value* value) {
             },
             *value);
     }
-    const bool ok = Run(statement);
-    sqlite3_clear_bindings(statement);
-    return ok;
+    return Run(statement);
+}
+
+bool PreferenceStore::EraseRow(const std::string& key) {
+    sqlite3_stmt* statement = statements_->erase.get();
+    sqlite3_bind_blob64(statement, 1, key.data(), key.size(), SQLITE_STATIC);
+    return Run(statement);
 }
 
 }  // namespace engine

@@ -14,11 +14,13 @@ struct sqlite3_stmt;
 namespace engine {
 
 class Checkpointer;
+class ChunkTable;
 
 // A durable key-value store of 32-bit integers, 32-bit floats and strings, kept in an SQLite
 // file. Writes change memory only; Save() commits the keys changed since the last save in one
 // transaction, so a process killed at any instant leaves each key with its old or its new value.
-// Keys and values are byte strings: any content comes back exactly. Each call takes a lock, so
+// Keys and values are byte strings: any content comes back exactly. A large string is kept in
+// pieces, so a save of one that changed a little writes little. Each call takes a lock, so
 // another thread may call it too.
 class PreferenceStore {
 public:
@@ -77,6 +79,8 @@ private:
     // Empty when the changes were committed; else why not (the file is as it was).
     std::string Commit();
     bool Write(const std::string& key, const Value* value);
+    bool UpsertRow(const std::string& key, int kind, const Value* value);
+    bool EraseRow(const std::string& key);
 
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Value> values_;
@@ -86,6 +90,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
+    std::unique_ptr<ChunkTable> chunks_;
     std::unique_ptr<Checkpointer> checkpointer_;
 };
 

@@ -8,10 +8,10 @@ using engine::PreferenceStore;
 
 namespace {
 
-// A stats-like text of about 200 KB whose length changes with round, so that every save
-// rewrites all of its pages instead of the few that differ.
+// About 200 KB that differ from those of the round before at every byte, so that every save
+// rewrites all of the value's pages instead of the few that differ.
 std::string LargeText(int round) {
-    std::string text(200000 + round % 7, 'a');
+    std::string text(200000 + round % 7, static_cast<char>('a' + round % 26));
     text.replace(0, std::to_string(round).size(), std::to_string(round));
     return text;
 }

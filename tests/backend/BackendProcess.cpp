@@ -27,7 +27,7 @@ std::string BackendProcess::Binary() { return testsupport::BackendBinary(); }
 std::pair<int, std::string> BackendProcess::Run(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {Binary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    testsupport::ChildProcess process(argv, {.captureStdout = true});
+    testsupport::ChildProcess process(argv, {.captureStdout = true, .stderrFile = {}});
     std::string out = process.ReadAll();
     return {process.Wait(), out};
 }

@@ -80,6 +80,17 @@ TEST_F(StatsManagerTest, CountersAndBarsEndAtTheSharesOfTheTallies) {
     }
 }
 
+TEST_F(StatsManagerTest, AScreenWithoutTransitionsShowsTheSharesAtOnce) {
+    stats->transitionIn = nullptr;
+    stats->transitionOut = nullptr;
+    stats->Show(1, 3);
+    runtime.Step(1.0 / 60);
+    EXPECT_EQ(stats->textLaughers->text, "0") << "the count-up begins without waiting for a transition";
+    runtime.Run(4.0, 1.0 / 60);
+    EXPECT_EQ(stats->textLaughersPercent->text, "25%");
+    EXPECT_EQ(stats->textNotLaughersPercent->text, "75%");
+}
+
 TEST_F(StatsManagerTest, CounterStepsFollowTheAnimationLength) {
     EXPECT_EQ(StatsManager::CounterStep(1000, 2.5f), 27);
     EXPECT_EQ(StatsManager::CounterStep(75, 2.5f), 2);

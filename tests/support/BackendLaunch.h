@@ -28,7 +28,7 @@ struct RunningBackend {
 inline RunningBackend ServeBackend(const std::string& dataDir, int port, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args = {BackendBinary(), "serve", "--data", dataDir, "--port", std::to_string(port)};
     args.insert(args.end(), extra.begin(), extra.end());
-    RunningBackend backend{std::make_unique<ChildProcess>(args, ChildProcess::Streams{.captureStdout = true}), {}};
+    RunningBackend backend{std::make_unique<ChildProcess>(args, ChildProcess::Streams{.captureStdout = true, .stderrFile = {}}), {}};
     std::string line = backend.process->ReadLine();
     const std::string prefix = "listening on ";
     if (!line.starts_with(prefix + "http://")) throw std::runtime_error("snortlock-backend did not start: '" + line + "'");

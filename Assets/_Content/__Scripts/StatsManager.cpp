@@ -68,8 +68,7 @@ void StatsManager::Show(std::int32_t laughers, std::int32_t notLaughers) {
 
 engine::Routine StatsManager::Showing(std::int32_t laughers, std::int32_t notLaughers, float laughersPercent,
                                       float notLaughersPercent) {
-    transitionIn->Transit();
-    co_await engine::WaitForSeconds(0.75f * transitionIn->duration);
+    co_await engine::WaitForSeconds(0.75f * GameController::Transit(transitionIn));
     StartCoroutine(FlashingStatText(textLaughers, laughers, true, "", ""));
     StartCoroutine(FlashingStatText(textNotLaughers, notLaughers, true, "", ""));
     StartCoroutine(FlashingStatText(textLaughersPercent, Percent(laughersPercent), false, "", "%"));
@@ -104,8 +103,7 @@ engine::Routine StatsManager::FlashingStatText(engine::Ref<engine::Text> statTex
 void StatsManager::NextPrank() { StartCoroutine(Hiding()); }
 
 engine::Routine StatsManager::Hiding() {
-    transitionOut->Transit();
-    co_await engine::WaitForSeconds(transitionOut->duration);
+    co_await engine::WaitForSeconds(GameController::Transit(transitionOut));
     PromoVideoManager::Instance()->Hide();
     GameController::Instance()->NextPrank(false);
 }

@@ -42,6 +42,11 @@ public:
         Replace([obj, key](const Entry& e) { return e.owner == obj && e.method == key; }, true);
     }
 
+    // Removes every handler obj subscribed, for a listener that goes away with some attached.
+    void UnsubscribeAll(const void* obj) {
+        Replace([obj](const Entry& e) { return e.owner == obj; });
+    }
+
     void Raise(Args... args) const {
         auto snapshot = list_.load();
         for (const auto& e : *snapshot) e.handler(args...);

@@ -49,8 +49,9 @@ protected:
         controller = services->AddComponent<GameController>();
         // Only the stats registration is under test here, not the challenge flow.
         controller->SetEnabled(false);
-        services->AddComponent<PushNotificationManager>();
+        // In the main scene's order: the push manager after the Firebase manager.
         auto* manager = services->AddComponent<FirebaseManager>();
+        services->AddComponent<PushNotificationManager>();
         if (author) author(*manager);
         return manager;
     }
@@ -226,6 +227,17 @@ TEST_F(FirebaseFlow, ASecondManagerRemovesItselfAndLeavesThePushHandlersOn) {
     EXPECT_FALSE(second);
     EXPECT_EQ(FirebaseManager::Instance(), manager);
     EXPECT_EQ(engine::backend::Messaging::TokenReceived.Count(), 1u);
+}
+
+// The services object goes from its last component to its first: the push manager before the
+// Firebase manager, which then finds no instance to detach. A message after that must reach
+// nobody.
+TEST_F(FirebaseFlow, ADestroyedPushManagerHearsNoMoreMessages) {
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-"); }));
+    runtime.reset();
+    EXPECT_EQ(engine::backend::Messaging::TokenReceived.Count(), 0u);
+    EXPECT_EQ(engine::backend::Messaging::MessageReceived.Count(), 0u);
 }
 
 TEST_F(FirebaseFlow, PushMessagesAreLoggedAndEarlyOnesCountAsOpens) {

@@ -22,6 +22,14 @@ void PushNotificationManager::UnsubscribeToEvents() {
     Messaging::MessageReceived.Unsubscribe(this, &PushNotificationManager::OnMessageReceived);
 }
 
+void PushNotificationManager::OnDestroy() {
+    // Whoever attached the handlers may not find this instance to take them off again (at quit,
+    // or when destroyed first), and a message arriving after must not reach a freed component.
+    Messaging::TokenReceived.UnsubscribeAll(this);
+    Messaging::MessageReceived.UnsubscribeAll(this);
+    Singleton::OnDestroy();
+}
+
 void PushNotificationManager::OnTokenReceived(const engine::backend::TokenReceivedEventArgs& token) {
     engine::Log::Info("Received Registration Token: " + token.Token);
 }

@@ -10,6 +10,7 @@ class PushNotificationManager : public Singleton<PushNotificationManager> {
 public:
     void SubscribeToEvents();
     void UnsubscribeToEvents();
+    void OnDestroy() override;
 
 private:
     void OnTokenReceived(const engine::backend::TokenReceivedEventArgs& token);

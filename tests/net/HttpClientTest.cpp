@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "TestSupport.h"
 #include "engine/core/MainThread.h"
@@ -38,6 +40,13 @@ protected:
                 for (const char* p : parts) sink.write(p, std::strlen(p));
                 sink.done();
                 return true;
+            });
+        });
+        server.Http().Get("/open", [](const httplib::Request&, httplib::Response& res) {
+            // A stream that never ends by itself: a comment line every 20 ms until the client goes.
+            res.set_chunked_content_provider("text/event-stream", [](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return sink.write(":\n", 2);
             });
         });
         server.Start();
@@ -145,9 +154,19 @@ TEST_F(HttpClientTest, StreamsFeedTheParserAcrossSplitLinesAndCancelStopsCallbac
     EXPECT_EQ(events[0].event, "put");
     EXPECT_EQ(events[0].data, "{\"a\":1}");
 
+    // Streams that cannot end by themselves, canceled before they start and while data flows.
+    request.url = server.Url() + "/open";
     std::atomic<bool> canceledEnded{false};
-    auto id = client.Stream(request, [](std::string_view) { return true; }, [&](const HttpResponse&) { canceledEnded = true; });
-    client.Cancel(id);
+    std::atomic<int> chunks{0};
+    auto early = client.Stream(request, [](std::string_view) { return true; }, [&](const HttpResponse&) { canceledEnded = true; });
+    client.Cancel(early);
+    auto flowing = client.Stream(request, [&](std::string_view) {
+                                     ++chunks;
+                                     return true;
+                                 },
+                                 [&](const HttpResponse&) { canceledEnded = true; });
+    ASSERT_TRUE(PumpUntil([&] { return chunks.load() > 0; }));
+    client.Cancel(flowing);
     ASSERT_TRUE(PumpUntil([&] { return client.ActiveCount() == 0; }));
     EXPECT_FALSE(canceledEnded.load());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +81,10 @@ protected:
         ASSERT_TRUE(engine::gameservices::GameServices::Default().Open(folder.Path("gameservices.db")));
     }
     void TearDown() override {
+        // What the game said is the first thing a failure needs, and the capture hides it.
+        if (HasFailure())
+            for (const auto& line : log.Lines())
+                std::fprintf(stderr, "[%s] %s\n", engine::Log::LevelName(line.level), line.text.c_str());
         runtime.reset();
         backend.Stop();
         clips.Stop();

@@ -111,29 +111,38 @@ void GameServices::Sync() {
         return;
     }
     std::weak_ptr<GameServices*> self = self_;
-    std::shared_ptr<GameServicesRemote> remote = remote_;
+    // Weak: a remote that keeps its pending completions must not keep itself alive through them.
+    std::weak_ptr<GameServicesRemote> remote = remote_;
     for (const auto& [id, record] : records_.achievements) {
         std::string flight = "a:" + id;
         if (!record.unlocked || record.sent || !inFlight_.insert(flight).second) continue;
-        remote->SendAchievement(id, [self, remote, flight, id](const std::string& error) {
-            auto alive = self.lock();
-            if (!alive || !*alive || (*alive)->remote_ != remote) return;
-            if (error.empty()) (*alive)->records_.achievements[id].sent = true;
-            (*alive)->Settle(flight, error);
+        remote_->SendAchievement(id, [self, remote, flight, id](const std::string& error) {
+            GameServices* owner = Owner(self, remote);
+            if (!owner) return;
+            if (error.empty()) owner->records_.achievements[id].sent = true;
+            owner->Settle(flight, error);
         });
     }
     for (const auto& [board, record] : records_.leaderboards) {
         std::string flight = "l:" + board;
         if (record.best <= record.sent || !inFlight_.insert(flight).second) continue;
         std::int64_t best = record.best;
-        remote->SendScore(board, best, [self, remote, flight, board, best](const std::string& error) {
-            auto alive = self.lock();
-            if (!alive || !*alive || (*alive)->remote_ != remote) return;
-            ScoreRecord& stored = (*alive)->records_.leaderboards[board];
+        remote_->SendScore(board, best, [self, remote, flight, board, best](const std::string& error) {
+            GameServices* owner = Owner(self, remote);
+            if (!owner) return;
+            ScoreRecord& stored = owner->records_.leaderboards[board];
             if (error.empty()) stored.sent = std::max(stored.sent, best);
-            (*alive)->Settle(flight, error);
+            owner->Settle(flight, error);
         });
     }
+}
+
+GameServices* GameServices::Owner(const std::weak_ptr<GameServices*>& self,
+                                 const std::weak_ptr<GameServicesRemote>& remote) {
+    auto alive = self.lock();
+    if (!alive || !*alive) return nullptr;
+    auto sentTo = remote.lock();
+    return sentTo && (*alive)->remote_ == sentTo ? *alive : nullptr;
 }
 
 void GameServices::Settle(const std::string& flight, const std::string& error) {
@@ -153,12 +162,12 @@ void GameServices::ScheduleRetry() {
     if (retryScheduled_ || !remote_) return;
     retryScheduled_ = true;
     std::weak_ptr<GameServices*> self = self_;
-    std::shared_ptr<GameServicesRemote> remote = remote_;
+    std::weak_ptr<GameServicesRemote> remote = remote_;
     remote_->After(retryDelay_, [self, remote] {
-        auto alive = self.lock();
-        if (!alive || !*alive || (*alive)->remote_ != remote) return;
-        (*alive)->retryScheduled_ = false;
-        (*alive)->Sync();
+        GameServices* owner = Owner(self, remote);
+        if (!owner) return;
+        owner->retryScheduled_ = false;
+        owner->Sync();
     });
     retryDelay_ = std::min(retryDelay_ * 2, kLastRetry);
 }

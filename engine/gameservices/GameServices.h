@@ -60,6 +60,9 @@ public:
 private:
     void Persist();
     void ScheduleRetry();
+    // The services a completion belongs to; null once they are gone or use another remote.
+    static GameServices* Owner(const std::weak_ptr<GameServices*>& self,
+                               const std::weak_ptr<GameServicesRemote>& remote);
     void Settle(const std::string& flight, const std::string& error);
 
     PreferenceStore store_;

@@ -171,6 +171,17 @@ TEST_F(GameServicesTest, AnswersForAGoneClientOrAReplacedRemoteAreIgnored) {
     other->RunLater();
 }
 
+TEST_F(GameServicesTest, AReplacedRemoteHoldingUnansweredSendsIsFreed) {
+    services->SetRemote(remote);
+    services->Unlock("sharer5times");
+    services->SubmitScore("winners", 3);
+    ASSERT_EQ(remote->sends.size(), 2u);  // never to be answered
+    std::weak_ptr<ManualRemote> replaced = remote;
+    services->SetRemote(std::make_shared<ManualRemote>());
+    remote.reset();
+    EXPECT_TRUE(replaced.expired()) << "the pending answers keep the remote they were sent to";
+}
+
 TEST_F(GameServicesTest, UnreadableRecordsStartOverAndSayWhy) {
     services->Close();
     {

@@ -7,7 +7,8 @@ dir=build/release; args=(-DCMAKE_BUILD_TYPE=Release)
 if [ "${1:-}" = "--sanitize" ]; then
     # -O1 with line tables only: sanitizer reports keep file:line, the build stays short.
   dir=build/asan; args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DSNORTLOCK_SANITIZE=ON -DSNORTLOCK_BENCH=OFF)
-  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+  # A leak fails its test too: the suite frees what it makes.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
 fi
 ensure_packages
 prepare_assets

@@ -109,6 +109,12 @@ protected:
         field->onEndEdit.AddListener([this](std::string v) { ended.push_back(v); });
         runtime.Step(1.0 / 60);
     }
+    // The field ends its edit when the scene goes, after this fixture's vectors are gone.
+    void TearDown() override {
+        field->onValueChanged.RemoveAllListeners();
+        field->onEndEdit.RemoveAllListeners();
+        WidgetTest::TearDown();
+    }
     InputField* field = nullptr;
     Text* label = nullptr;
     Text* hint = nullptr;

@@ -21,6 +21,12 @@ ClosedLocations::ClosedLocations(Store& store) : store_(store) {
     }
 }
 
+Json ClosedLocations::ToJson(const Locations& locations) {
+    Json list = Json::array();
+    for (const auto& [text, location] : locations) list.push_back(text);
+    return list;
+}
+
 bool ClosedLocations::Covers(const DbPath& path) const {
     std::lock_guard lock(mutex_);
     for (const auto& [text, location] : closed_)
@@ -37,9 +43,7 @@ ClosedLocations::Locations ClosedLocations::Update(const std::function<void(Loca
     std::lock_guard lock(mutex_);
     Locations next = closed_;
     change(next);
-    Json list = Json::array();
-    for (const auto& [text, location] : next) list.push_back(text);
-    store_.SetSetting(kSetting, list.dump());
+    store_.SetSetting(kSetting, ToJson(next).dump());
     closed_ = std::move(next);
     return closed_;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/DbPath.h"
+#include "backend/JsonTree.h"
 #include "backend/Store.h"
 
 namespace snortlock::backend {
@@ -18,6 +19,8 @@ public:
     using Locations = std::map<std::string, DbPath>;
 
     explicit ClosedLocations(Store& store);
+    // ["/a/b", ...]: as stored and as the admin is answered.
+    static Json ToJson(const Locations& locations);
 
     // True when a read of `path` would show something of a closed location: it is at, below or
     // above one.

@@ -39,9 +39,7 @@ std::optional<Changes> ParseChanges(const Json& body, bool merged) {
 }
 
 void Answer(httplib::Response& res, const ClosedLocations::Locations& closed) {
-    Json list = Json::array();
-    for (const auto& [text, location] : closed) list.push_back(text);
-    Http::SendJson(res, 200, list);
+    Http::SendJson(res, 200, ClosedLocations::ToJson(closed));
 }
 
 }  // namespace

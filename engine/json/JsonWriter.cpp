@@ -1,7 +1,6 @@
 #include "engine/json/JsonWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -84,26 +83,13 @@ void JsonWriter::Enlarge(std::size_t size) { out_.resize(std::max(size, 2 * out_
 
 void JsonWriter::String(std::string_view value) {
     if (IsPlain(value)) {
-        char* at = Item(value.size() + 2);
-        *at++ = '"';
-        std::memcpy(at, value.data(), value.size());
-        at[value.size()] = '"';
+        Quote(Item(value.size() + 2), value);
     } else {
         std::string escaped;
         AppendEscaped(escaped, value);
         std::memcpy(Item(escaped.size()), escaped.data(), escaped.size());
     }
     comma_ = true;
-}
-
-void JsonWriter::Int(std::int64_t value) {
-    char digits[24];
-    Plain(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
-}
-
-void JsonWriter::UInt(std::uint64_t value) {
-    char digits[24];
-    Plain(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
 }
 
 void JsonWriter::Float(float value) { Real(ShortestText(value), std::isfinite(value)); }

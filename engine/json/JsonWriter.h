@@ -1,4 +1,5 @@
 #pragma once
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,11 +25,7 @@ public:
     void EndArray() { Close(']'); }
     void Key(std::string_view name) {
         if (IsPlain(name)) {
-            char* at = Item(name.size() + 3);
-            *at++ = '"';
-            std::memcpy(at, name.data(), name.size());
-            at[name.size()] = '"';
-            at[name.size() + 1] = ':';
+            *Quote(Item(name.size() + 3), name) = ':';
         } else {
             EscapedKey(EscapedKeyText(name));
         }
@@ -43,8 +40,8 @@ public:
 
     void Null() { Plain("null"); }
     void Bool(bool value) { Plain(value ? std::string_view("true") : std::string_view("false")); }
-    void Int(std::int64_t value);
-    void UInt(std::uint64_t value);
+    void Int(std::int64_t value) { Number(value); }
+    void UInt(std::uint64_t value) { Number(value); }
     // Floats are written by their shortest text, so 0.1f is written 0.1 and reads back exact;
     // a whole number keeps a ".0"; NaN and the infinities are written as strings.
     void Float(float value);
@@ -99,6 +96,14 @@ private:
         if (comma_) *at++ = ',';
         return at;
     }
+    // Writes "text" at `at` (text needs no escaping); returns the byte after the closing quote.
+    static char* Quote(char* at, std::string_view text) {
+        *at++ = '"';
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        *at++ = '"';
+        return at;
+    }
     void Close(char bracket) {
         *Room(1) = bracket;
         comma_ = true;
@@ -106,6 +111,11 @@ private:
     void Plain(std::string_view text) {
         std::memcpy(Item(text.size()), text.data(), text.size());
         comma_ = true;
+    }
+    template <class N>
+    void Number(N value) {
+        char digits[24];
+        Plain(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
     }
     void Enlarge(std::size_t size);
     void Real(const std::string& text, bool finite);

@@ -9,9 +9,8 @@ trap 'bash "$ROOT/scripts/backend.sh" stop >/dev/null 2>&1 || true' EXIT
 echo "backend: $url (data in out/backend-data)"
 player=(--backend "$url" --data-dir "$ROOT/out/player-data" --cache-dir "$ROOT/out/player-cache")
 step "run the game"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${CI:-}" != true ] && [ $# -eq 0 ]; then
-  "$bin" "${player[@]}"
-  exit 0
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${CI:-}" != true ]; then
+  exec "$bin" "${player[@]}" "$@"
 fi
 shots="$ROOT/out/screenshots"
 rm -rf "$shots" && mkdir -p "$shots"

@@ -24,8 +24,6 @@ namespace {
 constexpr double kWatchSeconds = 1.5;
 constexpr double kStatsSeconds = 4.5;
 constexpr double kErrorSeconds = 1.0;
-// With no round finished for this long the game is stuck.
-constexpr double kStuckSeconds = 120;
 constexpr double kFlushSeconds = 15;
 
 bool IsSelfOrChild(const engine::GameObject* object, const engine::GameObject* ancestor) {
@@ -35,8 +33,8 @@ bool IsSelfOrChild(const engine::GameObject* object, const engine::GameObject* a
 }
 }  // namespace
 
-Autoplay::Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture)
-    : targetRounds_(rounds), verdicts_(verdicts.empty() ? "NL" : std::move(verdicts)), capture_(capture),
+Autoplay::Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture, double giveUpSeconds)
+    : targetRounds_(rounds), giveUpSeconds_(giveUpSeconds), verdicts_(verdicts.empty() ? "NL" : std::move(verdicts)), capture_(capture),
       lastProgress_(Now()) {
     startSubscription_ = PrankVideoPlayer::OnVideoStart.Subscribe([this] { OnVideoStart(); });
 }
@@ -119,8 +117,9 @@ void Autoplay::Tick() {
         if (!events || !target || !events->Click(*target)) Log::Warning("Autoplay -> Could not press " + name);
         return;
     }
-    if (phase_ != Phase::Flushing && Now() - lastProgress_ > kStuckSeconds) {
-        Log::Error(Format("Autoplay -> No progress for {0} seconds after {1} rounds; giving up", kStuckSeconds, rounds_));
+    if (phase_ != Phase::Flushing && Now() - lastProgress_ > giveUpSeconds_) {
+        Log::Error(Format("Autoplay -> No round played for {0} seconds after {1} of {2} rounds; giving up", giveUpSeconds_,
+                          rounds_, targetRounds_));
         exitCode_ = 3;
         done_ = true;
         return;
@@ -128,7 +127,6 @@ void Autoplay::Tick() {
     if (SettledFor("retryButton", kErrorSeconds)) {
         Shoot(Format("round{0:00}_error{1:00}", rounds_ + 1, ++errors_));
         Press("retryButton");
-        lastProgress_ = Now();
         return;
     }
     switch (phase_) {

@@ -19,7 +19,9 @@ namespace snortlock {
 // With a capture, each screen of each round is saved as a PNG.
 class Autoplay {
 public:
-    Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture);
+    // With no round played for `giveUpSeconds` (retries on the error panel do not count) play is
+    // taken to be stuck and autoplay ends with exit code 3.
+    Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture, double giveUpSeconds = 120);
     ~Autoplay();
 
     // Once before every frame.
@@ -47,6 +49,7 @@ private:
     static double Now();
 
     int targetRounds_;
+    double giveUpSeconds_;
     std::string verdicts_;
     engine::ScreenCapture* capture_;
     Phase phase_ = Phase::Clip;

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,21 +38,41 @@ GameRunner::~GameRunner() = default;
 
 std::string GameRunner::Usage() const {
     return "usage: snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]\n"
-           "                 [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]\n"
-           "                 [--frame-stats FILE]\n"
+           "                 [--autoplay N] [--verdicts PATTERN] [--give-up SECONDS] [--screenshots DIR]\n"
+           "                 [--deep-link LINK] [--frame-stats FILE] [--log-level LEVEL]\n"
            "                 [--scene NAME] [--frames N] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
-           "  --autoplay N      play N rounds through the on-screen buttons, then exit\n"
-           "  --verdicts P      verdicts of the rounds, cycled: L laughed, N did not (default NL)\n"
-           "  --frame-stats F   write each frame's main-thread milliseconds (and whether a clip played) to F at exit\n"
-           "  --virtual-time    run headless frames on a 60 fps virtual clock (scene previews)\n";
+           "                 [--help] [--version]\n";
+}
+
+std::string GameRunner::OptionHelp() const {
+    return "  --backend URL        play against the backend at this http(s) address\n"
+           "  SETTINGS_FILE        or read the backend's settings from this JSON file\n"
+           "                       (default: the embedded settings, a local backend)\n"
+           "  --data-dir DIR       the player's preferences, game-services records, backend store,\n"
+           "                       promotion videos and snortlock.log\n"
+           "  --cache-dir DIR      the downloaded clips\n"
+           "  --autoplay N         play N rounds through the on-screen buttons, then exit (0 when all\n"
+           "                       were played, 3 when play stopped making progress)\n"
+           "  --verdicts P         verdicts of the rounds, cycled: L laughed, N did not (default NL)\n"
+           "  --give-up SECONDS    autoplay gives up after this long without a round played\n"
+           "                       (default 120; retries do not count as progress)\n"
+           "  --deep-link LINK     open the game with this link (handed to a running game if there is one)\n"
+           "  --frame-stats FILE   write each frame's main-thread milliseconds (and whether a clip\n"
+           "                       played) to FILE at exit\n" +
+           Runner::OptionHelp();
 }
 
 bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
-    if (option == "--backend") return args.Value(option, backendUrl_);
+    if (option == "--backend") {
+        if (!args.Value(option, backendUrl_)) return false;
+        if (!IsHttpAddress(backendUrl_)) args.error = "--backend needs an http:// or https:// address, not '" + backendUrl_ + "'";
+        return true;
+    }
     if (option == "--data-dir") return args.Value(option, dataDir_);
     if (option == "--cache-dir") return args.Value(option, cacheDir_);
     if (option == "--frame-stats") return args.Value(option, frameStatsFile_);
     if (option == "--autoplay") return args.IntValue(option, autoplayRounds_, 1);
+    if (option == "--give-up") return args.IntValue(option, giveUpSeconds_, 1);
     if (option == "--deep-link") {
         std::string link;
         if (!args.Value(option, link)) return false;
@@ -65,8 +87,20 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
     }
     if (!option.starts_with("-") && settingsFile_.empty()) {
         settingsFile_ = option;
+        if (std::ifstream probe(settingsFile_); !probe)
+            args.error = "the settings file '" + settingsFile_ + "' cannot be read: " + std::strerror(errno);
         return true;
     }
+    return false;
+}
+
+bool GameRunner::IsHttpAddress(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"})
+        if (url.starts_with(scheme)) {
+            std::string rest = url.substr(std::strlen(scheme));
+            std::string host = rest.substr(0, rest.find_first_of("/?#"));
+            return !host.empty() && host.find_first_of(" \t\r\n") == std::string::npos && host.front() != ':';
+        }
     return false;
 }
 
@@ -104,7 +138,7 @@ bool GameRunner::Start() {
     if (cacheDir_.empty()) cacheDir_ = engine::DefaultCacheFolder("Snortlock");
     dataDir_ = fs::absolute(dataDir_).string();
     cacheDir_ = fs::absolute(cacheDir_).string();
-    engine::Application::Configure("Snortlock", "1.0.0", cacheDir_, dataDir_);
+    engine::Application::Configure("Snortlock", Version(), cacheDir_, dataDir_);
     if (options().headless) {
         // No sound device is looked for without a display: clips and music play silently.
         engine::MediaOptions::Defaults().audioOutput = "null";
@@ -131,7 +165,8 @@ bool GameRunner::Start() {
 
     if (autoplayRounds_ > 0)
         autoplay_ = std::make_unique<Autoplay>(autoplayRounds_, verdicts_,
-                                               options().screenshots.empty() ? nullptr : &renderer().Capture());
+                                               options().screenshots.empty() ? nullptr : &renderer().Capture(),
+                                               giveUpSeconds_);
     if (!frameStatsFile_.empty()) {
         frameStats_ = std::make_unique<FrameStats>();
         runtime().AddFrameHook(engine::FramePhase::EndOfFrame, [this] { frameStats_->EndFrame(); });
@@ -148,6 +183,9 @@ void GameRunner::BeforeFrame(int frame) {
 
 int GameRunner::Finish(int exitCode) {
     if (autoplay_ && exitCode == 0) exitCode = autoplay_->ExitCode();
+    if (autoplay_ && autoplay_->ExitCode() != 0)
+        std::fprintf(stderr, "snortlock: autoplay gave up after %d of %d rounds: no round was played for %d seconds\n",
+                     autoplay_->RoundsPlayed(), autoplayRounds_, giveUpSeconds_);
     if (frameStats_ && !frameStats_->Write(frameStatsFile_))
         Log::Error("GameRunner -> The frame times could not be written to " + frameStatsFile_);
     engine::gameservices::GameServices::Default().Close();

@@ -16,9 +16,7 @@ class FrameStats;
 
 // The game: the runner with the game's folders, its backend and its preference store, and
 // optionally autoplay.
-//   snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]
-//             [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]
-//             [--frame-stats FILE]
+// Its options are listed by --help.
 // Headless runs keep real time here: clips, downloads and the backend run at their own pace.
 class GameRunner : public Runner {
 public:
@@ -28,6 +26,7 @@ public:
 protected:
     bool ParseOption(const std::string& option, CommandLine& args) override;
     std::string Usage() const override;
+    std::string OptionHelp() const override;
     bool Start() override;
     void BeforeFrame(int frame) override;
     int Finish(int exitCode) override;
@@ -36,12 +35,15 @@ private:
     // The settings file the backend client reads: the given one, one written for --backend,
     // or the embedded default.
     bool PrepareBackendSettings(std::string& path);
+    // An http:// or https:// address with a host.
+    static bool IsHttpAddress(const std::string& url);
 
     std::string backendUrl_;
     std::string settingsFile_;
     std::string dataDir_;
     std::string cacheDir_;
     int autoplayRounds_ = 0;
+    int giveUpSeconds_ = 120;
     std::string verdicts_;
     std::optional<std::string> deepLink_;
     std::unique_ptr<Autoplay> autoplay_;

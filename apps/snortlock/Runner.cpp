@@ -1,8 +1,11 @@
 #include "apps/snortlock/Runner.h"
 
+#include <csignal>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -18,21 +21,82 @@ namespace snortlock {
 namespace fs = std::filesystem;
 using engine::Log;
 
+namespace {
+std::atomic<int> g_stopSignal{0};
+extern "C" void OnStopSignal(int signal) { g_stopSignal.store(signal); }
+
+// SIGINT and SIGTERM end the frame loop instead of the process, for as long as it lives.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal.store(0);
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+
+private:
+    struct sigaction oldInt_ {}, oldTerm_ {};
+};
+}  // namespace
+
 Runner::Runner() = default;
 Runner::~Runner() = default;
 
+const char* Runner::Version() { return SNORTLOCK_VERSION; }
+
 std::string Runner::Usage() const {
     return "usage: snortlock [--headless] [--scene NAME] [--frames N] [--screenshots DIR]\n"
-           "                 [--screenshot-every K] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n";
+           "                 [--screenshot-every K] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
+           "                 [--log-level LEVEL] [--help] [--version]\n";
+}
+
+std::string Runner::OptionHelp() const {
+    return "  --headless           run without a window (also when no display is found)\n"
+           "  --scene NAME         the scene to load first\n"
+           "  --frames N           stop after N frames (headless virtual time: 60 by default)\n"
+           "  --screenshots DIR    save screenshots to DIR (the last frame is always saved)\n"
+           "  --screenshot-every K also save every K-th frame\n"
+           "  --assets DIR         the assets folder (default: beside the program)\n"
+           "  --size WxH           the frame size in pixels (default 540x960)\n"
+           "  --virtual-time       run headless frames on a 60 fps virtual clock (scene previews)\n"
+           "  --log-level LEVEL    info, warning or error: the least level written to stderr and the\n"
+           "                       log file (environment: SNORTLOCK_LOG_LEVEL)\n"
+           "  --help, --version    print this help or the version and exit\n"
+           "Options take their value as '--option value' or '--option=value'.\n";
+}
+
+bool Runner::ParseLogLevel(const std::string& name, std::string& error) {
+    engine::LogLevel level;
+    if (!Log::ParseLevel(name, level)) {
+        error = "the log level is info, warning or error, not '" + name + "'";
+        return false;
+    }
+    Log::SetMinimumLevel(level);
+    return true;
 }
 
 bool Runner::Parse(int argc, char** argv) {
     CommandLine args(argc, argv);
+    if (const char* level = std::getenv("SNORTLOCK_LOG_LEVEL"); level && *level && !ParseLogLevel(level, args.error)) {
+        std::fprintf(stderr, "snortlock: SNORTLOCK_LOG_LEVEL: %s\n", args.error.c_str());
+        return false;
+    }
     while (!args.Done()) {
         std::string option = args.Next();
         bool ok = true;
         if (option == "--headless") options_.headless = true;
         else if (option == "--virtual-time") options_.realTime = false;
+        else if (option == "--log-level") {
+            std::string level;
+            ok = args.Value(option, level) && ParseLogLevel(level, args.error);
+        }
         else if (option == "--scene") ok = args.Value(option, options_.scene);
         else if (option == "--frames") ok = args.IntValue(option, options_.frames, 1);
         else if (option == "--screenshots") ok = args.Value(option, options_.screenshots);
@@ -44,15 +108,20 @@ bool Runner::Parse(int argc, char** argv) {
                  options_.width > 0 && options_.height > 0 && options_.width <= 8192 && options_.height <= 8192;
             if (!ok && args.error.empty()) args.error = "--size needs WIDTHxHEIGHT, not '" + size + "'";
         } else if (option == "--help" || option == "-h") {
-            std::fputs(Usage().c_str(), stdout);
-            helpShown_ = true;
+            std::fputs((Usage() + OptionHelp()).c_str(), stdout);
+            answered_ = true;
+            return false;
+        } else if (option == "--version") {
+            std::printf("snortlock %s\n", Version());
+            answered_ = true;
             return false;
         } else if (!ParseOption(option, args)) {
             if (args.error.empty()) args.error = "unknown option " + option;
             ok = false;
         }
+        if (ok) ok = args.NoAttachedValue(option);
         if (!ok || !args.error.empty()) {
-            std::fprintf(stderr, "snortlock: %s\n%s", args.error.c_str(), Usage().c_str());
+            std::fprintf(stderr, "snortlock: %s (see snortlock --help)\n", args.error.c_str());
             return false;
         }
     }
@@ -105,7 +174,11 @@ bool Runner::Setup() {
     }
     if (!options_.headless) {
         window_ = std::make_unique<engine::Window>(*runtime_, *renderer_);
-        if (!window_->Open("Snortlock", options_.width, options_.height)) return false;
+        if (std::string problem = window_->Open("Snortlock", options_.width, options_.height); !problem.empty()) {
+            std::fprintf(stderr, "snortlock: no window could be opened: %s (run with --headless to play without one)\n",
+                         problem.c_str());
+            return false;
+        }
     }
     if (!Start()) return false;
     return engine::SceneManager::LoadSceneNow(options_.scene);
@@ -140,8 +213,9 @@ bool Runner::RunFrames() {
             pacer.Wait();
         }
         AfterFrame(frame);
-        if (runtime_->quitRequested()) break;
+        if (runtime_->quitRequested() || g_stopSignal.load()) break;
     }
+    if (int signal = g_stopSignal.load()) Log::Info(std::string("Runner -> Stopping on ") + strsignal(signal));
     if (static_cast<int>(renderer_->ScreenshotsWritten()) < screenshotsRequested_) {
         Log::Error("Runner -> Some screenshots could not be written to " + options_.screenshots);
         return false;
@@ -150,9 +224,11 @@ bool Runner::RunFrames() {
 }
 
 int Runner::Main(int argc, char** argv) {
-    if (!Parse(argc, argv)) return helpShown_ ? 0 : 2;
+    if (!Parse(argc, argv)) return answered_ ? 0 : 2;
+    StopSignals signals;
     int code = Setup() && RunFrames() ? 0 : 1;
     code = Finish(code);
+    if (int signal = g_stopSignal.load()) code = 128 + signal;
     window_.reset();
     renderer_.reset();
     runtime_.reset();

@@ -41,14 +41,20 @@ public:
     Runner();
     virtual ~Runner();
 
-    // Exit code: 0 done, 1 failed (scene, display, screenshot), 2 bad arguments.
+    // Exit code: 0 done, 1 failed (scene, display, screenshot), 2 bad arguments; 128 + the
+    // signal's number after SIGINT or SIGTERM, which stop the run the orderly way in every mode.
     int Main(int argc, char** argv);
+
+    // The build's version, the one number every part of the game shows.
+    static const char* Version();
 
 protected:
     // Consumes an option the base does not know (and its values from `args`); false when
     // unknown. Set args.error to report a bad value.
     virtual bool ParseOption(const std::string& option, CommandLine& args) { return false; }
     virtual std::string Usage() const;
+    // What each option does, printed by --help under the usage.
+    virtual std::string OptionHelp() const;
     // After the runtime, renderer and window exist, before the scene loads; false stops.
     virtual bool Start() { return true; }
     // Before each frame runs; `frame` counts from 1.
@@ -72,13 +78,14 @@ private:
     static std::string DefaultAssets();
     static bool DisplayAvailable();
     static bool ValidSceneName(const std::string& name);
+    bool ParseLogLevel(const std::string& name, std::string& error);
 
     RunnerOptions options_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<engine::FrameRenderer> renderer_;
     std::unique_ptr<engine::Window> window_;
     int screenshotsRequested_ = 0;
-    bool helpShown_ = false;
+    bool answered_ = false;  // --help or --version
 };
 
 }  // namespace snortlock

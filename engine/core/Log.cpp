@@ -1,7 +1,10 @@
 #include "engine/core/Log.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -15,8 +18,39 @@ struct Registry {
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextId = 1;
     bool toStderr = true;
+    LogLevel minimum = LogLevel::Info;
     std::ofstream file;
+    std::string path;
+    std::uintmax_t maxBytes = 0;
+    std::uintmax_t bytes = 0;
+
+    void OpenFile() {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(path, ec);
+        bytes = ec ? 0 : size;
+        if (bytes >= maxBytes) Rotate();
+        file.open(path, std::ios::app);
+    }
+    void Rotate() {
+        if (file.is_open()) file.close();
+        std::error_code ec;
+        std::filesystem::rename(path, path + ".1", ec);
+        bytes = 0;
+    }
 };
+
+// "2026-12-25 13:04:05.123 " in local time.
+std::string Timestamp() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + n, sizeof text - n, ".%03d ", static_cast<int>(millis));
+    return text;
+}
 
 Registry& registry() {
     static Registry r;
@@ -44,12 +78,20 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (!g_enabled.load(std::memory_order_relaxed)) return;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    if (r.toStderr || r.file.is_open()) {
+    if ((r.toStderr || r.file.is_open()) && level >= r.minimum) {
         std::string line = std::string("[") + LevelName(level) + "] ";
         line.append(message);
         line.push_back('\n');
         if (r.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
-        if (r.file.is_open()) r.file << line << std::flush;
+        if (r.file.is_open()) {
+            std::string stamped = Timestamp() + line;
+            if (r.bytes + stamped.size() > r.maxBytes) {
+                r.Rotate();
+                r.file.open(r.path, std::ios::app);
+            }
+            r.file << stamped << std::flush;
+            r.bytes += stamped.size();
+        }
     }
     for (auto& [id, sink] : r.sinks) sink(level, message);
 }
@@ -77,11 +119,28 @@ void Log::SetStderrEnabled(bool enabled) {
     r.toStderr = enabled;
 }
 
-void Log::SetFile(const std::string& path) {
+void Log::SetMinimumLevel(LogLevel level) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.minimum = level;
+}
+
+bool Log::ParseLevel(std::string_view name, LogLevel& level) {
+    for (LogLevel candidate : {LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == LevelName(candidate)) {
+            level = candidate;
+            return true;
+        }
+    return false;
+}
+
+void Log::SetFile(const std::string& path, std::uintmax_t maxBytes) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     if (r.file.is_open()) r.file.close();
-    if (!path.empty()) r.file.open(path, std::ios::app);
+    r.path = path;
+    r.maxBytes = maxBytes;
+    if (!path.empty()) r.OpenFile();
 }
 
 struct LogCapture::State {

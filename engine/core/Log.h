@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,8 +28,15 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
     static void SetStderrEnabled(bool enabled);
-    // Also append every line to this file (empty path: stop).
-    static void SetFile(const std::string& path);
+    // Lines below this level are left out of stderr and the file (sinks still get them).
+    static void SetMinimumLevel(LogLevel level);
+    // "info", "warning" or "error"; false for any other name.
+    static bool ParseLevel(std::string_view name, LogLevel& level);
+    // Also append every line, time-stamped, to this file (empty path: stop). The file is kept
+    // under `maxBytes`: past it the file moves to "<path>.1" (replacing the older one) and a
+    // new one begins, so two files at most hold the log.
+    static void SetFile(const std::string& path, std::uintmax_t maxBytes = kDefaultFileBytes);
+    static constexpr std::uintmax_t kDefaultFileBytes = 8u << 20;
 
     static const char* LevelName(LogLevel level);
 };

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/EventSystem.h"
@@ -41,32 +43,43 @@ Window::~Window() {
     }
 }
 
-bool Window::Open(const std::string& title, int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error(std::string("Window -> No display: ") + SDL_GetError());
-        return false;
+std::string Window::Open(const std::string& title, int width, int height) {
+    // The frame loop takes SIGINT and SIGTERM itself, so that every mode stops the same way.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    auto fail = [](std::string problem) {
+        Log::Error("Window -> " + problem);
+        return problem;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const char* display = std::getenv("DISPLAY");
+        return fail("no display could be opened" + (display ? " at DISPLAY=" + std::string(display) : std::string()) +
+                    " (only SDL's '" + driver + "' driver started)");
     }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        Log::Error(std::string("Window -> Could not create the window: ") + SDL_GetError());
+        std::string problem = std::string("could not create the window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return fail(problem);
     }
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {
-        Log::Error(std::string("Window -> Could not create a renderer: ") + SDL_GetError());
+        std::string problem = std::string("could not create a renderer: ") + SDL_GetError();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return fail(problem);
     }
     SDL_RendererInfo info;
     vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_StartTextInput();
     SyncSize();
-    return true;
+    return {};
 }
 
 void Window::SyncSize() {

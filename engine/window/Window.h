@@ -24,8 +24,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // False (and the SDL error logged) when no display can be opened.
-    bool Open(const std::string& title, int width, int height);
+    // Empty when the window is open, else what stopped it (also logged). SDL's stand-in
+    // drivers that show nothing ("offscreen", "dummy") count as no display unless
+    // SDL_VIDEODRIVER names them.
+    std::string Open(const std::string& title, int width, int height);
     bool IsOpen() const { return window_ != nullptr; }
     // Whether the presented frame waits for the display's refresh.
     bool VSync() const { return vsync_; }

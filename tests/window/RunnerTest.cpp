@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,10 +100,57 @@ TEST_F(RunnerTest, TheGameShellExtendsTheOptionsAndTheFrameLoop) {
     EXPECT_EQ(runner.after, 4);
 }
 
+TEST_F(RunnerTest, OptionsTakeTheirValueAttachedOrApart) {
+    std::string assets = (folder / "assets").string();
+    ExtendedRunner runner;
+    EXPECT_EQ(Run({"--headless", "--scene=Square", "--extra=yes", "--frames=3", "--assets=" + assets}, runner), 0);
+    EXPECT_EQ(runner.before, 3);
+    EXPECT_EQ(Run({"--headless=yes", "--scene", "Square", "--frames", "1", "--assets", assets}), 2)
+        << "a flag takes no value";
+}
+
+TEST_F(RunnerTest, HelpAndVersionAnswerAndExitZero) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_EQ(Run({"-h"}), 0);
+    EXPECT_EQ(Run({"--version"}), 0);
+}
+
+// The splash shows the identity's version: it must be the build's.
+TEST_F(RunnerTest, TheIdentityRecordsCarryTheBuildsVersion) {
+    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* config : {"Android.config.json", "iOS.config.json"}) {
+        std::ifstream in(fs::path(source) / "assets/config" / config);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find(std::string("\"version\": \"") + Runner::Version() + "\""), std::string::npos) << config;
+    }
+}
+
+// A stop signal ends the frame loop, and the shell still finishes the orderly way.
+TEST_F(RunnerTest, ATerminationSignalStopsTheRunThroughFinish) {
+    class SignalledRunner : public Runner {
+    public:
+        bool finished = false;
+
+    protected:
+        void BeforeFrame(int frame) override {
+            if (frame == 3) ::raise(SIGTERM);
+        }
+        int Finish(int code) override {
+            finished = true;
+            return code;
+        }
+    } runner;
+    EXPECT_EQ(Run({"--headless", "--scene", "Square", "--frames", "100000", "--assets", (folder / "assets").string()}, runner),
+              128 + SIGTERM);
+    EXPECT_TRUE(runner.finished);
+}
+
 TEST_F(RunnerTest, BadArgumentsAndMissingScenesFail) {
     engine::LogCapture log;
     EXPECT_EQ(Run({"--frames", "zero"}), 2);
     EXPECT_EQ(Run({"--bogus"}), 2);
+    EXPECT_EQ(Run({"--log-level", "loud"}), 2);
     EXPECT_EQ(Run({"--scene", "../etc/passwd"}), 2);
     EXPECT_EQ(Run({"--headless", "--scene", "Missing", "--frames", "1", "--assets", (folder / "assets").string()}), 1);
     EXPECT_TRUE(log.Contains("Missing"));

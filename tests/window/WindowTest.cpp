@@ -22,7 +22,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(window.Open("test", 100, 100));
+        ASSERT_EQ(window.Open("test", 100, 100), "");
         events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
         auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
         canvas->referenceResolution = {100, 100};
@@ -116,6 +116,21 @@ TEST_F(WindowTest, FocusChangesReachTheRuntimeAndClosingQuits) {
     WindowEvent(SDL_WINDOWEVENT_CLOSE);
     EXPECT_FALSE(window.PollEvents());
     EXPECT_TRUE(runtime.quitRequested());
+}
+
+// SDL quietly falls back to its offscreen driver when the X server is gone; a run that
+// shows nothing must say so instead.
+TEST(WindowWithoutDisplay, ADeadDisplayIsReportedNotReplacedByAnInvisibleWindow) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", ":97", 1);
+    Runtime runtime{Runtime::Options{.virtualClock = true}};
+    FrameRenderer renderer{runtime, 100, 100};
+    Window window{runtime, renderer};
+    std::string problem = window.Open("test", 100, 100);
+    EXPECT_NE(problem, "");
+    EXPECT_FALSE(window.IsOpen());
+    unsetenv("DISPLAY");
 }
 
 }  // namespace

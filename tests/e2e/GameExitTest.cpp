@@ -1,0 +1,70 @@
+// How the game binary ends: usage errors, autoplay that cannot make progress, stop signals.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "tests/e2e/GameProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameExit : public ::testing::Test {
+protected:
+    fs::path root = fs::temp_directory_path() /
+                    ("snortlock-exit-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path data = root / "player";
+
+    void SetUp() override { fs::create_directories(root); }
+    void TearDown() override {
+        std::error_code ec;
+        if (!HasFailure()) fs::remove_all(root, ec);
+    }
+
+    // Nothing listens on the discard port of loopback.
+    std::vector<std::string> Game(std::vector<std::string> extra) const {
+        std::vector<std::string> args = {e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--data-dir",
+                                         data.string(), "--cache-dir", (root / "cache").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    std::string Errors() const { return e2e::ReadFile(root / "game.log"); }
+    static std::string LastLine(const std::string& text) {
+        std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
+        return trimmed.substr(trimmed.find_last_of('\n') + 1);
+    }
+};
+
+TEST_F(GameExit, AnAddressOrSettingsFileThatCannotServeIsAUsageError) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--backend", "notaurl"}, {"--backend", "ftp://x"},
+                                          {"--backend=http://"}, {(root / "missing.json").string()}}) {
+        ASSERT_EQ(e2e::Run(Game(args), root / "game.log", 20), 2) << args[0];
+        std::string errors = Errors();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind("snortlock: ", 0), 0u) << errors;
+    }
+}
+
+TEST_F(GameExit, AutoplayThatPlaysNoRoundGivesUpThoughRetriesGoOn) {
+    int code = e2e::Run(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "2", "--give-up", "12"}),
+                        root / "game.log", 120);
+    EXPECT_EQ(code, 3) << Errors();
+    EXPECT_NE(LastLine(Errors()).find("autoplay gave up after 0 of 2 rounds"), std::string::npos) << Errors();
+}
+
+TEST_F(GameExit, AStopSignalEndsAHeadlessRunTheOrderlyWay) {
+    e2e::Process game(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "1"}), root / "game.log");
+    fs::path socket = data / "deeplink.sock";
+    for (int i = 0; i < 300 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(socket)) << Errors();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.Wait(60), 128 + SIGTERM) << Errors();
+    EXPECT_FALSE(fs::exists(socket)) << "the deep-link socket is removed on the way out";
+    EXPECT_NE(e2e::ReadFile(data / "snortlock.log").find("Stopping on"), std::string::npos);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "apps/snortlock/Autoplay.h"
 #include "apps/snortlock/FrameStats.h"
 #include "engine/app/Application.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/gameservices/BackendGameServicesRemote.h"
 #include "engine/gameservices/GameServices.h"
@@ -130,6 +131,7 @@ bool GameRunner::PrepareBackendSettings(std::string& path) {
     out << settings.dump(2) << "\n";
     out.close();
     ::chmod(path.c_str(), 0600);
+    if (!out) std::fprintf(stderr, "snortlock: the backend settings could not be written to %s\n", path.c_str());
     return static_cast<bool>(out);
 }
 
@@ -138,11 +140,23 @@ bool GameRunner::Start() {
     if (cacheDir_.empty()) cacheDir_ = engine::DefaultCacheFolder("Snortlock");
     dataDir_ = fs::absolute(dataDir_).string();
     cacheDir_ = fs::absolute(cacheDir_).string();
+    // Every store lives in the data folder: without it nothing the player does would last.
+    if (std::string problem = engine::FolderProblem(dataDir_); !problem.empty()) {
+        std::fprintf(stderr,
+                     "snortlock: the data folder %s cannot be written (%s); it holds the preferences, the "
+                     "game-services records, the backend client's store and the log (see --data-dir)\n",
+                     dataDir_.c_str(), problem.c_str());
+        return false;
+    }
     engine::Application::Configure("Snortlock", Version(), cacheDir_, dataDir_);
     if (options().headless) {
         // No sound device is looked for without a display: clips and music play silently.
         engine::MediaOptions::Defaults().audioOutput = "null";
         ::setenv("ALSOFT_DRIVERS", "null", 0);
+    } else if (engine::AudioDevice::Open() && engine::AudioDevice::Silent()) {
+        // Found once, here: without it every clip and promotion player would probe for a
+        // device again and print the sound libraries' complaints each time.
+        engine::MediaOptions::Defaults().audioOutput = "null";
     }
     Log::SetFile(dataDir_ + "/snortlock.log");
 

@@ -2,6 +2,10 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +55,18 @@ void Application::Configure(std::string productName, std::string version, std::s
     if (ec) Log::Error("Application -> cannot create the cache folder " + s.cache + ": " + ec.message());
     std::filesystem::create_directories(s.data, ec);
     if (ec) Log::Error("Application -> cannot create the data folder " + s.data + ": " + ec.message());
+}
+
+std::string FolderProblem(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    std::string probe = folder + "/.write-probe-XXXXXX";
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
 }
 
 void Application::SetUrlOpener(std::vector<std::string> commandPrefix) { state().opener = std::move(commandPrefix); }

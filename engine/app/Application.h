@@ -28,6 +28,10 @@ public:
     static void Quit();
 };
 
+// Empty when `folder` exists (it is made when missing) and a file can be written in it;
+// otherwise why not, in words ("Not a directory", "Permission denied").
+std::string FolderProblem(const std::string& folder);
+
 // Default per-user folders: $XDG_CACHE_HOME/<product> and $XDG_DATA_HOME/<product>.
 std::string DefaultCacheFolder(const std::string& product);
 std::string DefaultDataFolder(const std::string& product);

@@ -102,6 +102,7 @@ bool AudioDevice::OpenLoopback(int frequency) {
 
 bool AudioDevice::EnsureOpen() { return S().context || Open(); }
 int AudioDevice::Frequency() { return S().frequency; }
+bool AudioDevice::Silent() { return S().clock.joinable(); }
 
 void AudioDevice::Render(float* out, int frames) {
     State& s = S();

@@ -17,6 +17,8 @@ public:
     // Opens the default device on first use; false when none could be opened.
     static bool EnsureOpen();
     static int Frequency();
+    // True once Open found no output device and sound plays unheard.
+    static bool Silent();
 
     // Loopback only (and not while sound plays silently): mixes the next `frames` stereo
     // frames of float samples into `out`.

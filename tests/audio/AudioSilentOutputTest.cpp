@@ -18,6 +18,7 @@ TEST(AudioSilentOutputTest, WithoutAnOutputDeviceSoundStillPlaysAndEnds) {
     LogCapture log;
     ASSERT_TRUE(AudioDevice::Open());
     EXPECT_EQ(log.Count("AudioDevice -> No audio output device | sound plays silently"), 1);
+    EXPECT_TRUE(AudioDevice::Silent());
     Runtime runtime({.virtualClock = true});
     auto& once = *GameObject::Create("once")->AddComponent<AudioSource>();
     auto& looped = *GameObject::Create("looped")->AddComponent<AudioSource>();

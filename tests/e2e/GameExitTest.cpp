@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/e2e/GameProcess.h"
@@ -46,6 +47,17 @@ TEST_F(GameExit, AnAddressOrSettingsFileThatCannotServeIsAUsageError) {
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
         EXPECT_EQ(errors.rfind("snortlock: ", 0), 0u) << errors;
     }
+}
+
+TEST_F(GameExit, ADataFolderThatCannotBeWrittenStopsTheGameWithItsName) {
+    fs::path file = root / "a-file";
+    { std::ofstream(file) << "not a folder"; }
+    std::vector<std::string> args = {e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--data-dir",
+                                     (file / "data").string(), "--backend", "http://127.0.0.1:9"};
+    EXPECT_EQ(e2e::Run(args, root / "game.log", 20), 1);
+    EXPECT_NE(LastLine(Errors()).find("the data folder " + (file / "data").string() + " cannot be written"),
+              std::string::npos)
+        << Errors();
 }
 
 TEST_F(GameExit, AutoplayThatPlaysNoRoundGivesUpThoughRetriesGoOn) {

@@ -3,7 +3,6 @@
 # exists, otherwise headless, writing screenshots.
 source "$(dirname "$0")/scripts/lib.sh"
 ensure_packages
-prepare_assets
 build build/release -DCMAKE_BUILD_TYPE=Release
 step "run the game"
 exec bash "$ROOT/scripts/play.sh" "$@"

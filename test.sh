@@ -11,7 +11,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
 fi
 ensure_packages
-prepare_assets
 build "$dir" "${args[@]}"
 step "run tests ($dir)"
 log="$ROOT/$dir.test.log"

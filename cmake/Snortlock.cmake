@@ -1,8 +1,13 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
+find_package(SQLite3 REQUIRED)
+if(SNORTLOCK_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(SNORTLOCK_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
 
 # Adds every direct or nested subfolder of DIR that holds a CMakeLists.txt, in sorted order,
 # stopping the descent at the first CMakeLists found on a branch.
@@ -37,6 +42,7 @@ function(snortlock_library name)
   add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
 # snortlock_test(NAME SOURCES... DEPS...): one GoogleTest executable, one ctest entry.
@@ -54,6 +60,26 @@ function(snortlock_test name)
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
+  # Once the folder's add_dependencies have been read (EVAL fixes the name now: a deferred
+  # call reads its variables when it runs).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL snortlock_label_test [[${name}]])")
+endfunction()
+
+# Labels a test without labels by what it starts: the game binary makes it "end-to-end", the
+# backend server "server", nothing "unit"; `ctest -L unit` runs the fast ones alone.
+function(snortlock_label_test name)
+  get_test_property(${name} LABELS labels)
+  if(labels)
+    return()
+  endif()
+  get_target_property(deps ${name} MANUALLY_ADDED_DEPENDENCIES)
+  set(label unit)
+  if("snortlock" IN_LIST deps)
+    set(label end-to-end)
+  elseif("snortlock-backend" IN_LIST deps)
+    set(label server)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS ${label})
 endfunction()
 
 # snortlock_bench(NAME SOURCES... DEPS...): a benchmark program; never a test.

@@ -40,12 +40,3 @@ build() {
   cmake --build "$ROOT/$dir" -j "$JOBS" >"$ROOT/$dir.build.log" 2>&1 ||
     { grep -E "error|Error" "$ROOT/$dir.build.log" | head -40 >&2; fail "see $dir.build.log"; }
 }
-
-prepare_assets() {
-  step "make assets"
-  local script
-  for script in "$ROOT"/scripts/assets/*.sh; do
-    [ -e "$script" ] || continue
-    bash "$script" "$ROOT" || fail "$(basename "$script")"
-  done
-}

@@ -145,9 +145,18 @@ bool Runner::DisplayAvailable() {
     return false;
 }
 
+// ./assets, else the first of <dir>/share/snortlock/assets (an installed prefix) and
+// <dir>/assets (the source tree of a build folder) for the program's folder and those above.
 std::string Runner::DefaultAssets() {
     if (fs::is_directory("assets/scenes")) return fs::absolute("assets").string();
-    return SNORTLOCK_SOURCE_ASSETS;
+    std::error_code ec;
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    for (fs::path dir = program.parent_path(); !ec && !dir.empty(); dir = dir.parent_path()) {
+        for (fs::path candidate : {dir / "share/snortlock/assets", dir / "assets"})
+            if (fs::is_directory(candidate / "scenes")) return candidate.string();
+        if (dir == dir.root_path()) break;
+    }
+    return fs::absolute("assets").string();
 }
 
 bool Runner::Setup() {

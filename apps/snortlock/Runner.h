@@ -18,7 +18,7 @@ struct RunnerOptions {
     int frames = -1;  // -1: until the window closes (headless: DefaultHeadlessFrames)
     std::string screenshots;  // folder; empty: none
     int screenshotEvery = 0;  // also every K frames; the last frame is always shot
-    std::string assets;       // empty: ./assets, else the source tree's
+    std::string assets;       // empty: ./assets, else found from the program's own folder
     int width = 540, height = 960;
     // Headless frames on the real clock, paced at 60 fps, for runs whose video, network and
     // backend go at their own pace.

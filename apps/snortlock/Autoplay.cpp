@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Transform.h"
 
 namespace snortlock {
@@ -26,11 +27,6 @@ constexpr double kStatsSeconds = 4.5;
 constexpr double kErrorSeconds = 1.0;
 constexpr double kFlushSeconds = 15;
 
-bool IsSelfOrChild(const engine::GameObject* object, const engine::GameObject* ancestor) {
-    for (; object; object = object->parent())
-        if (object == ancestor) return true;
-    return false;
-}
 }  // namespace
 
 Autoplay::Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture, double giveUpSeconds)
@@ -51,10 +47,7 @@ engine::GameObject* Autoplay::Reachable(const char* name) const {
     engine::GameObject* object = engine::GameObject::Find(name);
     if (!object) return nullptr;
     auto* button = object->GetComponent<engine::Button>();
-    auto* transform = object->GetComponent<engine::Transform>();
-    if (!button || !button->interactable || !transform) return nullptr;
-    engine::GameObject* hit = engine::EventSystem::RaycastAll(transform->WorldLayout().Center());
-    return IsSelfOrChild(hit, object) ? object : nullptr;
+    return button && button->interactable && engine::EventSystem::Reachable(*object) ? object : nullptr;
 }
 
 bool Autoplay::SettledFor(const char* name, double seconds) {
@@ -67,6 +60,18 @@ bool Autoplay::SettledFor(const char* name, double seconds) {
         settlingSince_ = Now();
     }
     return Now() - settlingSince_ >= seconds;
+}
+
+// The challenge screen says what it is about: its loading card has scaled in, or the verdict
+// buttons have slid in to be pressed.
+bool Autoplay::StartScreenShown() const {
+    if (engine::GameObject* verdict = Reachable("laughedButton")) {
+        engine::Rect bounds = verdict->GetComponent<engine::Transform>()->WorldLayout().PixelBounds();
+        if (bounds.YMax() <= static_cast<float>(engine::Screen::height()) + 0.5f) return true;
+    }
+    engine::GameObject* card = engine::GameObject::Find("Loading Content");
+    auto* transform = card && card->activeInHierarchy() ? card->GetComponent<engine::Transform>() : nullptr;
+    return transform && transform->localScale.x >= 0.999f && transform->localScale.y >= 0.999f;
 }
 
 void Autoplay::Shoot(const std::string& what) {
@@ -106,7 +111,7 @@ void Autoplay::Advance(Phase phase) {
 
 void Autoplay::Tick() {
     if (done_) return;
-    if (!splashShot_ && Now() - lastProgress_ > kWatchSeconds) {
+    if (!splashShot_ && StartScreenShown()) {
         splashShot_ = true;
         Shoot("round00_start");
     }

@@ -44,6 +44,7 @@ private:
     // True once `name` has been reachable for `seconds` without a break.
     bool SettledFor(const char* name, double seconds);
     void Press(const char* name);
+    bool StartScreenShown() const;
     void Shoot(const std::string& what);
     void Advance(Phase phase);
     static double Now();

@@ -41,8 +41,10 @@ void GameServicesPanel::Rebuild() {
         box->pivot = {0.5f, 1};
         box->anchoredPosition = {0, -rowHeight * static_cast<float>(i)};
         box->sizeDelta = {0, rowHeight};
-        MakeLabel(row, rows[i].title, 0, 0.62f, false, rows[i].reached ? titleColor : dimColor);
-        MakeLabel(row, rows[i].value, 0.62f, 1, true, rows[i].reached ? valueColor : dimColor);
+        // The title keeps a column of its own and wraps there, so a long (or translated) title
+        // never runs into the value.
+        MakeLabel(row, rows[i].title, 0, 0.68f, false, rows[i].reached ? titleColor : dimColor);
+        MakeLabel(row, rows[i].value, 0.72f, 1, true, rows[i].reached ? valueColor : dimColor);
         rows_.emplace_back(row);
     }
 }
@@ -60,7 +62,8 @@ GameObject* GameServicesPanel::MakeLabel(GameObject* row, const std::string& tex
     textLabel->color = color;
     textLabel->raycastTarget = false;
     textLabel->alignment = right ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
-    textLabel->horizontalOverflow = HorizontalWrapMode::Overflow;
+    textLabel->horizontalOverflow = right ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
+    textLabel->lineSpacing = 0.85f;
     return label;
 }
 

@@ -159,6 +159,16 @@ bool EventSystem::Click(GameObject& target) {
     return clicked && IsSelfOrAncestor(clicked, target);
 }
 
+bool EventSystem::Reachable(const GameObject& target) {
+    auto* transform = target.GetComponent<Transform>();
+    if (!transform || !target.activeInHierarchy()) return false;
+    for (const GameObject* hit = RaycastAll(transform->WorldLayout().Center()); hit; hit = hit->parent())
+        if (hit == &target) return true;
+    return false;
+}
+
+bool EventSystem::Typing() const { return HandlerOn<IKeyboardHandler>(selected_.get()) != nullptr; }
+
 void EventSystem::TextInput(const std::string& utf8) {
     if (!Accepting()) return;
     if (auto* keyboard = HandlerOn<IKeyboardHandler>(selected_.get())) keyboard->OnTextInput(utf8);

@@ -35,6 +35,10 @@ public:
 
     // The top-most raycast target under a pixel, or nullptr.
     static GameObject* RaycastAll(Vector2 position);
+    // True when a tap at the centre of `target` would land on it or one of its children.
+    static bool Reachable(const GameObject& target);
+    // True while the selected object takes typing (a text field): keys are its own then.
+    bool Typing() const;
 
     GameObject* currentSelectedGameObject() const;
     void SetSelectedGameObject(GameObject* selected);

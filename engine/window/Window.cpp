@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/window/FrameRenderer.h"
 
 namespace engine {
@@ -152,7 +153,12 @@ void Window::Handle(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN: {
         KeyCode key;
-        if (events && EditingKey(event.key.keysym.sym, key)) events->KeyDown(key);
+        if (!events) break;
+        if (events->Typing()) {
+            if (EditingKey(event.key.keysym.sym, key)) events->KeyDown(key);
+        } else if (event.key.repeat == 0) {
+            KeyShortcut::Press(SDL_GetKeyName(event.key.keysym.sym));
+        }
         break;
     }
     default:

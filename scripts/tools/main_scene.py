@@ -118,14 +118,16 @@ obj("eventSystem", "EventSystem", None, components=[comp("EventSystem")])
 obj("background", "Background", components=[stretch(), image("#FFFFFF", "generated/game/background.png")])
 
 # Upper strip: title and the share, leaderboard and achievement buttons.
-obj("header", "Header", components=[rect((0, 1), (1, 1), (0.5, 1), (0, 260), (0, 220))])
-obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(56, 0), size=(560, 120)),
+# The header and the verdict strip are as wide as the clip frame and centred with it, so in a
+# landscape window they stay with the clip instead of moving to the screen's corners.
+obj("header", "Header", components=[rect((0.5, 1), (0.5, 1), (0.5, 1), (0, 260), (980, 220))])
+obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(6, 0), size=(560, 120)),
                                             text("SNORTLOCK", 78, INK, "MiddleLeft", True)])
 for i, (oid, icon, on_click) in enumerate([
         ("shareButton", "share", []),
         ("leaderboardButton", "trophy", [call("leaderboardPanel", "LeaderboardPanel", "Open")]),
         ("achievementsButton", "medal", [call("achievementsPanel", "AchievementsPanel", "Open")])]):
-    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-56 - (2 - i) * 150, 0), size=(128, 128)),
+    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - (2 - i) * 150, 0), size=(128, 128)),
                                          image(PANEL, ROUNDED, raycast=True),
                                          comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
     obj(oid + "Icon", None, oid, components=[stretch(22), image(INK, f"generated/game/{icon}.png")])
@@ -146,10 +148,10 @@ obj("spinner", "Clip Spinner", "clipFrame", components=[
     comp("LoopTweens", tweens=[{"component": "spinnerSpin"}])])
 
 # Lower strip: the two verdicts.
-obj("footer", "Footer", components=[rect((0, 0), (1, 0), (0.5, 0), (0, -360), (0, 300))])
-button("laughedButton", "footer", rect((0, 0.5), pivot=(0, 0.5), pos=(40, 10), size=(480, 200)), CORAL, "I LAUGHED",
+obj("footer", "Footer", components=[rect((0.5, 0), (0.5, 0), (0.5, 0), (0, -360), (980, 300))])
+button("laughedButton", "footer", rect((0, 0.5), pivot=(0, 0.5), pos=(0, 10), size=(480, 200)), CORAL, "I LAUGHED",
        [call("managers", "GameController", "SetLaughed")], "generated/game/laugh.png", 50)
-button("notLaughedButton", "footer", rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 10), size=(480, 200)), TEAL,
+button("notLaughedButton", "footer", rect((1, 0.5), pivot=(1, 0.5), pos=(0, 10), size=(480, 200)), TEAL,
        "NO LAUGH", [call("managers", "GameController", "SetNotLaughed")], "generated/game/straight.png", 50)
 
 # The stats screen: how everyone reacted, a promotion tile and the way on.
@@ -201,16 +203,19 @@ obj("updatePanel", "Update Panel", active=False, components=[rect(size=(900, 700
 obj("ratePrompt", "Rate Prompt", active=False, components=[rect(size=(900, 700)), image(PANEL, ROUNDED, raycast=True)])
 
 # The game-services panels the header buttons open: the player's boards and achievements.
+# Each dims the whole screen and takes every tap (the verdicts below are out of reach while it is
+# up); its card covers the clip frame and the verdict strip, edge to edge with the clip frame.
 def services_panel(oid, kind, title, **fields):
     obj(oid, title, active=False, components=[
-        rect(pos=(0, 0), size=(940, 1400)), image(PANEL, ROUNDED, raycast=True),
+        stretch(), image("#0B0820B3", raycast=True),
         comp(kind, content={"component": oid + "Content"}, titleColor=INK, valueColor=GOLD, dimColor=MUTED, **fields)])
-    obj(oid + "Title", None, oid, components=[rect((0, 1), (1, 1), (0.5, 1), (0, -44), (-80, 100)),
-                                              text(title, 60, INK, bold=True)])
-    obj(oid + "Rows", None, oid, components=[
+    obj(oid + "Card", None, oid, components=[rect(pos=(0, -130), size=(980, 1580)), image(PANEL, ROUNDED, raycast=True)])
+    obj(oid + "Title", None, oid + "Card", components=[rect((0, 1), (1, 1), (0.5, 1), (0, -44), (-80, 100)),
+                                                       text(title, 60, INK, bold=True)])
+    obj(oid + "Rows", None, oid + "Card", components=[
         comp("RectTransform", oid + "Content", anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1],
-             anchoredPosition=[0, -170], sizeDelta=[-80, 1000])])
-    button(oid + "Close", oid, rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(420, 140)), CORAL, "CLOSE",
+             anchoredPosition=[0, -170], sizeDelta=[-80, 1100])])
+    button(oid + "Close", oid + "Card", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(420, 140)), CORAL, "CLOSE",
            [call(oid, kind, "Close")], None, 50)
 
 
@@ -218,7 +223,7 @@ services_panel("leaderboardPanel", "LeaderboardPanel", "Your best",
                leaderboards=[{"id": "winners", "title": "Straight faces"}, {"id": "losers", "title": "Laughs"},
                              {"id": "sharers", "title": "Shares"}])
 services_panel("achievementsPanel", "AchievementsPanel", "Achievements",
-               rowHeight=96, achievements=[{"id": f"{kind}{n}times", "title": f"{label} {n} times"}
+               rowHeight=110, fontSize=42, achievements=[{"id": f"{kind}{n}times", "title": f"{label} {n} times"}
                              for kind, label in (("winner", "Kept a straight face"), ("loser", "Laughed"))
                              for n in (5, 50, 100, 500, 1000)])
 
@@ -302,6 +307,20 @@ obj("services", "Services", None, components=[
     comp("PushNotificationManager"),
     comp("CrossPromotionManager", currentGameKey="snortlock"),
 ])
+
+
+# Keyboard shortcuts: each presses its button only while a tap on the button would reach it.
+def shortcut(oid, *keys):
+    target = next(o for o in objects if o["id"] == oid)
+    target["components"] += [comp("KeyShortcut", key=key) for key in keys]
+
+
+shortcut("laughedButton", "L")
+shortcut("notLaughedButton", "N")
+shortcut("nextButton", "Return", "Space")
+shortcut("retryButton", "Return", "Space")
+for panel in ("leaderboardPanel", "achievementsPanel"):
+    shortcut(panel + "Close", "Escape")
 
 
 def main():

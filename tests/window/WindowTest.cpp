@@ -9,6 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/window/FrameRenderer.h"
@@ -116,6 +117,37 @@ TEST_F(WindowTest, FocusChangesReachTheRuntimeAndClosingQuits) {
     WindowEvent(SDL_WINDOWEVENT_CLOSE);
     EXPECT_FALSE(window.PollEvents());
     EXPECT_TRUE(runtime.quitRequested());
+}
+
+TEST_F(WindowTest, AShortcutKeyPressesItsButtonOnlyWhileATapWouldReachIt) {
+    button->gameObject().AddComponent<KeyShortcut>()->key = "l";
+    auto key = [](SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        Push(e);
+    };
+    key(SDLK_l);
+    key(SDLK_n);
+    window.PollEvents();
+    EXPECT_EQ(clicks, 1) << "L presses the button, N nothing";
+
+    // A panel over the button takes the key's press away from it, as it takes a tap.
+    auto* panel = GameObject::Create("Panel", button->gameObject().parent());
+    panel->AddComponent<Image>()->rectTransform()->sizeDelta = {100, 100};
+    key(SDLK_l);
+    window.PollEvents();
+    EXPECT_EQ(clicks, 1);
+    panel->SetActive(false);
+
+    // While a text field is selected the keys are its typing.
+    auto* field = GameObject::Create("Field", button->gameObject().parent());
+    field->AddComponent<Image>()->rectTransform()->sizeDelta = {10, 10};
+    field->AddComponent<InputField>();
+    events->SetSelectedGameObject(field);
+    key(SDLK_l);
+    window.PollEvents();
+    EXPECT_EQ(clicks, 1);
 }
 
 // SDL quietly falls back to its offscreen driver when the X server is gone; a run that

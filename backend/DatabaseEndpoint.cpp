@@ -37,7 +37,7 @@ void DatabaseEndpoint::Register(httplib::Server& server) {
 bool DatabaseEndpoint::Prepare(const httplib::Request& req, httplib::Response& res, DbPath& path, Auth& auth) {
     auto parsed = DbPath::Parse(req.matches[1].str());
     if (!parsed) {
-        Http::Error(res, 400, "Invalid path: keys may not contain . $ # [ ] / or control characters");
+        Http::Error(res, 400, "Invalid path: keys must be UTF-8 and may not contain . $ # [ ] / or control characters");
         return false;
     }
     auto caller = context_.Authenticate(req);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "StoreFile.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -59,6 +60,30 @@ TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
     EXPECT_TRUE(stream->WaitEnded());
     Start();
     EXPECT_EQ(server->Stop(SIGINT), 0);
+}
+
+// What an older server let in: a write at a key that is not UTF-8, in the log of the store,
+// and file addresses on a base that is gone.
+TEST_F(DurabilityTest, AStoredKeyThatIsNotUtf8IsLeftOutAndTheAddressesMoveWithTheirBase) {
+    AdminPut("/votes/1709378831993/clip01", {{"laughers", 1}, {"notLaughers", 2}});
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+    const std::string oldBase = "http://127.0.0.1:9";
+    {
+        StoreFile store(data.Path());
+        store.Run("INSERT INTO log(path, value) VALUES(?, ?)",
+                  {"/votes/1709378831993/\xC3", R"({"laughers":1,"notLaughers":0})"});
+        store.Run("INSERT INTO log(path, value) VALUES(?, ?)", {"/clips/a/url", Json(oldBase + "/files/a.mp4").dump()});
+        store.Run("UPDATE settings SET value = ? WHERE key = 'files_base'", {oldBase});
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        Start();
+        EXPECT_EQ(AdminGet("/votes"), (Json{{"1709378831993", {{"clip01", {{"laughers", 1}, {"notLaughers", 2}}}}}}));
+        EXPECT_EQ(AdminGet("/clips/a/url"), server->Url() + "/files/a.mp4");
+        std::string url = server->Url();
+        EXPECT_EQ(server->Stop(SIGTERM), 0);
+        EXPECT_EQ(StoreFile(data.Path()).Value("SELECT value FROM settings WHERE key = 'files_base'"), url);
+    }
 }
 
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {

@@ -97,6 +97,8 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
         outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed);
     } catch (const BadValue& error) {
         return Http::Error(res, 400, error.what());
+    } catch (const StorageFull&) {
+        return Http::Error(res, 507, "Insufficient storage");
     }
     switch (outcome.status) {
         case Database::Status::Refused:

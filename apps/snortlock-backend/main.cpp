@@ -89,6 +89,8 @@ int Serve(const CommandLine& args) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file size limit must fail the write (answered 507), not kill the server.
+    signal(SIGXFSZ, SIG_IGN);
     RaiseDescriptorLimit();
     // One thread per open stream, each mostly asleep: per-thread malloc arenas would double
     // the resident size for no gain.

@@ -86,7 +86,10 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
     Commit(base, entries, merged, {});
-    return {Status::Written, SnapshotAt(base)};
+    Snapshot after = SnapshotAt(base);
+    lock.unlock();
+    CompactIfDue();
+    return {Status::Written, std::move(after)};
 }
 
 void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings) {
@@ -97,11 +100,13 @@ void Database::Commit(const DbPath& base, const Entries& entries, bool merged, c
     for (const auto& [at, value] : entries) tree_.Set(at, value);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
-    CompactIfDue();
 }
 
 void Database::CompactIfDue() {
-    if (logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
+    // Readers go on while the snapshot is written; writers wait, so it matches the log.
+    std::shared_lock treeLock(treeMutex_);
+    std::unique_lock lock(compactMutex_, std::try_to_lock);
+    if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
     try {
         store_.Compact(tree_.Root());
         logEntries_ = 0;
@@ -209,6 +214,8 @@ void Database::RebaseStrings(const std::string& from, const std::string& to, con
     Entries entries;
     CollectStrings(tree_.Root(), DbPath(), from, to, entries);
     Commit(DbPath(), entries, false, settings);
+    lock.unlock();
+    CompactIfDue();
 }
 
 }  // namespace snortlock::backend

@@ -73,8 +73,8 @@ private:
                   const Permission& allowed);
     // Under the write lock: makes the entries durable, then applies and publishes them.
     void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings);
-    // Folds the log into the snapshot once it is long; a failure (a full disk) is retried on a
-    // growing back-off and never fails the write that triggered it.
+    // After a write, without the write lock: folds the log into the snapshot once it is long.
+    // A failure (a full disk) is retried on a growing back-off and never fails the write.
     void CompactIfDue();
     void Publish(const DbPath& base, const Entries& entries, bool merged);
     std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
@@ -94,7 +94,8 @@ private:
     Store& store_;
     mutable std::shared_mutex treeMutex_;
     JsonTree tree_;
-    int64_t logEntries_ = 0;
+    int64_t logEntries_ = 0;  // changed under the write lock, or under a read lock and compactMutex_
+    std::mutex compactMutex_;
     Clock::duration compactBackoff_{};
     Clock::time_point compactRetryAt_{};
     mutable std::mutex listenersMutex_;

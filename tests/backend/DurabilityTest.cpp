@@ -104,7 +104,7 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
     ASSERT_TRUE(patched);
     ASSERT_EQ(patched->status, 200);
     StoreFile store(data.Path());
-    store.Run("PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
     // Room for small writes in the write-ahead log, not for the snapshot.
     LimitFileSize(server->Pid(), 256 << 10);
 

@@ -1,11 +1,17 @@
 #include "backend/Database.h"
 
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
 namespace snortlock::backend {
 
 namespace {
 
 // The log is folded into the snapshot after this many writes, so restarts stay quick.
 constexpr int64_t kCompactAfter = 20000;
+constexpr std::chrono::seconds kFirstCompactBackoff{1};
+constexpr std::chrono::seconds kLongestCompactBackoff{60};
 
 std::string Frame(const char* name, const DbPath& relative, const Json& data) {
     // Written by hand to keep the hosted service's member order: path, then data.
@@ -22,6 +28,9 @@ void CollectStrings(const Json& node, const DbPath& at, const std::string& from,
     }
 }
 
+// A patch member's name: the path below the patched location, without the leading slash.
+std::string MemberName(const DbPath& from, const DbPath& at) { return from.RelativePathOf(at).ToString().substr(1); }
+
 }  // namespace
 
 Database::Database(Store& store) : store_(store) {
@@ -32,6 +41,10 @@ Database::Database(Store& store) : store_(store) {
 
 Database::Snapshot Database::Read(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
+    return SnapshotAt(path);
+}
+
+Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
     const Json* node = tree_.Find(path);
     if (!node) return {Json(), JsonTree::Etag(Json())};
     Json rendered = JsonTree::Render(*node);
@@ -52,10 +65,15 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
         if (!relative || relative->IsRoot()) throw BadValue("invalid key in patch: " + key);
         entries.emplace_back(path.Join(*relative), JsonTree::Normalize(value));
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        for (size_t j = 0; j < entries.size(); ++j)
-            if (i != j && entries[i].first.IsAtOrAbove(entries[j].first))
-                throw BadValue("overlapping paths in patch: " + entries[j].first.ToString());
+    // In key order a location comes right before the ones below it, so neighbours tell.
+    std::vector<const DbPath*> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& entry : entries) sorted.push_back(&entry.first);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const DbPath* a, const DbPath* b) { return a->Segments() < b->Segments(); });
+    for (size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i - 1]->IsAtOrAbove(*sorted[i]))
+            throw BadValue("overlapping paths in patch: " + sorted[i]->ToString());
     return Apply(path, std::move(entries), true, std::nullopt, allowed);
 }
 
@@ -63,37 +81,52 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
                                   const std::optional<std::string>& ifMatch, const Permission& allowed) {
     std::unique_lock lock(treeMutex_);
     if (ifMatch) {
-        Json current = JsonTree::Render(tree_.Get(base));
-        std::string etag = JsonTree::EtagOfRendered(current);
-        if (etag != *ifMatch) return {Status::EtagMismatch, {std::move(current), std::move(etag)}};
+        Snapshot current = SnapshotAt(base);
+        if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
+    Commit(base, entries, merged, {});
+    Snapshot after = SnapshotAt(base);
+    lock.unlock();
+    CompactIfDue();
+    return {Status::Written, std::move(after)};
+}
 
+void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings) {
     std::vector<std::pair<std::string, Json>> durable;
     durable.reserve(entries.size());
     for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable);  // throws before the tree changes
+    store_.AppendWrites(durable, settings);  // throws before the tree changes
     for (const auto& [at, value] : entries) tree_.Set(at, value);
     logEntries_ += static_cast<int64_t>(entries.size());
-
     Publish(base, entries, merged);
-    if (logEntries_ >= kCompactAfter) {
+}
+
+void Database::CompactIfDue() {
+    // Readers go on while the snapshot is written; writers wait, so it matches the log.
+    std::shared_lock treeLock(treeMutex_);
+    std::unique_lock lock(compactMutex_, std::try_to_lock);
+    if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
+    try {
         store_.Compact(tree_.Root());
         logEntries_ = 0;
+        compactBackoff_ = {};
+    } catch (const std::exception& error) {
+        // The writes are in the log already; only the restart gets slower until this succeeds.
+        compactBackoff_ = std::clamp<Clock::duration>(compactBackoff_ * 2, kFirstCompactBackoff, kLongestCompactBackoff);
+        compactRetryAt_ = Clock::now() + compactBackoff_;
+        engine::Log::Warning(std::string("Database -> compacting the log failed (") + error.what() + "); next try in " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(compactBackoff_).count()) +
+                             " s");
     }
-    Json after = JsonTree::Render(tree_.Get(base));
-    std::string etag = JsonTree::EtagOfRendered(after);
-    return {Status::Written, {std::move(after), std::move(etag)}};
 }
 
 std::string Database::EventFor(const DbPath& location, const DbPath& base, const Entries& entries,
                                bool merged) const {
     if (location.IsAtOrAbove(base)) {
-        bool children = merged;
-        for (const auto& [at, value] : entries) children = children && at.Depth() == base.Depth() + 1;
-        if (children) {
+        if (merged) {
             Json data = Json::object();
-            for (const auto& [at, value] : entries) data[at.Segments().back()] = JsonTree::Render(value);
+            for (const auto& [at, value] : entries) data[MemberName(base, at)] = JsonTree::Render(value);
             return Frame("patch", location.RelativePathOf(base), data);
         }
         std::string text;
@@ -104,10 +137,14 @@ std::string Database::EventFor(const DbPath& location, const DbPath& base, const
     if (!base.IsAtOrAbove(location)) return {};
     // The write is above the listened location: send what changed inside it.
     std::string text;
+    Json members = Json::object();
     for (const auto& [at, value] : entries) {
         if (at.IsAtOrAbove(location)) return Frame("put", DbPath(), JsonTree::Render(tree_.Get(location)));
-        if (location.IsAtOrAbove(at)) text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
+        if (!location.IsAtOrAbove(at)) continue;
+        if (merged) members[MemberName(location, at)] = JsonTree::Render(value);
+        else text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
     }
+    if (!members.empty()) return Frame("patch", DbPath(), members);
     return text;
 }
 
@@ -172,13 +209,13 @@ size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::strin
     return ended;
 }
 
-void Database::RebaseStrings(const std::string& from, const std::string& to) {
+void Database::RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings) {
+    std::unique_lock lock(treeMutex_);
     Entries entries;
-    {
-        std::shared_lock lock(treeMutex_);
-        CollectStrings(tree_.Root(), DbPath(), from, to, entries);
-    }
-    if (!entries.empty()) Apply(DbPath(), std::move(entries), false, std::nullopt, nullptr);
+    CollectStrings(tree_.Root(), DbPath(), from, to, entries);
+    Commit(DbPath(), entries, false, settings);
+    lock.unlock();
+    CompactIfDue();
 }
 
 }  // namespace snortlock::backend

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,10 +39,13 @@ public:
         Status status;
         Snapshot current;  // the value at the path after the write, or now (mismatch)
     };
-    // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold.
+    // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold, and
+    // StoreError (StorageFull when the disk is) for a write that could not be made durable;
+    // such a write is not in the tree and reaches no listener.
     Outcome Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
                 const Permission& allowed);
-    // PATCH: each member (a key or a relative path) is set below `path`.
+    // PATCH: each member (a key or a relative path) is set below `path`, all or none. Listeners
+    // at or above `path` get one patch event with the members as they were given.
     Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
 
     // Whether `reader` may read `location` under the rules in force.
@@ -57,12 +61,21 @@ public:
     // `lastEvent` after what it already has queued. Returns how many were ended.
     size_t EndStreamsNotAllowed(const ReadCheck& allowed, const std::string& lastEvent);
 
-    // Rewrites every string that starts with `from` to start with `to` instead (one write).
-    void RebaseStrings(const std::string& from, const std::string& to);
+    // Rewrites every string that starts with `from` to start with `to` instead, in the same
+    // transaction as `settings`: both change or neither does.
+    void RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    Snapshot SnapshotAt(const DbPath& path) const;
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
                   const Permission& allowed);
+    // Under the write lock: makes the entries durable, then applies and publishes them.
+    void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings);
+    // After a write, without the write lock: folds the log into the snapshot once it is long.
+    // A failure (a full disk) is retried on a growing back-off and never fails the write.
+    void CompactIfDue();
     void Publish(const DbPath& base, const Entries& entries, bool merged);
     std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
 
@@ -81,7 +94,10 @@ private:
     Store& store_;
     mutable std::shared_mutex treeMutex_;
     JsonTree tree_;
-    int64_t logEntries_ = 0;
+    int64_t logEntries_ = 0;  // changed under the write lock, or under a read lock and compactMutex_
+    std::mutex compactMutex_;
+    Clock::duration compactBackoff_{};
+    Clock::time_point compactRetryAt_{};
     mutable std::mutex listenersMutex_;
     std::map<std::string, Listeners> listeners_;
 };

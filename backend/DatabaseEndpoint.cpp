@@ -37,7 +37,7 @@ void DatabaseEndpoint::Register(httplib::Server& server) {
 bool DatabaseEndpoint::Prepare(const httplib::Request& req, httplib::Response& res, DbPath& path, Auth& auth) {
     auto parsed = DbPath::Parse(req.matches[1].str());
     if (!parsed) {
-        Http::Error(res, 400, "Invalid path: keys may not contain . $ # [ ] / or control characters");
+        Http::Error(res, 400, "Invalid path: keys must be UTF-8 and may not contain . $ # [ ] / or control characters");
         return false;
     }
     auto caller = context_.Authenticate(req);
@@ -97,6 +97,8 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
         outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed);
     } catch (const BadValue& error) {
         return Http::Error(res, 400, error.what());
+    } catch (const StorageFull&) {
+        return Http::Error(res, 507, "Insufficient storage");
     }
     switch (outcome.status) {
         case Database::Status::Refused:

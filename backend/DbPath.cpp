@@ -1,5 +1,7 @@
 #include "backend/DbPath.h"
 
+#include "backend/Utf8.h"
+
 namespace snortlock::backend {
 
 std::optional<DbPath> DbPath::Parse(std::string_view text) {
@@ -27,7 +29,7 @@ bool DbPath::IsValidKey(std::string_view key) {
             default: break;
         }
     }
-    return true;
+    return Utf8::IsValid(key);
 }
 
 DbPath DbPath::Child(std::string key) const {

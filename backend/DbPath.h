@@ -14,7 +14,7 @@ public:
 
     // "/a/b", "a/b/" or "" (root). Empty segments are skipped; nullopt when a key is invalid.
     static std::optional<DbPath> Parse(std::string_view text);
-    // Keys of the database: 1..768 bytes, none of . $ # [ ] / or control characters.
+    // Keys of the database: 1..768 bytes of valid UTF-8, none of . $ # [ ] / or control characters.
     static bool IsValidKey(std::string_view key);
 
     const std::vector<std::string>& Segments() const { return segments_; }

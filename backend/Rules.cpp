@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace snortlock::backend {
 
@@ -18,6 +19,10 @@ const DbPath& ContentPath(const char* table) {
     return paths.at(table);
 }
 
+struct PathOrder {
+    bool operator()(const DbPath& a, const DbPath& b) const { return a.Segments() < b.Segments(); }
+};
+
 bool Under(const DbPath& path, const char* first) { return path.Depth() >= 1 && path[0] == first; }
 
 bool IsCount(const Json& value, int64_t max) {
@@ -25,12 +30,14 @@ bool IsCount(const Json& value, int64_t max) {
     return value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= max;
 }
 
-// The value `record` holds after every entry of the write at or below it.
-Json RecordAfter(const DbPath& record, const std::vector<std::pair<DbPath, Json>>& entries, const JsonTree& tree) {
-    Json value = tree.Get(record);
-    for (const auto& [at, written] : entries)
-        if (record.IsAtOrAbove(at)) value = JsonTree::Replaced(std::move(value), record.RelativePathOf(at), written);
-    return value;
+// The record a player's entry writes (a tally, or one of the player's own game-services
+// records), or nullopt when a player may not write there.
+std::optional<DbPath> RecordOf(const DbPath& at, const std::string& uid) {
+    // votes/<category>/<video>
+    if (Under(at, "votes") && at.Depth() >= 3) return at.Prefix(3);
+    // gameServices/<uid>/<achievements|leaderboards>/<id>
+    if (Under(at, "gameServices") && at.Depth() >= 4 && at[1] == uid) return at.Prefix(4);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -47,19 +54,20 @@ bool Rules::CanRead(const Auth& auth, const DbPath& path, const ClosedLocations&
 bool Rules::CanWrite(const Auth& auth, const std::vector<std::pair<DbPath, Json>>& entries, const JsonTree& tree) {
     if (auth.kind == Auth::Kind::Admin) return true;
     if (auth.kind != Auth::Kind::Player) return false;
-    for (const auto& [at, value] : entries) {
-        // votes/<category>/<video>: the tally record as a whole must stay well formed.
-        if (Under(at, "votes") && at.Depth() >= 3) {
-            if (!IsTally(RecordAfter(at.Prefix(3), entries, tree))) return false;
-            continue;
-        }
-        // gameServices/<uid>/<achievements|leaderboards>/<id>
-        if (Under(at, "gameServices") && at.Depth() >= 4 && at[1] == auth.uid) {
-            DbPath record = at.Prefix(4);
-            if (!IsGameServicesRecord(at[2], RecordAfter(record, entries, tree), tree.Get(record))) return false;
-            continue;
-        }
-        return false;
+    // Each record is judged once, as the whole write leaves it: its entries in write order.
+    std::map<DbPath, std::vector<const std::pair<DbPath, Json>*>, PathOrder> records;
+    for (const auto& entry : entries) {
+        auto record = RecordOf(entry.first, auth.uid);
+        if (!record) return false;
+        records[std::move(*record)].push_back(&entry);
+    }
+    for (const auto& [record, written] : records) {
+        Json before = tree.Get(record);
+        Json after = before;
+        for (const auto* entry : written)
+            after = JsonTree::Replaced(std::move(after), record.RelativePathOf(entry->first), entry->second);
+        bool valid = record[0] == "votes" ? IsTally(after) : IsGameServicesRecord(record[2], after, before);
+        if (!valid) return false;
     }
     return true;
 }

@@ -106,8 +106,9 @@ void Server::RebaseFileAddresses() {
     Store& store = context_.GetStore();
     std::string base = context_.BaseUrl();
     auto previous = store.GetSetting("files_base");
-    if (previous && *previous != base) context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/");
-    store.SetSetting("files_base", base);
+    if (!previous) store.SetSetting("files_base", base);
+    else if (*previous != base)
+        context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/", {{"files_base", base}});
 }
 
 void Server::Start(std::function<void()> onFailure) {

@@ -2,13 +2,45 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+
 namespace snortlock::backend {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, int rc, const std::string& what) {
+    std::string message = what + ": " + sqlite3_errmsg(db);
+    // A write past RLIMIT_FSIZE fails with EFBIG, which SQLite reports as an I/O error.
+    int error = sqlite3_system_errno(db);
+    if ((rc & 0xFF) == SQLITE_FULL || error == ENOSPC || error == EFBIG || error == EDQUOT) throw StorageFull(message);
+    throw StoreError(message);
+}
+
+// What a log line can show of raw bytes: printable ASCII as it is, the rest as \xNN.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 class Store::Statement {
 public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw StoreError(std::string("prepare: ") + sqlite3_errmsg(db));
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK) Fail(db, rc, "prepare");
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
@@ -27,7 +59,7 @@ public:
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw StoreError(std::string("step: ") + sqlite3_errmsg(db_));
+        Fail(db_, rc, "step");
     }
     void Run() { Step(); }
     // Ready for the next row of a batch.
@@ -75,12 +107,8 @@ Store::Store(const std::string& file) {
 Store::~Store() { sqlite3_close(db_); }
 
 void Store::Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw StoreError(message);
-    }
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(db_, rc, sql);
 }
 
 template <typename F>
@@ -108,14 +136,20 @@ Store::LoadedTree Store::LoadTree() {
     Statement log(db_, "SELECT path, value FROM log WHERE seq > ? ORDER BY seq");
     log.Bind(1, lastSeq);
     while (log.Step()) {
-        tree.Set(*DbPath::Parse(log.Text(0)), Json::parse(log.Text(1)));
         ++loaded.logEntries;
+        std::string text = log.Text(0);
+        auto path = DbPath::Parse(text);
+        if (!path) {
+            engine::Log::Warning("Store -> left out a stored write at an invalid path: " + Printable(text));
+            continue;
+        }
+        tree.Set(*path, Json::parse(log.Text(1)));
     }
     loaded.root = tree.Root();
     return loaded;
 }
 
-void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes) {
+void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
         Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
@@ -123,6 +157,7 @@ void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes
             insert.Bind(1, path).Bind(2, value.dump()).Run();
             insert.Reset();
         }
+        for (const auto& [key, value] : settings) PutSetting(key, value);
     });
 }
 
@@ -149,6 +184,10 @@ std::optional<std::string> Store::GetSetting(const std::string& key) {
 
 void Store::SetSetting(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
+    PutSetting(key, value);
+}
+
+void Store::PutSetting(const std::string& key, const std::string& value) {
     Statement upsert(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)");
     upsert.Bind(1, key).Bind(2, value).Run();
 }

@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The disk, or the file size this process may write, is full: nothing of the call was
+// committed, and the same call may succeed once space frees.
+class StorageFull : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // The server's durable state in one SQLite file (WAL): the tree as a snapshot plus a log of
 // the writes since, accounts, analytics events, push messages and settings. Every call
 // commits before it returns, so an acknowledged write survives a killed process.
@@ -33,9 +40,13 @@ public:
         Json root;
         int64_t logEntries = 0;
     };
+    // A stored write whose path is no longer a valid location (a key that is not UTF-8, kept
+    // by an older server) is left out and logged, so the tree can still be served.
     LoadedTree LoadTree();
-    // The writes of one request, as (path, stored value), in one transaction.
-    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes);
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    // The writes of one request, as (path, stored value), and the settings that change with
+    // them, in one transaction.
+    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {});
     // Replaces the snapshot by `root` and drops the log it covers.
     void Compact(const Json& root);
 
@@ -69,6 +80,7 @@ public:
 private:
     class Statement;
     void Exec(const char* sql);
+    void PutSetting(const std::string& key, const std::string& value);
     template <typename F>
     void InTransaction(F&& body);
 

@@ -1,44 +1,126 @@
 #include "CommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdlib>
+#include <iostream>
+
+namespace {
+
+constexpr const char* kFooter = R"(
+SNORTLOCK_BACKEND_TOKEN_SECRET, when set, replaces the data folder's token secret.
+Run "snortlock-backend COMMAND --help" for the options of a command.)";
+
+struct Admin {
+    const char* name;
+    const char* about;
+    std::vector<const char*> flags;      // flags taking a value; "!" first when required
+    std::vector<const char*> arguments;  // the positional arguments, all required
+};
+
+const std::vector<Admin>& AdminCommands() {
+    static const std::vector<Admin> commands = {
+        {"seed", "Publish the sample content made by scripts/assets/sample-content.sh", {"!media"}, {}},
+        {"add-clip", "Copy FILE into the served clips and publish its record", {"!category", "key"}, {"FILE"}},
+        {"set-config", "Publish one remote configuration entry", {}, {"KEY", "VALUE"}},
+        {"push", "Send a push message (--data key=value adds a data entry; --device: to one device)",
+         {"title", "body", "device"}, {}},
+        {"get", "Print the value at a database PATH", {}, {"PATH"}},
+        {"events", "Print the analytics events received, one a line", {}, {}},
+        {"close", "Let nobody but the admin read PATH; open streams of it are cancelled", {}, {"PATH"}},
+        {"open", "Let reads of PATH follow the usual rules again", {}, {"PATH"}},
+    };
+    return commands;
+}
+
+// A number above zero (durations and counts that zero would break).
+const CLI::Validator kPositive(
+    [](std::string& text) {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && *end == '\0' && value > 0 ? std::string() : std::string("must be more than 0");
+    },
+    "POSITIVE");
+
+// `push --data k=v` shares its flag with `--data DIR`: a key=value form is a data entry.
+void SplitDataFlags(const std::vector<std::string>& values, std::string& folder, std::vector<std::string>& entries) {
+    for (const auto& value : values) {
+        size_t equals = value.find('=');
+        bool entry = equals != std::string::npos && equals > 0 &&
+                     value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") == equals;
+        if (entry) entries.push_back(value);
+        else if (folder.empty()) folder = value;
+        else throw CLI::ValidationError("--data", "DIR given twice");
+    }
+    if (folder.empty()) throw CLI::RequiredError("--data DIR");
+}
+
+}  // namespace
 
 CommandLine::CommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.starts_with("--")) {
-            if (i + 1 >= argc) throw Error("missing value for " + arg);
-            flags_.emplace(arg.substr(2), argv[++i]);
-        } else if (command_.empty()) {
-            command_ = arg;
+    CLI::App app("The local backend server of Snortlock and its admin commands.", "snortlock-backend");
+    app.footer(kFooter);
+    app.set_version_flag("--version", SNORTLOCK_BACKEND_VERSION);
+    app.require_subcommand(1);
+
+    CLI::App* serve = app.add_subcommand("serve", "Serve the data folder over HTTP until SIGINT or SIGTERM");
+    std::string serveData;
+    serve->add_option("--data", serveData, "The data folder")->required();
+    serve->add_option("--port", serve_.port, "The port; 0 picks a free one")->check(CLI::Range(0, 65535));
+    serve->add_option("--listen", serve_.listenAddress, "The address to listen on");
+    serve->add_option("--public-url", serve_.publicUrl, "The base of the addresses handed out");
+    serve->add_option("--keep-alive", serve_.keepAliveSeconds, "Seconds between keep-alives on idle streams")
+        ->check(kPositive);
+    serve->add_option("--token-lifetime", serve_.tokenLifetimeSeconds, "Seconds an id token is valid")
+        ->check(kPositive);
+    serve->add_option("--max-body", serve_.maxBodyBytes, "The largest request body, in bytes");
+    serve->add_option("--max-connections", serve_.maxConnections, "The most connections open at once")
+        ->check(kPositive);
+    serve->add_option("--api-key", serve_.apiKey, "The key sign-ups must give; none: any key");
+
+    CLI::App* help = app.add_subcommand("help", "Show this help");
+    std::vector<std::string> pushData;
+    // One value per argument name of every command; the parsed command's become Positional().
+    std::map<const Admin*, std::vector<std::string>> arguments;
+    for (const auto& command : AdminCommands()) {
+        CLI::App* sub = app.add_subcommand(command.name, command.about);
+        if (std::string(command.name) == "push") {
+            sub->add_option("--data", pushData, "The data folder, and key=value data entries")
+                ->required()
+                ->allow_extra_args(false);
         } else {
-            positional_.push_back(arg);
+            sub->add_option("--data", dataDir_, "The data folder")->required();
         }
+        for (std::string flag : command.flags) {
+            bool required = flag.starts_with('!');
+            if (required) flag.erase(0, 1);
+            // Given twice, the last value counts.
+            sub->add_option("--" + flag, flags_[flag])->allow_extra_args(false)->required(required);
+        }
+        auto& values = arguments[&command];
+        values.resize(command.arguments.size());
+        for (size_t i = 0; i < values.size(); ++i) sub->add_option(command.arguments[i], values[i])->required();
+    }
+
+    try {
+        app.parse(argc, argv);
+        if (help->parsed()) {
+            // app.help() would describe the help command itself once it was parsed.
+            std::cout << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+            exitStatus_ = 0;
+            return;
+        }
+        command_ = app.get_subcommands().front()->get_name();
+        if (command_ == "serve") serve_.dataDir = serveData;
+        for (const auto& [command, values] : arguments)
+            if (command->name == command_) positional_ = values;
+        if (command_ == "push") SplitDataFlags(pushData, dataDir_, flags_["data-entry"]);
+    } catch (const CLI::ParseError& error) {
+        exitStatus_ = app.exit(error) == 0 ? 0 : 2;
     }
 }
 
-std::optional<std::string> CommandLine::Flag(const std::string& name) const {
-    auto it = flags_.find(name);
-    if (it == flags_.end()) return std::nullopt;
-    return it->second;
-}
-
 std::vector<std::string> CommandLine::FlagValues(const std::string& name) const {
-    std::vector<std::string> values;
-    for (auto [it, end] = flags_.equal_range(name); it != end; ++it) values.push_back(it->second);
-    return values;
-}
-
-std::string CommandLine::Required(const std::string& name) const {
-    auto value = Flag(name);
-    if (!value) throw Error("--" + name + " is required");
-    return *value;
-}
-
-double CommandLine::Number(const std::string& name, double fallback) const {
-    auto value = Flag(name);
-    if (!value) return fallback;
-    char* end = nullptr;
-    double number = std::strtod(value->c_str(), &end);
-    if (end == value->c_str() || *end != '\0' || number < 0) throw Error("--" + name + " needs a non-negative number");
-    return number;
+    auto it = flags_.find(name);
+    return it == flags_.end() ? std::vector<std::string>() : it->second;
 }

@@ -20,24 +20,6 @@ namespace {
 
 using namespace snortlock::backend;
 
-constexpr const char* kUsage = R"(usage:
-  snortlock-backend serve --data DIR [--port N] [--listen ADDR] [--public-url URL]
-                    [--keep-alive SECONDS] [--token-lifetime SECONDS] [--max-body BYTES]
-                    [--max-connections N] [--api-key KEY]
-      (SNORTLOCK_BACKEND_TOKEN_SECRET, when set, replaces the data folder's token secret)
-  snortlock-backend seed --data DIR --media DIR
-  snortlock-backend add-clip --data DIR --category KEY [--key KEY] FILE
-  snortlock-backend set-config --data DIR KEY VALUE
-  snortlock-backend push --data DIR [--title T] [--body B] [--data k=v]... [--device ID]
-      (for push, a --data value of the form key=value is a data entry, the other one the folder)
-  snortlock-backend get --data DIR PATH
-  snortlock-backend events --data DIR
-  snortlock-backend close --data DIR PATH
-  snortlock-backend open --data DIR PATH
-      (close: nobody but the admin reads PATH any more, and open streams of it are cancelled;
-       open: reads of PATH follow the usual rules again)
-)";
-
 // Each open stream is a socket; the default soft limit of 1024 is too few.
 void RaiseDescriptorLimit() {
     rlimit limit{};
@@ -47,41 +29,9 @@ void RaiseDescriptorLimit() {
     }
 }
 
-ServerOptions OptionsFrom(const CommandLine& args) {
-    ServerOptions options;
-    options.dataDir = args.Required("data");
-    options.port = static_cast<int>(args.Number("port", 0));
-    options.listenAddress = args.Flag("listen").value_or(options.listenAddress);
-    options.publicUrl = args.Flag("public-url").value_or("");
-    options.keepAliveSeconds = args.Number("keep-alive", options.keepAliveSeconds);
-    options.tokenLifetimeSeconds = static_cast<int64_t>(args.Number("token-lifetime", 3600));
-    options.maxBodyBytes = static_cast<size_t>(args.Number("max-body", static_cast<double>(options.maxBodyBytes)));
-    options.maxConnections =
-        static_cast<size_t>(args.Number("max-connections", static_cast<double>(options.maxConnections)));
-    options.apiKey = args.Flag("api-key").value_or("");
-    if (const char* secret = std::getenv("SNORTLOCK_BACKEND_TOKEN_SECRET")) options.tokenSecret = secret;
-    if (options.keepAliveSeconds <= 0 || options.tokenLifetimeSeconds <= 0 || options.maxConnections == 0)
-        throw CommandLine::Error("--keep-alive, --token-lifetime and --max-connections must be positive");
-    return options;
-}
-
-// `push --data k=v` shares its flag with `--data DIR`: a key=value form is a data entry.
-std::pair<std::string, std::vector<std::string>> SplitDataFlags(const std::vector<std::string>& values) {
-    std::string folder;
-    std::vector<std::string> entries;
-    for (const auto& value : values) {
-        size_t equals = value.find('=');
-        bool entry = equals != std::string::npos && equals > 0 &&
-                     value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") == equals;
-        if (entry) entries.push_back(value);
-        else if (folder.empty()) folder = value;
-        else throw CommandLine::Error("--data DIR given twice");
-    }
-    return {folder, entries};
-}
-
 int Serve(const CommandLine& args) {
-    ServerOptions options = OptionsFrom(args);
+    ServerOptions options = args.Serve();
+    if (const char* secret = std::getenv("SNORTLOCK_BACKEND_TOKEN_SECRET")) options.tokenSecret = secret;
     // Signals are taken by sigwait on this thread only; every other thread keeps them blocked.
     sigset_t signals;
     sigemptyset(&signals);
@@ -89,6 +39,8 @@ int Serve(const CommandLine& args) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file size limit must fail the write (answered 507), not kill the server.
+    signal(SIGXFSZ, SIG_IGN);
     RaiseDescriptorLimit();
     // One thread per open stream, each mostly asleep: per-thread malloc arenas would double
     // the resident size for no gain.
@@ -120,24 +72,13 @@ int Serve(const CommandLine& args) {
 int main(int argc, char** argv) {
     // The data folder holds accounts and secrets: whatever this process creates is owner-only.
     umask(077);
+    CommandLine args(argc, argv);
+    if (args.ExitStatus()) return *args.ExitStatus();
     try {
-        CommandLine args(argc, argv);
         if (args.Command() == "serve") return Serve(args);
-        if (args.Command().empty() || args.Command() == "help") {
-            std::cout << kUsage;
-            return args.Command().empty() ? 2 : 0;
-        }
         signal(SIGPIPE, SIG_IGN);
-        auto [folder, entries] = SplitDataFlags(args.FlagValues("data"));
-        if (folder.empty()) throw CommandLine::Error("--data DIR is required");
-        return AdminCommands::Run(args.Command(), folder, args.Positional(),
-                                  [&args, &entries](const std::string& name) {
-                                      return name == "data-entry" ? entries : args.FlagValues(name);
-                                  },
-                                  std::cout);
-    } catch (const CommandLine::Error& error) {
-        std::cerr << "snortlock-backend: " << error.what() << "\n" << kUsage;
-        return 2;
+        return AdminCommands::Run(args.Command(), args.DataDir(), args.Positional(),
+                                  [&args](const std::string& name) { return args.FlagValues(name); }, std::cout);
     } catch (const std::exception& error) {
         std::cerr << "snortlock-backend: " << error.what() << "\n";
         return 1;

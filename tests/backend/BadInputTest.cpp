@@ -77,6 +77,47 @@ TEST_F(BadInputTest, MalformedWritesAreRefusedAndChangeNothing) {
     EXPECT_EQ(AdminGet("/keep"), (Json{{"a", 1}}));
 }
 
+TEST_F(BadInputTest, KeysAndTextThatAreNotUtf8AreRefusedAndBreakNothing) {
+    const std::string tally = R"({"laughers":1,"notLaughers":0})";
+    std::string token = server->SignUp()["idToken"];
+    auto asPlayer = client->Put(("/votes/1709378831993/%C3.json?auth=" + token).c_str(), tally, "application/json");
+    ASSERT_TRUE(asPlayer);
+    EXPECT_EQ(asPlayer->status, 400) << asPlayer->body;
+
+    struct Case {
+        std::string method, target, body;
+    };
+    const std::vector<Case> cases = {
+        {"PUT", "/votes/1/%C3.json", tally},
+        {"PUT", "/a%C0%AF.json", "1"},
+        {"PUT", "/a%ED%A0%80.json", "1"},
+        {"PUT", "/a%F4%90%80%80.json", "1"},
+        {"PUT", "/a/%FF/b.json", "1"},
+        {"PATCH", "/a%C3.json", R"({"b":1})"},
+        {"PATCH", "/a.json", "{\"b\xC3\":1}"},
+        {"PATCH", "/a.json", "{\"b/\xC3\":1}"},
+        {"PUT", "/a.json", "{\"b\":\"\xC3\"}"},
+        {"DELETE", "/a%C3.json", ""},
+        {"GET", "/a%C3.json", ""},
+    };
+    auto headers = server->AdminHeaders();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.target + " " + ::testing::PrintToString(c.body));
+        auto result = c.method == "PUT"     ? client->Put(c.target.c_str(), headers, c.body, "application/json")
+                      : c.method == "PATCH" ? client->Patch(c.target.c_str(), headers, c.body, "application/json")
+                      : c.method == "DELETE" ? client->Delete(c.target.c_str(), headers)
+                                             : client->Get(c.target.c_str(), headers);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400) << result->body;
+        EXPECT_TRUE(Json::parse(result->body).contains("error"));
+    }
+    AdminPut("/caf\xC3\xA9", 1);  // well-formed UTF-8 is a key like any other
+    auto votes = client->Get(("/votes.json?auth=" + token).c_str());
+    ASSERT_TRUE(votes);
+    EXPECT_EQ(votes->status, 200);
+    EXPECT_EQ(AdminGet(""), (Json{{"caf\xC3\xA9", 1}}));
+}
+
 TEST_F(BadInputTest, UnknownEndpointsAndBadEscapesGetClearErrors) {
     EXPECT_EQ(StatusOf(server->Url(), "/no/such/endpoint"), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(StatusOf(server->Url(), "/a%zzb.json"), "HTTP/1.1 400 Bad Request");

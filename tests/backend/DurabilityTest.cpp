@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <thread>
 
 #include "ServerFixture.h"
+#include "StoreFile.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -59,6 +61,81 @@ TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
     EXPECT_TRUE(stream->WaitEnded());
     Start();
     EXPECT_EQ(server->Stop(SIGINT), 0);
+}
+
+// What an older server let in: a write at a key that is not UTF-8, in the log of the store,
+// and file addresses on a base that is gone.
+TEST_F(DurabilityTest, AStoredKeyThatIsNotUtf8IsLeftOutAndTheAddressesMoveWithTheirBase) {
+    AdminPut("/votes/1709378831993/clip01", {{"laughers", 1}, {"notLaughers", 2}});
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+    const std::string oldBase = "http://127.0.0.1:9";
+    {
+        StoreFile store(data.Path());
+        store.Run("INSERT INTO log(path, value) VALUES(?, ?)",
+                  {"/votes/1709378831993/\xC3", R"({"laughers":1,"notLaughers":0})"});
+        store.Run("INSERT INTO log(path, value) VALUES(?, ?)", {"/clips/a/url", Json(oldBase + "/files/a.mp4").dump()});
+        store.Run("UPDATE settings SET value = ? WHERE key = 'files_base'", {oldBase});
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        Start();
+        EXPECT_EQ(AdminGet("/votes"), (Json{{"1709378831993", {{"clip01", {{"laughers", 1}, {"notLaughers", 2}}}}}}));
+        EXPECT_EQ(AdminGet("/clips/a/url"), server->Url() + "/files/a.mp4");
+        std::string url = server->Url();
+        EXPECT_EQ(server->Stop(SIGTERM), 0);
+        EXPECT_EQ(StoreFile(data.Path()).Value("SELECT value FROM settings WHERE key = 'files_base'"), url);
+    }
+}
+
+// The server may write its files up to `bytes` only (RLIM_INFINITY: no limit), as on a full
+// disk. The soft limit alone, so that it can be lifted again.
+void LimitFileSize(int pid, rlim_t bytes) {
+    rlimit limit{};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = bytes;
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+}
+
+TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecoversByItself) {
+    // One write short of folding the log into a snapshot of about 1 MB.
+    Json fill = Json::object();
+    for (int i = 0; i < 19999; ++i) fill["k" + std::to_string(i)] = std::string(40, 'v');
+    auto patched = client->Patch("/fill.json", server->AdminHeaders(), fill.dump(), "application/json");
+    ASSERT_TRUE(patched);
+    ASSERT_EQ(patched->status, 200);
+    StoreFile store(data.Path());
+    ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
+    // Room for small writes in the write-ahead log, not for the snapshot.
+    LimitFileSize(server->Pid(), 256 << 10);
+
+    AdminPut("/last", 1);  // its compaction fails
+    AdminPut("/after", 2);
+    const std::string huge(512 << 10, 'h');
+    auto refused = client->Put("/huge.json", server->AdminHeaders(), Json(huge).dump(), "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 507) << refused->body;
+    EXPECT_EQ(Json::parse(refused->body), (Json{{"error", "Insufficient storage"}}));
+    EXPECT_TRUE(AdminGet("/huge").is_null());
+    EXPECT_EQ(AdminGet("/last"), 1);
+    EXPECT_EQ(AdminGet("/after"), 2);
+
+    LimitFileSize(server->Pid(), RLIM_INFINITY);
+    AdminPut("/huge", huge);
+    // The compaction is tried again after a back-off, on a later write.
+    auto logLength = [&] { return std::stoi(store.Value("SELECT COUNT(*) FROM log")); };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; logLength() > 0 && std::chrono::steady_clock::now() < deadline; ++i) {
+        AdminPut("/again", i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(logLength(), 0);
+
+    EXPECT_EQ(server->Stop(SIGKILL), 128 + SIGKILL);
+    Start();
+    EXPECT_EQ(AdminGet("/fill").size(), 19999u);
+    EXPECT_EQ(AdminGet("/last"), 1);
+    EXPECT_EQ(AdminGet("/after"), 2);
+    EXPECT_EQ(AdminGet("/huge"), huge);
 }
 
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {

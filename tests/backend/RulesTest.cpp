@@ -97,6 +97,12 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         {Who::Player, "DELETE", tally, "", 403},
         {Who::Player, "PUT", "/votes/c", R"({"k":{"laughers":0,"notLaughers":0}})", 403},
         {Who::Player, "PATCH", "/votes/c", R"({"k3":{"laughers":"a","notLaughers":0}})", 403},
+        {Who::Player, "PATCH", "/votes/c", R"({"k5/laughers":1,"k5/notLaughers":0})", 200},
+        // One bad entry refuses the whole patch, wherever it stands among good ones.
+        {Who::Player, "PATCH", "/votes/c", R"({"k6/laughers":1,"k6/notLaughers":0,"k7/laughers":1})", 403},
+        {Who::Player, "PATCH", "/votes/c", R"({"a":{"laughers":1,"notLaughers":0},"k/notLaughers":-1})", 403},
+        {Who::Player, "PATCH", "/", R"({"votes/c/k8":{"laughers":1,"notLaughers":0},"private/x":2})", 403},
+        {Who::Player, "PATCH", "/votes", R"({"c/k9/laughers":1,"c/k9/notLaughers":1,"c/k9/more":1})", 403},
         {Who::Player, "PUT", kCatalogue + "/k/url", R"("http://evil/")", 403},
         {Who::Player, "PUT", kPromotion + "/g/title", R"("X")", 403},
         {Who::Anonymous, "PUT", tally, R"({"laughers":9,"notLaughers":9})", 403},
@@ -132,7 +138,22 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
     }
     EXPECT_EQ(AdminGet("/votes/c"), (Json{{"k", {{"laughers", 6}, {"notLaughers", 3}}},
                                          {"k2", {{"laughers", 0}, {"notLaughers", 1}}},
-                                         {"k4", {{"laughers", 2}, {"notLaughers", 0}}}}));
+                                         {"k4", {{"laughers", 2}, {"notLaughers", 0}}},
+                                         {"k5", {{"laughers", 1}, {"notLaughers", 0}}}}));
+}
+
+TEST_F(RulesTest, ARefusedPatchReachesNoListener) {
+    auto stream = Listen("/votes");
+    ASSERT_TRUE(stream->Next());
+    std::string target = "/votes/c.json" + Query(Who::Player);
+    auto refused = client->Patch(target.c_str(), R"({"k6":{"laughers":1,"notLaughers":0},"k7":{"laughers":-1}})",
+                                 "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    AdminPut("/votes/marker", true);
+    auto event = stream->Next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->data, (Json{{"path", "/marker"}, {"data", true}}));
 }
 
 TEST_F(RulesTest, StreamsFollowTheReadRules) {

@@ -62,6 +62,7 @@ public:
         httplib::Result result = method == "GET"    ? client.Get(path.c_str(), headers)
                                  : method == "PUT"  ? client.Put(path.c_str(), headers, body, "application/json")
                                  : method == "POST" ? client.Post(path.c_str(), headers, body, "application/json")
+                                 : method == "PATCH" ? client.Patch(path.c_str(), headers, body, "application/json")
                                                     : client.Delete(path.c_str(), headers);
         if (!result || result->status >= 300)
             throw std::runtime_error(method + " " + path + " failed: " + (result ? result->body : "no answer"));

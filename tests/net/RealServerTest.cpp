@@ -100,6 +100,22 @@ TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {
     EXPECT_EQ(server.Get("votes/1/k")["laughers"], 4);
 }
 
+TEST_F(RealServer, APatchOfATallysTwoCountsIsOneChildChange) {
+    nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1"});
+    server.Put("votes/1/k", json::parse(R"({"laughers":0,"notLaughers":0})"));
+    auto app = MakeApp(server);
+    Record(app->GetDatabase().GetReference("votes/1"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+    server.Send("PATCH", "/votes/1.json", R"({"k/laughers":3,"k/notLaughers":4})");
+    server.Send("PATCH", "/votes/1/k.json", R"({"laughers":5,"notLaughers":6})");
+    server.Put("votes/1/marker", json::parse(R"({"laughers":0,"notLaughers":0})"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() >= 4; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{R"(+k={"laughers":0,"notLaughers":0})",
+                                              R"(~k={"laughers":3,"notLaughers":4})",
+                                              R"(~k={"laughers":5,"notLaughers":6})",
+                                              R"(+marker={"laughers":0,"notLaughers":0})"}));
+}
+
 TEST_F(RealServer, RemoteConfigurationComesFromThePublishedTemplate) {
     nettest::BackendServer server(folder.File("server"));
     server.Send("PUT", "/admin/config", R"({"entries":{"category_videos":"99","loading_period":"12"}})");

@@ -300,10 +300,10 @@ TEST_F(ImageCacheTest, AWriteThatFailsHalfWayKeepsThePreviousFile) {
 }
 
 TEST_F(ImageCacheTest, ALaterManagerGivesWayToTheLiveInstance) {
-    auto* second = engine::GameObject::Create("Second")->AddComponent<ImageCacheManager>();
+    engine::Ref<ImageCacheManager> second = engine::GameObject::Create("Second")->AddComponent<ImageCacheManager>();
     runtime->Step(1.0 / 60);
     EXPECT_EQ(ImageCacheManager::Instance(), manager);
-    EXPECT_FALSE(second->IsAlive());
+    EXPECT_FALSE(second);
 }
 
 }  // namespace

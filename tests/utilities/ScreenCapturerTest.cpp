@@ -1,10 +1,10 @@
 #include "kit/Screen Capture/Scripts/ScreenCapturer.h"
+#include "tests/utilities/TextShape.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
@@ -52,8 +52,7 @@ TEST_F(ScreenCapturerTest, WritesTheNextFrameNamedByProductDeviceSizeAndTime) {
     const auto shots = Shots();
     ASSERT_EQ(shots.size(), 1u);
     const std::string name = shots[0].filename().string();
-    EXPECT_TRUE(std::regex_match(name, std::regex(R"(Snortlock_Pixel_7\(1080x1920\)_\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d-\d{3}\.png)")))
-        << name;
+    EXPECT_TRUE(testsupport::HasShape(name, "Snortlock_Pixel_7(1080x1920)_####-##-##-##-##-##-###.png")) << name;
     auto image = engine::ImageCodec::DecodeFile(shots[0].string());
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 6);

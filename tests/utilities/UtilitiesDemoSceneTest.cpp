@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <thread>
 
 #include "engine/app/Application.h"
@@ -18,6 +17,7 @@
 #include "kit/Utilities/Demos/Scripts/UtilitiesDemoManager.h"
 #include "kit/Utilities/Scripts/ImageCacheManager.h"
 #include "tests/support/BackendLaunch.h"
+#include "tests/utilities/TextShape.h"
 
 using namespace Tessarin::Utilities;
 namespace fs = std::filesystem;
@@ -112,7 +112,7 @@ TEST_F(UtilitiesDemoSceneTest, ShowsDownloadedImagesThenTheCachedOnesAfterAResta
     const auto shots = Shots();
     ASSERT_EQ(shots.size(), 2u);
     for (const std::string& name : shots)
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"(Snortlock_LinuxDesktop\(1080x1920\)_[-0-9]{23}\.png)"))) << name;
+        EXPECT_TRUE(testsupport::HasShape(name, "Snortlock_LinuxDesktop(1080x1920)_####-##-##-##-##-##-###.png")) << name;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "kit/Utilities/Scripts/Utils.h"
+#include "tests/utilities/TextShape.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <set>
 
 #include "engine/app/Application.h"
@@ -62,7 +62,7 @@ TEST(KitUtils, DurationsShowTheirComponentsAndDropLargerUnits) {
 
 TEST(KitUtils, TimeStampsHaveTheDigitsOfTheUtcTime) {
     const std::string text = Utils::GetTimeStampAsString();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(20\d\d-\d\d-\d\d-\d\d-\d\d-\d\d-\d\d\d)"))) << text;
+    EXPECT_TRUE(testsupport::HasShape(text, "20##-##-##-##-##-##-###")) << text;
     const std::string number = std::to_string(Utils::GetTimeStampAsLong());
     EXPECT_EQ(number.size(), 17u);
     // Both read the same clock: the date and hour agree unless an hour turned in between.
@@ -148,7 +148,7 @@ protected:
 
 TEST_F(DeviceIdTest, IsDrawnOnceAndKeptInTheDataFolder) {
     const std::string id = Utils::GetDeviceID();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
+    EXPECT_TRUE(testsupport::HasShape(id, "hhhhhhhhhhhhhhhh")) << id;
     EXPECT_EQ(Utils::GetDeviceID(), id);
     EXPECT_EQ(Stored(), id);  // what the next start reads
     Use(folder / "b");
@@ -159,7 +159,7 @@ TEST_F(DeviceIdTest, ADamagedStoredIdentifierIsReplaced) {
     { std::ofstream(engine::DeviceIdentity::FilePath()) << "not an id\n"; }
     engine::LogCapture log;
     const std::string id = Utils::GetDeviceID();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
+    EXPECT_TRUE(testsupport::HasShape(id, "hhhhhhhhhhhhhhhh")) << id;
     EXPECT_EQ(Stored(), id);
     EXPECT_TRUE(log.Contains("DeviceIdentity -> The stored identifier is damaged; it is written again"));
 }

@@ -89,15 +89,17 @@ TEST_F(UtilitiesDemoSceneTest, ShowsDownloadedImagesThenTheCachedOnesAfterAResta
         ASSERT_NE(demo->images[0]->sprite, nullptr);
         EXPECT_EQ(demo->images[0]->sprite->texture->Pixels().pixels, Picture(32, 5, 200).pixels);
         EXPECT_NE(demo->utilitiesLabel->text.find("(XII)CCCXLV"), std::string::npos);
-        // Let the queued writes finish.
-        const fs::path poster = root / "data" / ("http___127_0_0_1_" + backend.url.substr(backend.url.rfind(':') + 1) +
-                                                 "_files_ads_interstitial_png");
+        // Let the queued writes finish (the images arrive, and are queued, in either order).
+        const std::string host = "http___127_0_0_1_" + backend.url.substr(backend.url.rfind(':') + 1);
+        const fs::path files[] = {root / "data" / (host + "_files_ads_banner_png"),
+                                  root / "data" / (host + "_files_ads_interstitial_png")};
+        auto written = [&] { return fs::exists(files[0]) && fs::exists(files[1]); };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(poster) && std::chrono::steady_clock::now() < deadline) {
+        while (!written() && std::chrono::steady_clock::now() < deadline) {
             runtime.Step(1.0 / 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        EXPECT_TRUE(fs::exists(poster));
+        EXPECT_TRUE(written());
     }
     backend.process.reset();
 

@@ -1,5 +1,7 @@
 #include "kit/Utilities/Demos/Scripts/UtilitiesDemoManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/backend/App.h"

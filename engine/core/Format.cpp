@@ -291,4 +291,14 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, std::size
     return out;
 }
 
+std::string FormatUtcTime(std::string_view format, std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto day = floor<days>(time);
+    const year_month_day date(day);
+    const hh_mm_ss clock(floor<milliseconds>(time - day));
+    return Format(format, static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), clock.hours().count(), clock.minutes().count(),
+                  clock.seconds().count(), clock.subseconds().count());
+}
+
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ std::string Format(std::string_view format, const A&... args) {
         return FormatArgs(format, list, sizeof...(A));
     }
 }
+
+// The UTC calendar fields of a time through a composite format: {0} year, {1} month, {2} day,
+// {3} hour, {4} minute, {5} second, {6} millisecond.
+std::string FormatUtcTime(std::string_view format, std::chrono::system_clock::time_point time);
 
 // A number formatted by a .NET numeric format string ("N0", "F2", "D3", "0.#", "#,0", "00").
 std::string FormatNumber(double value, std::string_view format);

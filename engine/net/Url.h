@@ -8,4 +8,8 @@ namespace engine::net {
 // segment taken from outside.
 std::string UrlEncode(std::string_view text);
 
+// Every %XX escape (two hex digits) becomes its byte; anything else, a stray '%' included, is
+// kept as written.
+std::string UrlDecode(std::string_view text);
+
 }  // namespace engine::net

@@ -26,15 +26,12 @@ namespace {
 
 inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Any source, any transform: texel coordinates per pixel (rotated quads, scaled glyphs).
-template <bool Bilinear, bool Rgba>
-void SampleAt(const std::uint8_t* data, int stride, const RectInt& bounds, const std::int32_t* tx, const std::int32_t* ty,
-              int n, std::uint32_t* out) {
+// Coverage masks through any transform (scaled or rotated glyphs): texel coordinates per pixel.
+template <bool Bilinear>
+void SampleMaskAt(const std::uint8_t* data, int stride, const RectInt& bounds, const std::int32_t* tx, const std::int32_t* ty,
+                  int n, std::uint32_t* out) {
     const int xLo = bounds.x, xHi = bounds.XMax() - 1, yLo = bounds.y, yHi = bounds.YMax() - 1;
-    auto texel = [&](int x, int y) -> std::uint32_t {
-        const std::uint8_t* p = data + static_cast<std::ptrdiff_t>(y) * stride;
-        return Rgba ? Load(p + x * 4) : p[x];
-    };
+    auto texel = [&](int x, int y) -> std::uint32_t { return data[static_cast<std::ptrdiff_t>(y) * stride + x]; };
     for (int i = 0; i < n; ++i) {
         int x0 = tx[i] >> 16, y0 = ty[i] >> 16;
         if constexpr (!Bilinear) {
@@ -48,6 +45,15 @@ void SampleAt(const std::uint8_t* data, int stride, const RectInt& bounds, const
             out[i] = SpanOps::Lerp(top, bottom, fy);
         }
     }
+}
+
+// Point-sampled images through any transform.
+void SamplePointAt(const std::uint8_t* data, int stride, const RectInt& bounds, const std::int32_t* tx, const std::int32_t* ty,
+                   int n, std::uint32_t* out) {
+    const int xLo = bounds.x, xHi = bounds.XMax() - 1, yLo = bounds.y, yHi = bounds.YMax() - 1;
+    for (int i = 0; i < n; ++i)
+        out[i] = Load(data + static_cast<std::ptrdiff_t>(ClampInt(ty[i] >> 16, yLo, yHi)) * stride +
+                      ClampInt(tx[i] >> 16, xLo, xHi) * 4);
 }
 
 // First pixel whose centre lies at or after `edge` along an axis (the coverage rule).
@@ -73,15 +79,19 @@ void Limit(float k, float base, float lo, float hi, int& x0, int& x1) {
 }
 
 // Texel pairs and weights for `count` pixels whose local coordinate starts at u0 and steps by du.
-void BuildColumns(const AxisMap& map, bool bilinear, int lo, int hi, float u0, float du, int count,
-                  std::vector<SpanOps::Column>& out) {
-    out.resize(count);
+void BuildColumns(const AxisMap& map, bool bilinear, int lo, int hi, float u0, float du, int count, SpanOps::Columns& out) {
+    out.Resize(count);
+    out.lo = hi * 4;
+    out.hi = lo * 4;
     for (int x = 0; x < count; ++x) {
         std::int32_t t = map.Fixed(u0 + du * x, bilinear);
         int a = t >> 16;
         int first = ClampInt(a, lo, hi), second = ClampInt(a + 1, lo, hi);
-        auto f = static_cast<std::uint16_t>(bilinear && first != second ? (t >> 8) & 0xFF : 0);
-        out[x] = {first * 4, second * 4, f};
+        out.offset0[x] = first * 4;
+        out.offset1[x] = second * 4;
+        out.fx[x] = static_cast<std::uint16_t>(bilinear && first != second ? (t >> 8) & 0xFF : 0);
+        out.lo = std::min(out.lo, first * 4);
+        out.hi = std::max(out.hi, second * 4);
     }
 }
 
@@ -93,11 +103,11 @@ SpanOps::Row MakeRow(const AxisMap& map, bool bilinear, const std::uint8_t* data
             static_cast<std::uint16_t>(bilinear && top != bottom ? (t >> 8) & 0xFF : 0)};
 }
 
-void SampleRow(bool bilinear, std::uint32_t* out, int n, const SpanOps::Row& row, const SpanOps::Column* columns) {
+void SampleRow(bool bilinear, std::uint32_t* out, int n, const SpanOps::Row& row, const SpanOps::Columns& columns, int first) {
     if (bilinear)
-        SpanOps::Sample<true>(out, n, row, columns);
+        SpanOps::SampleBilinear(out, n, row, columns, first);
     else
-        SpanOps::Sample<false>(out, n, row, columns);
+        SpanOps::SamplePoint(out, n, row, columns, first);
 }
 
 }  // namespace
@@ -213,7 +223,7 @@ void Painter::Rasterize(const Source& source, const Rect& cover, const Matrix2D&
             }
             SpanOps::Row row = MakeRow(source.mapY, source.bilinear, source.data, source.stride, source.bounds.y,
                                        source.bounds.YMax() - 1, v0);
-            SampleRow(source.bilinear, c, n, row, columns_.data() + (x0 - box.x));
+            SampleRow(source.bilinear, c, n, row, columns_, x0 - box.x);
             SpanOps::Blend(dst, c, n, tint);
             return;
         }
@@ -235,8 +245,8 @@ void Painter::Rasterize(const Source& source, const Rect& cover, const Matrix2D&
                     texelY_[i] = source.mapY.Fixed(v0 + dv * i, source.bilinear);
                 }
             }
-            auto* sample = rgba ? (source.bilinear ? SampleAt<true, true> : SampleAt<false, true>)
-                                : (source.bilinear ? SampleAt<true, false> : SampleAt<false, false>);
+            auto* sample = rgba ? (source.bilinear ? SpanOps::SampleBilinearAt : SamplePointAt)
+                                : (source.bilinear ? SampleMaskAt<true> : SampleMaskAt<false>);
             sample(source.data, source.stride, source.bounds, texelX_.data(), texelY_.data(), n, c);
             if (!rgba)
                 for (int i = 0; i < n; ++i) c[i] = Scale(solid, c[i]);
@@ -271,12 +281,12 @@ bool Painter::DrawCached(const Source& source, const ImageDraw& image, const Rec
         e.height = height;
         e.pixels.resize(static_cast<std::size_t>(width) * height);
         const float du = r.width / width, dv = r.height / height;
-        std::vector<SpanOps::Column> columns;
+        SpanOps::Columns columns;
         BuildColumns(source.mapX, source.bilinear, source.bounds.x, source.bounds.XMax() - 1, r.x + 0.5f * du, du, width, columns);
         for (int y = 0; y < height; ++y) {
             SpanOps::Row row = MakeRow(source.mapY, source.bilinear, source.data, source.stride, source.bounds.y,
                                        source.bounds.YMax() - 1, r.y + (y + 0.5f) * dv);
-            SampleRow(source.bilinear, e.pixels.data() + static_cast<std::size_t>(y) * width, width, row, columns.data());
+            SampleRow(source.bilinear, e.pixels.data() + static_cast<std::size_t>(y) * width, width, row, columns, 0);
         }
     });
     if (!entry) return false;

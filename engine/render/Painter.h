@@ -56,7 +56,7 @@ private:
     bool clipped_ = false;
     std::vector<std::uint32_t> colors_;
     std::vector<std::int32_t> texelX_, texelY_;
-    std::vector<SpanOps::Column> columns_;
+    SpanOps::Columns columns_;
     SpriteCache cache_;
 };
 

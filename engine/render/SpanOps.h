@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/render/BlendKernel.h"
+#include "engine/render/Geometry.h"
 #include "engine/render/PixelOps.h"
 
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,9 +14,19 @@
 // prepared columns, and blending premultiplied pixels, tinted, onto the target.
 namespace engine::SpanOps {
 
-struct Column {
-    std::int32_t offset0, offset1;  // byte offsets of the two texels within a texture row
-    std::uint16_t fx;               // weight of the second texel, 0..255
+// Texel pairs and weights of consecutive target columns, kept as parallel arrays so vector
+// code loads eight columns at once.
+struct Columns {
+    std::vector<std::int32_t> offset0, offset1;  // byte offsets of the two texels within a texture row
+    std::vector<std::uint16_t> fx;               // weight of the second texel, 0..255
+    // The bytes of a texture row that any column reads: [lo, hi + 4).
+    std::int32_t lo = 0, hi = 0;
+
+    void Resize(int n) {
+        offset0.resize(n);
+        offset1.resize(n);
+        fx.resize(n);
+    }
 };
 
 struct Row {
@@ -37,23 +49,21 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned f) {
     return rb | (ag << 8);
 }
 
-template <bool Bilinear>
-inline void Sample(std::uint32_t* out, int n, const Row& row, const Column* columns) {
-    using PixelOps::Load;
-    for (int i = 0; i < n; ++i) {
-        const Column& c = columns[i];
-        std::uint32_t s = Load(row.row0 + c.offset0);
-        if constexpr (Bilinear) {
-            if (c.fx) s = Lerp(s, Load(row.row0 + c.offset1), c.fx);
-            if (row.fy) {
-                std::uint32_t b = Load(row.row1 + c.offset0);
-                if (c.fx) b = Lerp(b, Load(row.row1 + c.offset1), c.fx);
-                s = Lerp(s, b, row.fy);
-            }
-        }
-        out[i] = s;
-    }
+// Point sampling of `n` columns from `first` on.
+inline void SamplePoint(std::uint32_t* out, int n, const Row& row, const Columns& columns, int first) {
+    const std::int32_t* offset = columns.offset0.data() + first;
+    for (int i = 0; i < n; ++i) out[i] = PixelOps::Load(row.row0 + offset[i]);
 }
+
+// Bilinear sampling of `n` columns from `first` on: the two rows are blended first, then the
+// texel pairs of the blended row (each step rounds down, as Lerp does). Every instruction set
+// gives the same pixels.
+void SampleBilinear(std::uint32_t* out, int n, const Row& row, const Columns& columns, int first);
+
+// Bilinear sampling at `n` texel positions in 16.16 fixed point (rotated and skewed draws);
+// texels outside `bounds` are clamped to its edge.
+void SampleBilinearAt(const std::uint8_t* data, int stride, const RectInt& bounds, const std::int32_t* tx,
+                      const std::int32_t* ty, int n, std::uint32_t* out);
 
 // Source-over of premultiplied `src` times the tint onto straight-alpha `dst` (AVX2 where the
 // processor has it).

@@ -13,17 +13,6 @@
 namespace com::Brackenlow::Snortlock {
 namespace {
 
-// The UTC calendar fields of a time, for the two time stamp formats.
-std::string Stamp(std::string_view format, std::chrono::system_clock::time_point now) {
-    using namespace std::chrono;
-    const auto day = floor<days>(now);
-    const year_month_day date(day);
-    const hh_mm_ss time(floor<milliseconds>(now - day));
-    return engine::Format(format, static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                          static_cast<unsigned>(date.day()), time.hours().count(), time.minutes().count(),
-                          time.seconds().count(), time.subseconds().count());
-}
-
 // The float that DelayedCall's tweens run; its value is never read.
 float delayedCallValue = 0;
 
@@ -63,13 +52,13 @@ std::optional<std::int32_t> Utils::GetPrankIndex(const std::string& key) {
 std::string Utils::GetTimeStampAsString() { return GetTimeStampAsString(std::chrono::system_clock::now()); }
 
 std::string Utils::GetTimeStampAsString(std::chrono::system_clock::time_point now) {
-    return Stamp("{0,4:0000}-{1,2:00}-{2,2:00}-{3,2:00}-{4,2:00}-{5,2:00}-{6,3:000}", now);
+    return engine::FormatUtcTime("{0,4:0000}-{1,2:00}-{2,2:00}-{3,2:00}-{4,2:00}-{5,2:00}-{6,3:000}", now);
 }
 
 std::int64_t Utils::GetTimeStampAsLong() { return GetTimeStampAsLong(std::chrono::system_clock::now()); }
 
 std::int64_t Utils::GetTimeStampAsLong(std::chrono::system_clock::time_point now) {
-    const std::string digits = Stamp("{0,4:0000}{1,2:00}{2,2:00}{3,2:00}{4,2:00}{5,2:00}{6,3:000}", now);
+    const std::string digits = engine::FormatUtcTime("{0,4:0000}{1,2:00}{2,2:00}{3,2:00}{4,2:00}{5,2:00}{6,3:000}", now);
     std::int64_t number = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), number);
     return number;

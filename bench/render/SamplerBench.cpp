@@ -1,0 +1,132 @@
+// Bilinear image draws beside pixman's version of the same draw, in one run: a 270x480 video
+// frame scaled to 540x960, and the same frame turned by 30 degrees at that scale. Each of our
+// draws sees a new texture version, as a playing video gives. Prints `name: value unit` lines.
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Painter.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int SourceWidth = 270, SourceHeight = 480, Width = 540, Height = 960;
+constexpr int Runs = 300;
+
+double MedianMs(const std::function<void()>& body) {
+    for (int i = 0; i < 10; ++i) body();
+    std::vector<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        body();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A frame with detail at every scale, as a video frame has.
+TexturePtr VideoFrame() {
+    std::mt19937 random(7);
+    auto texture = std::make_shared<Texture>(Bitmap(SourceWidth, SourceHeight));
+    Bitmap& b = texture->EditOpaquePixels();
+    for (int y = 0; y < SourceHeight; ++y)
+        for (int x = 0; x < SourceWidth; ++x)
+            b.Set(x, y, {static_cast<std::uint8_t>(x * 3 + (random() & 15)), static_cast<std::uint8_t>(y + (random() & 15)),
+                         static_cast<std::uint8_t>((x ^ y) * 5), 255});
+    return texture;
+}
+
+void Fill(Bitmap& target) {
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x) target.Set(x, y, {20, 30, 40, 255});
+}
+
+struct Case {
+    const char* name;
+    Matrix2D transform;  // the frame's rectangle (centred on the origin) to target pixels
+};
+
+void Report(const char* name, double ours, double peer) {
+    std::printf("%s_ours: %.3f ms\n%s_pixman: %.3f ms\n%s_ratio: %.2f x\n", name, ours, name, peer, name, ours / peer);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // With a folder argument, our two pictures are written there as PNG.
+    const std::string folder = argc > 1 ? argv[1] : "";
+    const TexturePtr frame = VideoFrame();
+    const Sprite sprite = Sprite::FromTexture(frame);
+    const Bitmap& pixels = frame->Pixels();
+
+    // pixman's fastest paths are for its a8r8g8b8 family; bilinear weighs every channel alike,
+    // so naming red blue leaves both the work and the pictures the same.
+    Bitmap ours(Width, Height), peer(Width, Height);
+    Painter painter(ours);
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_x8r8g8b8, SourceWidth, SourceHeight,
+        reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(pixels.pixels.data())), SourceWidth * 4);
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, Width, Height, reinterpret_cast<std::uint32_t*>(peer.pixels.data()), Width * 4);
+    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+
+    const Case cases[] = {
+        {"scaled_270x480_to_540x960", Matrix2D::Translation(Width / 2.0f, Height / 2.0f)},
+        {"rotated_30deg_270x480_at_2x", Matrix2D::Translation(Width / 2.0f, Height / 2.0f) * Matrix2D::Rotation(30)},
+    };
+    for (const Case& c : cases) {
+        ImageDraw draw;
+        draw.sprite = &sprite;
+        draw.rect = {-Width / 2.0f, -Height / 2.0f, float(Width), float(Height)};
+        draw.transform = c.transform;
+        Fill(ours);
+        const double oursMs = MedianMs([&] {
+            frame->EditOpaquePixels();
+            painter.DrawImage(draw);
+        });
+
+        // pixman maps target pixels to source texels: the inverse of the draw, then the rect's
+        // local units to texels (half a texel per unit).
+        const Matrix2D inv = c.transform.Inverse();
+        const double k = static_cast<double>(SourceWidth) / Width;
+        pixman_transform_t transform = {{{pixman_double_to_fixed(k * inv.a), pixman_double_to_fixed(k * inv.c),
+                                          pixman_double_to_fixed(k * (inv.tx + Width / 2.0))},
+                                         {pixman_double_to_fixed(k * inv.b), pixman_double_to_fixed(k * inv.d),
+                                          pixman_double_to_fixed(k * (inv.ty + Height / 2.0))},
+                                         {0, 0, pixman_fixed_1}}};
+        pixman_image_set_transform(source, &transform);
+        pixman_image_set_repeat(source, c.transform.IsAxisAligned() ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+        Fill(peer);
+        const double peerMs = MedianMs([&] {
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0, 0, 0, 0, Width, Height);
+        });
+        Report(c.name, oursMs, peerMs);
+
+        // How far the two pictures are apart (pixman weighs with 7 bits, we with 8).
+        Fill(ours);
+        Fill(peer);
+        frame->EditOpaquePixels();
+        painter.DrawImage(draw);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0, 0, 0, 0, Width, Height);
+        int worst = 0;
+        for (std::size_t i = 0; i < ours.pixels.size(); ++i) worst = std::max(worst, std::abs(ours.pixels[i] - peer.pixels[i]));
+        std::printf("%s_max_channel_difference_to_pixman: %d levels\n", c.name, worst);
+        int off = 0;
+        for (std::size_t i = 0; i < ours.pixels.size(); ++i) off += std::abs(ours.pixels[i] - peer.pixels[i]) > 2;
+        std::printf("%s_channels_more_than_2_off: %d\n", c.name, off);
+        if (!folder.empty()) ImageCodec::WritePng(ours, folder + "/" + c.name + ".png");
+    }
+    pixman_image_unref(target);
+    pixman_image_unref(source);
+    return 0;
+}

@@ -40,8 +40,8 @@ Database::Snapshot Database::Read(const DbPath& path) const {
 }
 
 Database::Outcome Database::Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                                const Permission& allowed) {
-    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed);
+                                const Permission& allowed, const std::string& writeId) {
+    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, writeId);
 }
 
 Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed) {
@@ -60,8 +60,16 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
 }
 
 Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merged,
-                                  const std::optional<std::string>& ifMatch, const Permission& allowed) {
+                                  const std::optional<std::string>& ifMatch, const Permission& allowed,
+                                  const std::string& writeId) {
     std::unique_lock lock(treeMutex_);
+    const Store::WriteId named{base.ToString(), writeId};
+    // Checked before the condition: the repeat of a landed write finds the value moved on.
+    if (!writeId.empty() && store_.WriteApplied(named)) {
+        Json current = JsonTree::Render(tree_.Get(base));
+        std::string etag = JsonTree::EtagOfRendered(current);
+        return {Status::Written, {std::move(current), std::move(etag)}, true};
+    }
     if (ifMatch) {
         Json current = JsonTree::Render(tree_.Get(base));
         std::string etag = JsonTree::EtagOfRendered(current);
@@ -72,7 +80,7 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
     std::vector<std::pair<std::string, Json>> durable;
     durable.reserve(entries.size());
     for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable);  // throws before the tree changes
+    store_.AppendWrites(durable, writeId.empty() ? nullptr : &named);  // throws before the tree changes
     for (const auto& [at, value] : entries) tree_.Set(at, value);
     logEntries_ += static_cast<int64_t>(entries.size());
 

@@ -37,10 +37,13 @@ public:
     struct Outcome {
         Status status;
         Snapshot current;  // the value at the path after the write, or now (mismatch)
+        bool repeated = false;  // Written: the write id was applied before, nothing was written now
     };
-    // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold.
+    // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold. A
+    // non-empty `writeId` names the write: applied once, it is kept (durably, with the write) and
+    // a repeat of it on the same path is answered as written without being applied again.
     Outcome Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                const Permission& allowed);
+                const Permission& allowed, const std::string& writeId = {});
     // PATCH: each member (a key or a relative path) is set below `path`.
     Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
 
@@ -62,7 +65,7 @@ public:
 
 private:
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
-                  const Permission& allowed);
+                  const Permission& allowed, const std::string& writeId = {});
     void Publish(const DbPath& base, const Entries& entries, bool merged);
     std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace snortlock::backend {
 
 class Store::Statement {
@@ -70,6 +72,9 @@ Store::Store(const std::string& file) {
     Exec("CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device TEXT NOT NULL,"
          " body TEXT NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor INTEGER NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS write_ids(seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL,"
+         " id TEXT NOT NULL, at INTEGER NOT NULL)");
+    Exec("CREATE INDEX IF NOT EXISTS write_ids_by_path ON write_ids(path, id)");
 }
 
 Store::~Store() { sqlite3_close(db_); }
@@ -115,7 +120,7 @@ Store::LoadedTree Store::LoadTree() {
     return loaded;
 }
 
-void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes) {
+void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const WriteId* applied) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
         Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
@@ -123,7 +128,24 @@ void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes
             insert.Bind(1, path).Bind(2, value.dump()).Run();
             insert.Reset();
         }
+        if (!applied) return;
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        Statement keep(db_, "INSERT INTO write_ids(path, id, at) VALUES(?, ?, ?)");
+        keep.Bind(1, applied->path).Bind(2, applied->id).Bind(3, now).Run();
+        Statement prune(db_,
+                        "DELETE FROM write_ids WHERE path = ?1 AND (at < ?2 OR seq <= (SELECT seq FROM write_ids"
+                        " WHERE path = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?3))");
+        prune.Bind(1, applied->path).Bind(2, now - kWriteIdSeconds).Bind(3, kWriteIdsPerPath).Run();
     });
+}
+
+bool Store::WriteApplied(const WriteId& write) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT 1 FROM write_ids WHERE path = ? AND id = ?");
+    select.Bind(1, write.path).Bind(2, write.id);
+    return select.Step();
 }
 
 void Store::Compact(const Json& root) {

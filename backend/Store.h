@@ -34,8 +34,19 @@ public:
         int64_t logEntries = 0;
     };
     LoadedTree LoadTree();
-    // The writes of one request, as (path, stored value), in one transaction.
-    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes);
+    // A write a client named, so that a repeat of it is known after the write landed.
+    struct WriteId {
+        std::string path;
+        std::string id;
+    };
+    // The writes of one request, as (path, stored value), in one transaction; with `applied`,
+    // its id is kept in the same transaction.
+    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const WriteId* applied = nullptr);
+    // Whether a write of that id on that path was applied within the kept window.
+    bool WriteApplied(const WriteId& write);
+    // Ids are kept per path for a day, and never more than this many per path.
+    static constexpr int64_t kWriteIdsPerPath = 1000;
+    static constexpr int64_t kWriteIdSeconds = 24 * 60 * 60;
     // Replaces the snapshot by `root` and drops the log it covers.
     void Compact(const Json& root);
 

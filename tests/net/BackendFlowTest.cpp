@@ -223,6 +223,39 @@ TEST_F(BackendFlow, AStoredVerdictOutlivesADownServerAndARestartAndCountsOnce) {
     EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
 }
 
+// A verdict stored by one run is sent by the next only once the player is signed in: sent
+// without a token the rules would refuse it. Only a refusal of a valid token is final, and it
+// names the tally.
+TEST_F(BackendFlow, AStoredVerdictWaitsForSignInAndOnlyARefusedValidTokenIsFinal) {
+    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+    backend.tokenRequired = true;
+    {
+        auto app = MakeApp();
+        SignIn(*app);
+        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+        backend.writesDown = true;
+        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+        ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
+    }
+    backend.writesDown = false;
+    auto app = MakeApp();
+    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    auto check = app->CheckAndFixDependenciesAsync();  // the start resumes stored work
+    ASSERT_EQ(check.Result(), DependencyStatus::Available);
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(app->Store().Pending().size(), 1u) << "kept until a player is signed in";
+    SignIn(*app);
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+    EXPECT_FALSE(log.Contains("refused for good"));
+
+    backend.writesRefused = true;
+    app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }));
+    EXPECT_TRUE(log.Contains("stored transaction on /votes/1/k refused for good: HTTP 403"));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+}
+
 TEST_F(BackendFlow, AnalyticsWaitWhileTheServerIsDownAndGoOutInOrderInBatches) {
     auto app = MakeApp();
     ASSERT_TRUE(app->IsAvailable());

@@ -74,6 +74,9 @@ std::string ClientStore::Open(const std::string& path) {
         Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
         Exec("CREATE TABLE IF NOT EXISTS pending_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
              " path TEXT NOT NULL, kind TEXT NOT NULL, argument TEXT NOT NULL, attempt TEXT NOT NULL DEFAULT '')");
+        // Stores made before writes were named gain the column; their rows get a name when resumed.
+        if (!HasColumn("pending_transactions", "write_id"))
+            Exec("ALTER TABLE pending_transactions ADD COLUMN write_id TEXT NOT NULL DEFAULT ''");
         Exec("CREATE TABLE IF NOT EXISTS analytics_events (id INTEGER PRIMARY KEY AUTOINCREMENT, json TEXT NOT NULL)");
     } catch (const std::exception& e) {
         sqlite3_close(db_);
@@ -90,6 +93,13 @@ void ClientStore::Exec(const char* sql) {
         sqlite3_free(error);
         throw std::runtime_error("sqlite: " + text);
     }
+}
+
+bool ClientStore::HasColumn(const char* table, const char* column) const {
+    Statement s(db_, (std::string("SELECT name FROM pragma_table_info('") + table + "')").c_str());
+    while (s.Step())
+        if (s.Text(0) == column) return true;
+    return false;
 }
 
 std::optional<std::string> ClientStore::Get(const std::string& key) const {
@@ -109,9 +119,10 @@ void ClientStore::Erase(const std::string& key) {
     s.Bind(1, key).Step();
 }
 
-std::int64_t ClientStore::AddPending(const std::string& path, const std::string& kind, const std::string& argument) {
-    Statement s(db_, "INSERT INTO pending_transactions (path, kind, argument) VALUES (?, ?, ?)");
-    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Step();
+std::int64_t ClientStore::AddPending(const std::string& path, const std::string& kind, const std::string& argument,
+                                     const std::string& writeId) {
+    Statement s(db_, "INSERT INTO pending_transactions (path, kind, argument, write_id) VALUES (?, ?, ?, ?)");
+    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Bind(4, writeId).Step();
     return sqlite3_last_insert_rowid(db_);
 }
 
@@ -120,15 +131,20 @@ void ClientStore::SetPendingAttempt(std::int64_t id, const std::string& attempt)
     s.Bind(1, attempt).Bind(2, id).Step();
 }
 
+void ClientStore::SetPendingWriteId(std::int64_t id, const std::string& writeId) {
+    Statement s(db_, "UPDATE pending_transactions SET write_id = ? WHERE id = ?");
+    s.Bind(1, writeId).Bind(2, id).Step();
+}
+
 void ClientStore::RemovePending(std::int64_t id) {
     Statement s(db_, "DELETE FROM pending_transactions WHERE id = ?");
     s.Bind(1, id).Step();
 }
 
 std::vector<ClientStore::PendingTransaction> ClientStore::Pending() const {
-    Statement s(db_, "SELECT id, path, kind, argument, attempt FROM pending_transactions ORDER BY id");
+    Statement s(db_, "SELECT id, path, kind, argument, attempt, write_id FROM pending_transactions ORDER BY id");
     std::vector<PendingTransaction> rows;
-    while (s.Step()) rows.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
+    while (s.Step()) rows.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5)});
     return rows;
 }
 

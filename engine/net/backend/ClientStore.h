@@ -19,6 +19,7 @@ public:
         std::string kind;
         std::string argument;
         std::string attempt;  // JSON of the last write sent, empty when none
+        std::string writeId;  // names every write of this transaction, so a repeat counts once
     };
     struct QueuedEvent {
         std::int64_t id = 0;
@@ -38,8 +39,11 @@ public:
     void Put(const std::string& key, const std::string& value);
     void Erase(const std::string& key);
 
-    std::int64_t AddPending(const std::string& path, const std::string& kind, const std::string& argument);
+    std::int64_t AddPending(const std::string& path, const std::string& kind, const std::string& argument,
+                            const std::string& writeId);
     void SetPendingAttempt(std::int64_t id, const std::string& attempt);
+    // For a transaction stored before writes were named.
+    void SetPendingWriteId(std::int64_t id, const std::string& writeId);
     void RemovePending(std::int64_t id);
     std::vector<PendingTransaction> Pending() const;
 
@@ -50,6 +54,7 @@ public:
 
 private:
     void Exec(const char* sql);
+    bool HasColumn(const char* table, const char* column) const;
 
     sqlite3* db_ = nullptr;
 };

@@ -106,6 +106,24 @@ TEST_F(BackendFlow, SignInKeepsTheSamePlayerAcrossRunsAndNeverShowsTokens) {
     }
 }
 
+// A damaged store must not lock the player out: it is kept aside for a look and a fresh one made.
+TEST_F(BackendFlow, ADamagedClientStoreIsSetAsideAndAFreshOneMade) {
+    const std::string store = folder.File("data") + "/backend-client.sqlite";
+    std::filesystem::create_directories(folder.File("data"));
+    const std::string damage = "file is not a database, but it is long enough to look like a header";
+    std::ofstream(store, std::ios::binary) << damage;
+    auto app = MakeApp();
+    ASSERT_EQ(app->Status(), DependencyStatus::Available) << app->StatusDetail();
+    EXPECT_TRUE(log.Contains("ClientStore -> The store " + store + " cannot be read"));
+    EXPECT_TRUE(log.Contains("kept as " + store + ".corrupt and replaced by an empty store"));
+    std::ifstream aside(store + ".corrupt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damage);
+    EXPECT_NE(SignIn(*app), nullptr);
+    struct stat info {};
+    ASSERT_EQ(::stat(store.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the fresh store holds the refresh token too";
+}
+
 TEST_F(BackendFlow, AForgottenPlayerSignsUpAgain) {
     {
         auto app = MakeApp();

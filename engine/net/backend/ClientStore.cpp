@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/DamagedStore.h"
 
 namespace engine::backend {
 namespace {
@@ -55,18 +56,45 @@ ClientStore::~ClientStore() {
 }
 
 std::string ClientStore::Open(const std::string& path) {
+    // A damaged file would lock the player out for good: it is set aside and a fresh store made.
+    std::string error;
+    bool opened = LoadOrSetAside(
+        path,
+        [this, &error](const std::string& at) {
+            StoreLoad result = Load(at);
+            error = result.reason;
+            return result;
+        },
+        "ClientStore", "The backend client is unavailable.");
+    return opened ? std::string() : "cannot open " + path + ": " + error;
+}
+
+StoreLoad ClientStore::Load(const std::string& path) {
     // Create the file owner-only before SQLite opens it: it holds the refresh token.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot create " + path;
+    if (fd < 0) return {SQLITE_CANTOPEN, "cannot create the file"};
     ::fchmod(fd, 0600);
     ::close(fd);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    auto fail = [this](int failed, std::string reason) {
         sqlite3_close(db_);
         db_ = nullptr;
-        return "cannot open " + path + ": " + error;
-    }
+        return StoreLoad{failed, std::move(reason)};
+    };
+    if (code != SQLITE_OK) return fail(code, db_ ? sqlite3_errmsg(db_) : "out of memory");
     sqlite3_busy_timeout(db_, 2000);
+    char* message = nullptr;
+    std::string check;
+    code = sqlite3_exec(
+        db_, "PRAGMA quick_check",
+        [](void* out, int, char** row, char**) {
+            if (static_cast<std::string*>(out)->empty()) static_cast<std::string*>(out)->assign(row[0] ? row[0] : "");
+            return 0;
+        },
+        &check, &message);
+    sqlite3_free(message);
+    if (code != SQLITE_OK) return fail(sqlite3_extended_errcode(db_) & 0xff, sqlite3_errmsg(db_));
+    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
     try {
         Exec("PRAGMA journal_mode=WAL");
         // A queued verdict must survive power loss, not only a crash.
@@ -79,11 +107,9 @@ std::string ClientStore::Open(const std::string& path) {
             Exec("ALTER TABLE pending_transactions ADD COLUMN write_id TEXT NOT NULL DEFAULT ''");
         Exec("CREATE TABLE IF NOT EXISTS analytics_events (id INTEGER PRIMARY KEY AUTOINCREMENT, json TEXT NOT NULL)");
     } catch (const std::exception& e) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return e.what();
+        return fail(sqlite3_extended_errcode(db_) & 0xff, e.what());
     }
-    return {};
+    return {SQLITE_OK, {}};
 }
 
 void ClientStore::Exec(const char* sql) {

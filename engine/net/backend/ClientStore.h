@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/DamagedStore.h"
+
 struct sqlite3;
 
 namespace engine::backend {
@@ -31,7 +33,8 @@ public:
     ClientStore(const ClientStore&) = delete;
     ClientStore& operator=(const ClientStore&) = delete;
 
-    // Opens (creating) the file; empty on success, else why not.
+    // Opens (creating) the file; empty on success, else why not. A file that is no readable
+    // store is kept aside as "*.corrupt" and replaced by a fresh one.
     std::string Open(const std::string& path);
     bool IsOpen() const { return db_ != nullptr; }
 
@@ -53,6 +56,7 @@ public:
     std::int64_t EventCount() const;
 
 private:
+    StoreLoad Load(const std::string& path);
     void Exec(const char* sql);
     bool HasColumn(const char* table, const char* column) const;
 

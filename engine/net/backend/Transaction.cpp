@@ -184,8 +184,9 @@ void Transaction::Defer(const std::string& why) {
 
 void Transaction::Finish(TransactionOutcome outcome) {
     if (storedId_) {
-        if (!outcome.committed && !outcome.error.empty())
-            Log::Error("Database -> stored transaction on /" + path_ + " refused for good: " + outcome.error);
+        if (!outcome.committed)
+            Log::Error("Database -> stored transaction on /" + path_ +
+                       (outcome.error.empty() ? " given up by its handler" : " refused for good: " + outcome.error));
         database_.GetApp().Store().RemovePending(storedId_);
     }
     source_.SetResult(std::move(outcome));

@@ -320,6 +320,36 @@ TEST_F(BackendFlow, ActivatedConfigurationOutlivesTheRun) {
     EXPECT_EQ(app->GetRemoteConfig().GetValue("missing").StringValue(), "");
 }
 
+// A fetch answer with no sensible reading is reported and changes nothing: the last good values
+// stay active, this run and the next.
+TEST_F(BackendFlow, AGarbageConfigurationAnswerIsLoggedAndTheLastGoodValuesStay) {
+    backend.config = {{"loading_period", "12"}};
+    auto app = MakeApp();
+    ASSERT_TRUE(app->IsAvailable());
+    auto& config = app->GetRemoteConfig();
+    auto fetchAndActivate = [&] {
+        auto fetch = config.FetchAsync(std::chrono::seconds(0));
+        EXPECT_TRUE(PumpUntil([&] { return fetch.IsDone(); }));
+        config.ActivateAsync();
+        return fetch.IsCompletedSuccessfully();
+    };
+    ASSERT_TRUE(fetchAndActivate());
+    for (const char* garbage : {"<html>Service Unavailable</html>", R"({"state":"UPDATE","entries":"x"})",
+                                R"({"state":"UPDATE"})", R"({"state":"REWRITTEN","entries":{}})",
+                                R"({"entries":{"loading_period":"1"}})", R"({"state":"UPDATE","entries":{"a":{}}})"}) {
+        SCOPED_TRACE(garbage);
+        backend.configAnswer = garbage;
+        const int errors = log.Count("RemoteConfig -> The fetched configuration is unreadable");
+        EXPECT_FALSE(fetchAndActivate());
+        EXPECT_EQ(log.Count("RemoteConfig -> The fetched configuration is unreadable"), errors + 1);
+        EXPECT_EQ(config.GetValue("loading_period").LongValue(), 12);
+    }
+    app.reset();
+    auto next = MakeApp();
+    ASSERT_TRUE(next->IsAvailable());
+    EXPECT_EQ(next->GetRemoteConfig().GetValue("loading_period").LongValue(), 12);
+}
+
 TEST_F(BackendFlow, PushStreamRaisesTokenAndMessagesOnce) {
     backend.pushBacklog =
         "event: message\ndata: {\"message_id\":\"m1\",\"from\":\"studio\",\"notification\":{\"title\":\"T\",\"body\":\"B\"},"

@@ -63,6 +63,10 @@ public:
                 res.status = 500;
                 return;
             }
+            if (!configAnswer.empty()) {
+                res.set_content(configAnswer, "application/json");
+                return;
+            }
             if (req.get_header_value("If-None-Match") == "cfg-" + std::to_string(configVersion)) {
                 res.set_content(R"({"state":"NO_CHANGE"})", "application/json");
             } else {
@@ -144,6 +148,7 @@ public:
     std::atomic<bool> writesRefused{false};  // PUTs answered 403 whatever the token
     std::atomic<int> signUpAttempts{0};
     nlohmann::json config = nlohmann::json::object();
+    std::string configAnswer;  // when set, every fetch is answered with this text
     int configVersion = 1;
     std::vector<nlohmann::json> events;
     std::vector<int> batches;

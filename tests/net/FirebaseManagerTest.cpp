@@ -232,13 +232,24 @@ TEST_F(FirebaseFlow, AVerdictThatCannotBeSharedIsLoggedOnceWithItsKey) {
     EXPECT_EQ(backend.Get("votes/" + kVideos + "/full"), json::parse(R"({"laughers":2147483647,"notLaughers":1})"));
 }
 
+// Each failed attempt is followed by a pause of the runtime's clock (0.5 s, then doubling)
+// before the next one is sent; the times are the frames at which the attempts reached the server.
 TEST_F(FirebaseFlow, SignInRetriesWithoutEndButWithAPause) {
     SeedCatalogues();
     backend.signUpFailures = 2;
     auto* manager = Boot();
-    ASSERT_TRUE(RunUntil([&] { return manager->IsAuthenticated(); }));
+    std::vector<double> attempts;
+    ASSERT_TRUE(RunUntil([&] {
+        if (backend.signUpAttempts > static_cast<int>(attempts.size()))
+            attempts.push_back(engine::Time::realtimeSinceStartupAsDouble());
+        return manager->IsAuthenticated();
+    }));
     EXPECT_EQ(log.Count("SignInAnonymouslyAsync encountered an error: sign-up failed: HTTP 500"), 2);
     EXPECT_EQ(backend.signUps.load(), 1);
+    ASSERT_EQ(attempts.size(), 3u);
+    const double frame = 1.0 / 60;  // an attempt is seen at the frame after it arrived
+    EXPECT_GE(attempts[1] - attempts[0], 0.5 - frame);
+    EXPECT_GE(attempts[2] - attempts[1], 1.0 - frame);
 }
 
 TEST_F(FirebaseFlow, WithoutSettingsTheBackendNeverStarts) {

@@ -75,6 +75,7 @@ Store::Store(const std::string& file) {
     Exec("CREATE TABLE IF NOT EXISTS write_ids(seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL,"
          " id TEXT NOT NULL, at INTEGER NOT NULL)");
     Exec("CREATE INDEX IF NOT EXISTS write_ids_by_path ON write_ids(path, id)");
+    Exec("CREATE INDEX IF NOT EXISTS write_ids_by_age ON write_ids(at)");
 }
 
 Store::~Store() { sqlite3_close(db_); }
@@ -134,10 +135,13 @@ void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes
                                 .count();
         Statement keep(db_, "INSERT INTO write_ids(path, id, at) VALUES(?, ?, ?)");
         keep.Bind(1, applied->path).Bind(2, applied->id).Bind(3, now).Run();
-        Statement prune(db_,
-                        "DELETE FROM write_ids WHERE path = ?1 AND (at < ?2 OR seq <= (SELECT seq FROM write_ids"
-                        " WHERE path = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?3))");
-        prune.Bind(1, applied->path).Bind(2, now - kWriteIdSeconds).Bind(3, kWriteIdsPerPath).Run();
+        // Old ids go on every path, not only this one, so paths written once do not pile up.
+        Statement expire(db_, "DELETE FROM write_ids WHERE at < ?");
+        expire.Bind(1, now - kWriteIdSeconds).Run();
+        Statement trim(db_,
+                       "DELETE FROM write_ids WHERE path = ?1 AND seq <= (SELECT seq FROM write_ids"
+                       " WHERE path = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
+        trim.Bind(1, applied->path).Bind(2, kWriteIdsPerPath).Run();
     });
 }
 

@@ -22,10 +22,12 @@ bool ValidWriteId(const std::string& id) {
     return true;
 }
 
+std::string WriteIdOf(const httplib::Request& req) { return req.get_header_value(kWriteIdHeader); }
+
 // A read that names a write is answered with the name too, so a client that lost the answer to
 // that write learns, before it writes again, that a repeat is safe here.
 void EchoWriteId(const httplib::Request& req, httplib::Response& res) {
-    std::string id = req.get_header_value(kWriteIdHeader);
+    std::string id = WriteIdOf(req);
     if (ValidWriteId(id)) res.set_header(kWriteIdHeader, id);
 }
 
@@ -102,7 +104,7 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
         // A mismatch answers the current value, so the condition needs read access.
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
         ifMatch = req.get_header_value("if-match");
-        writeId = req.get_header_value(kWriteIdHeader);
+        writeId = WriteIdOf(req);
         if (!writeId.empty() && !ValidWriteId(writeId))
             return Http::Error(res, 400, "Invalid X-Write-Id: 1 to 64 letters, digits, - or _");
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "Assets/_Content/__Scripts/GameController.h"
@@ -99,6 +100,16 @@ TransactionResult CreateTally(MutableData& data, const std::string& tally) {
     return TransactionResult::Success(data);
 }
 
+// Takes off the handlers of an ended subscription and drops what they were told, before a new
+// subscription is sent every record again.
+template <class Records>
+void Forget(const engine::backend::DatabaseReference& reference, std::vector<std::uint64_t>& subscriptions,
+            Records& records) {
+    for (auto id : subscriptions) reference.Unsubscribe(id);
+    subscriptions.clear();
+    records.Clear();
+}
+
 // The invariant culture's general date-time form, in UTC: 12/22/2026 21:10:28.
 std::string DateTimeText(std::chrono::system_clock::time_point time) {
     std::time_t seconds = std::chrono::system_clock::to_time_t(time);
@@ -144,13 +155,10 @@ std::vector<std::string> FirebaseManager::ReferenceVideos::GetVideos() const {
 
 bool FirebaseManager::ReferenceVideos::IsReady() const { return videos.Count() > 0; }
 
-// The new subscription is sent every record again, so the old ones go: a record removed while
-// the location was closed must not stay.
+// A record removed while the location was closed must not stay, so the mirror starts empty.
 void FirebaseManager::ReferenceVideos::ListenAgainIfCancelled() {
-    if (!cancelled) return;
-    cancelled = false;
-    for (auto id : subscriptions) reference.Unsubscribe(id);
-    videos.Clear();
+    if (!std::exchange(cancelled, false)) return;
+    Forget(reference, subscriptions, videos);
     Subscribe();
 }
 
@@ -217,10 +225,8 @@ FirebaseManager::Vote FirebaseManager::ReferenceVotes::GetVote(const std::string
 }
 
 void FirebaseManager::ReferenceVotes::ListenAgainIfCancelled() {
-    if (!cancelled) return;
-    cancelled = false;
-    for (auto id : subscriptions) reference.Unsubscribe(id);
-    votes.Clear();
+    if (!std::exchange(cancelled, false)) return;
+    Forget(reference, subscriptions, votes);
     Subscribe();
 }
 

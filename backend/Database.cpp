@@ -53,8 +53,8 @@ Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
 }
 
 Database::Outcome Database::Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                                const Permission& allowed) {
-    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed);
+                                const Permission& allowed, const std::string& writeId) {
+    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, writeId);
 }
 
 Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed) {
@@ -78,25 +78,32 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
 }
 
 Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merged,
-                                  const std::optional<std::string>& ifMatch, const Permission& allowed) {
+                                  const std::optional<std::string>& ifMatch, const Permission& allowed,
+                                  const std::string& writeId) {
     std::unique_lock lock(treeMutex_);
+    const Store::WriteId named{base.ToString(), writeId};
+    // Checked before the condition: the repeat of a landed write finds the value moved on.
+    if (!writeId.empty() && store_.WriteApplied(named)) {
+        return {Status::Written, SnapshotAt(base), true};
+    }
     if (ifMatch) {
         Snapshot current = SnapshotAt(base);
         if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    Commit(base, entries, merged, {});
+    Commit(base, entries, merged, {}, writeId.empty() ? nullptr : &named);
     Snapshot after = SnapshotAt(base);
     lock.unlock();
     CompactIfDue();
     return {Status::Written, std::move(after)};
 }
 
-void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings) {
+void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
+                      const Store::WriteId* applied) {
     std::vector<std::pair<std::string, Json>> durable;
     durable.reserve(entries.size());
     for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable, settings);  // throws before the tree changes
+    store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
     for (const auto& [at, value] : entries) tree_.Set(at, value);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);

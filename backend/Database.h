@@ -38,12 +38,15 @@ public:
     struct Outcome {
         Status status;
         Snapshot current;  // the value at the path after the write, or now (mismatch)
+        bool repeated = false;  // Written: the write id was applied before, nothing was written now
     };
     // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold, and
     // StoreError (StorageFull when the disk is) for a write that could not be made durable;
-    // such a write is not in the tree and reaches no listener.
+    // such a write is not in the tree and reaches no listener. A non-empty `writeId` names the
+    // write: applied once, it is kept (durably, with the write) and a repeat of it on the same
+    // path is answered as written without being applied again.
     Outcome Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                const Permission& allowed);
+                const Permission& allowed, const std::string& writeId = {});
     // PATCH: each member (a key or a relative path) is set below `path`, all or none. Listeners
     // at or above `path` get one patch event with the members as they were given.
     Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
@@ -70,9 +73,11 @@ private:
 
     Snapshot SnapshotAt(const DbPath& path) const;
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
-                  const Permission& allowed);
-    // Under the write lock: makes the entries durable, then applies and publishes them.
-    void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings);
+                  const Permission& allowed, const std::string& writeId = {});
+    // Under the write lock: makes the entries (and the write's id, when named) durable, then
+    // applies and publishes them.
+    void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
+                const Store::WriteId* applied = nullptr);
     // After a write, without the write lock: folds the log into the snapshot once it is long.
     // A failure (a full disk) is retried on a growing back-off and never fails the write.
     void CompactIfDue();

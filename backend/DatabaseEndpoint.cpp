@@ -1,5 +1,7 @@
 #include "backend/DatabaseEndpoint.h"
 
+#include <cctype>
+
 #include "backend/EventStreamResponse.h"
 #include "backend/Http.h"
 #include "backend/Rules.h"
@@ -9,6 +11,25 @@ namespace snortlock::backend {
 namespace {
 
 constexpr const char* kPathPattern = R"(/(.*)\.json)";
+// A client names its conditional writes with this header so that it can send one again after
+// losing the answer; the answer echoes it, which tells the client that this server keeps them.
+constexpr const char* kWriteIdHeader = "X-Write-Id";
+
+bool ValidWriteId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+std::string WriteIdOf(const httplib::Request& req) { return req.get_header_value(kWriteIdHeader); }
+
+// A read that names a write is answered with the name too, so a client that lost the answer to
+// that write learns, before it writes again, that a repeat is safe here.
+void EchoWriteId(const httplib::Request& req, httplib::Response& res) {
+    std::string id = WriteIdOf(req);
+    if (ValidWriteId(id)) res.set_header(kWriteIdHeader, id);
+}
 
 Json Shallow(const Json& value) {
     if (!value.is_object() && !value.is_array()) return value;
@@ -56,6 +77,7 @@ void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) 
     if (!Prepare(req, res, path, auth)) return;
     if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
     if (Http::WantsEventStream(req)) return Stream(path, auth, res);
+    EchoWriteId(req, res);
     auto snapshot = context_.GetDatabase().Read(path);
     if (Http::IsTrue(req, "shallow")) snapshot.value = Shallow(snapshot.value);
     Answer(req, res, snapshot);
@@ -76,11 +98,15 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
     Auth auth;
     if (!Prepare(req, res, path, auth)) return;
     std::optional<std::string> ifMatch;
+    std::string writeId;
     if (req.has_header("if-match")) {
         if (merged) return Http::Error(res, 400, "if-match is not supported for PATCH");
         // A mismatch answers the current value, so the condition needs read access.
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
         ifMatch = req.get_header_value("if-match");
+        writeId = WriteIdOf(req);
+        if (!writeId.empty() && !ValidWriteId(writeId))
+            return Http::Error(res, 400, "Invalid X-Write-Id: 1 to 64 letters, digits, - or _");
     }
     Json value;
     if (!removal) {
@@ -94,12 +120,13 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
     Database::Outcome outcome{};
     try {
         Database& database = context_.GetDatabase();
-        outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed);
+        outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed, writeId);
     } catch (const BadValue& error) {
         return Http::Error(res, 400, error.what());
     } catch (const StorageFull&) {
         return Http::Error(res, 507, "Insufficient storage");
     }
+    if (!writeId.empty()) res.set_header(kWriteIdHeader, writeId);
     switch (outcome.status) {
         case Database::Status::Refused:
             return Http::Error(res, 403, Rules::kPermissionDenied);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -102,6 +103,10 @@ Store::Store(const std::string& file) {
     Exec("CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device TEXT NOT NULL,"
          " body TEXT NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor INTEGER NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS write_ids(seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL,"
+         " id TEXT NOT NULL, at INTEGER NOT NULL)");
+    Exec("CREATE INDEX IF NOT EXISTS write_ids_by_path ON write_ids(path, id)");
+    Exec("CREATE INDEX IF NOT EXISTS write_ids_by_age ON write_ids(at)");
 }
 
 Store::~Store() { sqlite3_close(db_); }
@@ -149,7 +154,8 @@ Store::LoadedTree Store::LoadTree() {
     return loaded;
 }
 
-void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings) {
+void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings,
+                         const WriteId* applied) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
         Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
@@ -158,7 +164,27 @@ void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes
             insert.Reset();
         }
         for (const auto& [key, value] : settings) PutSetting(key, value);
+        if (!applied) return;
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        Statement keep(db_, "INSERT INTO write_ids(path, id, at) VALUES(?, ?, ?)");
+        keep.Bind(1, applied->path).Bind(2, applied->id).Bind(3, now).Run();
+        // Old ids go on every path, not only this one, so paths written once do not pile up.
+        Statement expire(db_, "DELETE FROM write_ids WHERE at < ?");
+        expire.Bind(1, now - kWriteIdSeconds).Run();
+        Statement trim(db_,
+                       "DELETE FROM write_ids WHERE path = ?1 AND seq <= (SELECT seq FROM write_ids"
+                       " WHERE path = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
+        trim.Bind(1, applied->path).Bind(2, kWriteIdsPerPath).Run();
     });
+}
+
+bool Store::WriteApplied(const WriteId& write) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT 1 FROM write_ids WHERE path = ? AND id = ?");
+    select.Bind(1, write.path).Bind(2, write.id);
+    return select.Step();
 }
 
 void Store::Compact(const Json& root) {

@@ -44,9 +44,20 @@ public:
     // by an older server) is left out and logged, so the tree can still be served.
     LoadedTree LoadTree();
     using Settings = std::vector<std::pair<std::string, std::string>>;
+    // A write a client named, so that a repeat of it is known after the write landed.
+    struct WriteId {
+        std::string path;
+        std::string id;
+    };
     // The writes of one request, as (path, stored value), and the settings that change with
-    // them, in one transaction.
-    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {});
+    // them, in one transaction; with `applied`, the write's id is kept in it too.
+    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
+                      const WriteId* applied = nullptr);
+    // Whether a write of that id on that path was applied within the kept window.
+    bool WriteApplied(const WriteId& write);
+    // Ids are kept per path for a day, and never more than this many per path.
+    static constexpr int64_t kWriteIdsPerPath = 1000;
+    static constexpr int64_t kWriteIdSeconds = 24 * 60 * 60;
     // Replaces the snapshot by `root` and drops the log it covers.
     void Compact(const Json& root);
 

@@ -1,5 +1,6 @@
 // Tally transactions as the game commits them: read with ETag, add one, conditional write,
-// and on 412 retry from the returned value and ETag after a jittered back-off.
+// and on 412 retry from the returned value and ETag after a jittered back-off. The named
+// scenarios give each verdict a write id, as the game's client does, which the server keeps.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -25,7 +26,7 @@ struct Figures {
     bool exact;
 };
 
-Figures Run(BackendProcess& server, int players, int clips, const std::string& category) {
+Figures Run(BackendProcess& server, int players, int clips, const std::string& category, bool named) {
     for (int c = 0; c < clips; ++c) {
         auto client = server.Client();
         client->Put(("/votes/" + category + "/clip" + std::to_string(c) + ".json?print=silent").c_str(),
@@ -60,8 +61,9 @@ Figures Run(BackendProcess& server, int players, int clips, const std::string& c
                 std::string etag = read->get_header_value("ETag");
                 for (int attempt = 0;; ++attempt) {
                     value["laughers"] = value["laughers"].get<int>() + 1;
-                    auto write = client->Put(path.c_str(), {{"if-match", etag}, {"X-Firebase-ETag", "true"}},
-                                             value.dump(), "application/json");
+                    httplib::Headers headers = {{"if-match", etag}, {"X-Firebase-ETag", "true"}};
+                    if (named) headers.emplace("X-Write-Id", "p" + std::to_string(p) + "v" + std::to_string(v));
+                    auto write = client->Put(path.c_str(), headers, value.dump(), "application/json");
                     if (!write) return;
                     if (write->status == 200) break;
                     ++conflicts;
@@ -108,12 +110,15 @@ int main() {
         const char* name;
         int players;
         int clips;
+        bool named;
     };
-    for (const Scenario& s : {Scenario{"tally_1000_players_1000_clips", 1000, 1000},
-                              Scenario{"tally_10_players_hot_clip", 10, 1},
-                              Scenario{"tally_100_players_hot_clip", 100, 1},
-                              Scenario{"tally_1000_players_hot_clip", 1000, 1}}) {
-        Figures f = Run(server, s.players, s.clips, s.name);
+    for (const Scenario& s : {Scenario{"tally_1000_players_1000_clips", 1000, 1000, false},
+                              Scenario{"tally_10_players_hot_clip", 10, 1, false},
+                              Scenario{"tally_100_players_hot_clip", 100, 1, false},
+                              Scenario{"tally_1000_players_hot_clip", 1000, 1, false},
+                              Scenario{"named_tally_1000_players_1000_clips", 1000, 1000, true},
+                              Scenario{"named_tally_100_players_hot_clip", 100, 1, true}}) {
+        Figures f = Run(server, s.players, s.clips, s.name, s.named);
         std::printf("%s_commits_per_second: %.0f commits/s\n", s.name, f.commitsPerSecond);
         std::printf("%s_p50_commit_latency: %.1f ms\n", s.name, f.p50Ms);
         std::printf("%s_p99_commit_latency: %.1f ms\n", s.name, f.p99Ms);

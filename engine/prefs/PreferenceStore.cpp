@@ -62,13 +62,6 @@ std::string FirstValue(sqlite3* db, const char* sql, int& code) {
     return value;
 }
 
-// The first free name beside path for a store that could not be read.
-std::string AsideName(const std::string& path) {
-    std::string name = path + ".corrupt";
-    for (int n = 1; std::filesystem::exists(name); ++n) name = path + ".corrupt." + std::to_string(n);
-    return name;
-}
-
 }  // namespace
 
 struct PreferenceStore::Statements {
@@ -93,44 +86,11 @@ bool PreferenceStore::Open(const std::string& path) {
     std::error_code ignored;
     std::filesystem::path file(path);
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    const bool existed = std::filesystem::exists(file, ignored) || std::filesystem::is_symlink(file, ignored);
-
-    LoadResult first = Load(path);
-    if (first.code == SQLITE_OK) return true;
-    if (!existed || first.code == SQLITE_BUSY || first.code == SQLITE_LOCKED) {
-        // Nothing there to set aside, or another process holds it: leave the file alone.
-        Log::Error(Format("PlayerPrefs -> Cannot open the store {0}: {1}. Preferences are kept in memory only.", path,
-                          first.reason));
-        return false;
-    }
-
-    // Player data is never deleted: the unreadable store (with its log) is renamed, not removed.
-    const std::string aside = AsideName(path);
-    std::error_code moved;
-    std::filesystem::rename(file, aside, moved);
-    if (moved) {
-        Log::Error(Format("PlayerPrefs -> The store {0} cannot be read ({1}) nor set aside ({2}). Preferences are "
-                          "kept in memory only.",
-                          path, first.reason, moved.message()));
-        return false;
-    }
-    std::filesystem::rename(path + "-wal", aside + "-wal", ignored);
-    std::filesystem::remove(path + "-shm", ignored);
-
-    LoadResult fresh = Load(path);
-    if (fresh.code != SQLITE_OK) {
-        Log::Error(Format("PlayerPrefs -> The store {0} cannot be read ({1}); it was kept as {2}, and no new store "
-                          "can be made ({3}). Preferences are kept in memory only.",
-                          path, first.reason, aside, fresh.reason));
-        return false;
-    }
-    Log::Error(Format("PlayerPrefs -> The store {0} cannot be read ({1}); it was kept as {2} and replaced by an "
-                      "empty store.",
-                      path, first.reason, aside));
-    return true;
+    return LoadOrSetAside(path, [this](const std::string& at) { return Load(at); }, "PlayerPrefs",
+                          "Preferences are kept in memory only.");
 }
 
-PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
+StoreLoad PreferenceStore::Load(const std::string& path) {
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                nullptr);
@@ -138,7 +98,7 @@ PreferenceStore::LoadResult PreferenceStore::Load(const std::string& path) {
         if (reason.empty()) reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(failed);
         sqlite3_close_v2(db);
         values_.clear();
-        return LoadResult{failed, std::move(reason)};
+        return StoreLoad{failed, std::move(reason)};
     };
     if (code != SQLITE_OK) return fail(code);
     sqlite3_extended_result_codes(db, 0);

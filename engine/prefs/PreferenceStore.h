@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <variant>
 
+#include "engine/prefs/DamagedStore.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -64,18 +66,13 @@ private:
     using Value = std::variant<std::int32_t, float, std::string>;
     struct Statements;
 
-    struct LoadResult {
-        int code;  // an SQLite result code
-        std::string reason;
-    };
-
     template <class T>
     T Get(const std::string& key, T defaultValue) const;
     void Set(const std::string& key, Value value);
     void SetLocked(const std::string& key, Value value);
     bool SaveLocked();
     void CloseLocked();
-    LoadResult Load(const std::string& path);
+    StoreLoad Load(const std::string& path);
     // Empty when the changes were committed; else why not (the file is as it was).
     std::string Commit();
     bool Write(const std::string& key, const Value* value);

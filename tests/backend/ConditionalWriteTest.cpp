@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <thread>
 
@@ -84,6 +86,48 @@ TEST_F(ConditionalWriteTest, ConcurrentTransactionsOnOneTallyAreExact) {
     }
     for (auto& player : players) player.join();
     EXPECT_EQ(AdminGet("/votes/c1/k1"), (Json{{"laughers", kPlayers * kVerdicts}, {"notLaughers", 0}}));
+}
+
+// A client that lost the answer to a named write sends it again, possibly on a value another
+// writer moved on meanwhile: the repeat is answered as written and counts nothing, also after
+// the server was killed and restarted. A name the server never applied is written as usual.
+TEST_F(ConditionalWriteTest, ARepeatedWriteIdIsAnsweredAsWrittenWithoutApplyingAgain) {
+    AdminPut("/votes/c1/k1", {{"laughers", 1}, {"notLaughers", 0}});
+    Json session = server->SignUp();
+    const std::string path = "/votes/c1/k1.json?auth=" + session["idToken"].get<std::string>();
+    auto named = [&](const std::string& id) {
+        return httplib::Headers{{"X-Firebase-ETag", "true"}, {"X-Write-Id", id}};
+    };
+    auto addLaugher = [&](const std::string& id) {
+        auto read = client->Get(path.c_str(), named(id));
+        EXPECT_EQ(read->get_header_value("X-Write-Id"), id) << "a read that names a write says the server keeps ids";
+        Json value = Json::parse(read->body);
+        value["laughers"] = value["laughers"].get<int>() + 1;
+        httplib::Headers headers = named(id);
+        headers.emplace("if-match", read->get_header_value("ETag"));
+        return client->Put(path.c_str(), headers, value.dump(), "application/json");
+    };
+
+    auto first = addLaugher("verdict-a");
+    ASSERT_EQ(first->status, 200);
+    EXPECT_EQ(first->get_header_value("X-Write-Id"), "verdict-a");
+    AdminPut("/votes/c1/k1/notLaughers", 1);  // another player's verdict lands before the repeat
+    auto repeat = addLaugher("verdict-a");
+    ASSERT_EQ(repeat->status, 200);
+    EXPECT_EQ(Json::parse(repeat->body), (Json{{"laughers", 2}, {"notLaughers", 1}})) << "the value as it is";
+    EXPECT_EQ(repeat->get_header_value("ETag"), client->Get(path.c_str(), named("x"))->get_header_value("ETag"));
+
+    server->Stop(SIGKILL);
+    Start();
+    EXPECT_EQ(addLaugher("verdict-a")->status, 200);
+    EXPECT_EQ(AdminGet("/votes/c1/k1"), (Json{{"laughers", 2}, {"notLaughers", 1}}));
+    EXPECT_EQ(addLaugher("verdict-b")->status, 200);
+    EXPECT_EQ(AdminGet("/votes/c1/k1"), (Json{{"laughers", 3}, {"notLaughers", 1}}));
+
+    // Outside input: a name that is no plain token is refused before anything is written.
+    httplib::Headers bad = named(std::string(65, 'x'));
+    bad.emplace("if-match", "null_etag");
+    EXPECT_EQ(client->Put(path.c_str(), bad, "{}", "application/json")->status, 400);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/net/BackendServer.h"
+#include "tests/support/FaultProxy.h"
 
 namespace fs = std::filesystem;
 
@@ -41,9 +42,9 @@ protected:
         if (!HasFailure()) fs::remove_all(root, ec);
     }
 
-    std::vector<std::string> Game(int rounds, const std::string& verdicts) const {
+    std::vector<std::string> Game(int rounds, const std::string& verdicts, const std::string& backend = {}) const {
         return {e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--scene", "Main", "--backend",
-                server->Url(), "--data-dir", data.string(), "--cache-dir", cache.string(), "--autoplay",
+                backend.empty() ? server->Url() : backend, "--data-dir", data.string(), "--cache-dir", cache.string(), "--autoplay",
                 std::to_string(rounds), "--verdicts", verdicts, "--screenshots", shots.string()};
     }
     std::string Log() const { return e2e::ReadFile(root / "game.log"); }
@@ -134,6 +135,70 @@ TEST_F(GameEndToEnd, AStoppedServerShowsTheConnectionErrorAndPlayResumesThroughR
     for (const auto& event : events)
         if (event["name"] == "custom_connection" && event["params"]["state"] == "failure") ++connectionFailures;
     EXPECT_GE(connectionFailures, 1);
+}
+
+// Through a proxy that fails the network on purpose, over three runs of the game: the answer to
+// a tally write is cut mid-body while another player's verdict lands on the same tally; every
+// tally write is answered 500 and the game is killed after its verdict; the catalogues are closed
+// at the next start and opened while the game shows the loading error. The shared tallies end
+// exactly equal to the verdicts given, and play resumes.
+TEST_F(GameEndToEnd, ThroughLostAnswersAKillAndAClosedCatalogueEveryVerdictLandsOnce) {
+    using Proxy = snortlock::testsupport::FaultProxy;
+    server->Send("PUT", "/admin/config", R"({"entries":{"loading_period":"3"}})");
+    auto tallyWrite = [](const Proxy::Request& request) {
+        return request.method == "PUT" && request.target.starts_with("/votes/") &&
+               request.head.find("if-match") != std::string::npos;
+    };
+
+    // Run 1: the first tally write lands, its answer is lost, a rival verdict lands meanwhile.
+    std::atomic<bool> cut{false};
+    std::string cutTally;  // written before the rival runs, on the proxy's thread
+    {
+        Proxy proxy(
+            server->Port(),
+            [&](const Proxy::Request& request) {
+                if (!tallyWrite(request) || cut.exchange(true)) return Proxy::Fault::None;
+                cutTally = request.target.substr(1, request.target.find(".json") - 1);
+                return Proxy::Fault::CutAnswer;
+            },
+            [&] { server->Put(cutTally + "/notLaughers", server->Get(cutTally)["notLaughers"].get<int>() + 1); });
+        ASSERT_EQ(e2e::Run(Game(2, "LN", proxy.Url()), root / "game.log", 240), 0) << Log();
+        EXPECT_EQ(proxy.Faults(), 1);
+    }
+
+    // Run 2: the server's answers to tally writes are errors; the game dies with its verdict queued.
+    {
+        Proxy proxy(server->Port(), [&](const Proxy::Request& request) {
+            return tallyWrite(request) ? Proxy::Fault::Answer500 : Proxy::Fault::None;
+        });
+        e2e::Process game(Game(1, "N", proxy.Url()), root / "game2.log");
+        for (int i = 0; i < 1800 && proxy.Faults() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GE(proxy.Faults(), 1) << e2e::ReadFile(root / "game2.log");
+        game.Stop(SIGKILL);
+    }
+
+    // Run 3: the catalogues are closed at the start and opened once the loading error is up.
+    const std::string catalogues = "/flamelink/environments/production/content/database";
+    server->Send("PUT", "/.settings/closed.json", nlohmann::json::array({catalogues}).dump());
+    {
+        Proxy proxy(server->Port(), nullptr);
+        e2e::Process game(Game(1, "L", proxy.Url()), root / "game3.log");
+        for (int i = 0; i < 1200 && !fs::exists(shots / "round01_error01.png"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(fs::exists(shots / "round01_error01.png")) << e2e::ReadFile(root / "game3.log");
+        server->Send("PUT", "/.settings/closed.json", "[]");
+        ASSERT_EQ(game.Wait(240), 0) << e2e::ReadFile(root / "game3.log");
+        const std::string log = e2e::ReadFile(root / "game3.log");
+        EXPECT_NE(log.find("Not Ready!"), std::string::npos);
+        EXPECT_NE(log.find("Autoplay -> 1 rounds played"), std::string::npos) << log;
+        EXPECT_EQ(log.find("refused for good"), std::string::npos) << log;
+    }
+
+    int laughed = 0, straight = 0;
+    for (const auto& event : nlohmann::json::parse(server->Send("GET", "/admin/events", "")))
+        if (event["name"] == "custom_prank") (event["params"]["reaction"] == "laughed" ? laughed : straight) += 1;
+    EXPECT_EQ(laughed + straight, 4) << "two verdicts, then one, then one";
+    EXPECT_EQ(Tallies(), std::make_pair(laughed, straight + 1)) << "the rival's verdict is the one more";
 }
 
 }  // namespace

@@ -70,4 +70,20 @@ TEST_F(GameControllerLoading, ABackendReadyMidWaitEndsTheWaitWithoutAnError) {
     EXPECT_EQ(Lines("Ready!"), 1);
 }
 
+// The server refused the catalogue's stream (the studio closed it) and opens it again: the retry
+// of the loading error listens to it again, and play begins.
+TEST_F(GameControllerLoading, RetryListensAgainToACatalogueTheServerRefused) {
+    UseBackend({"s1"}, {"v1"}, {{"loading_period", "1"}});
+    backend.streamRefused = true;
+    Boot(1);
+    ASSERT_TRUE(RunUntil([&] { return Marks("error in") == 1; }));
+    EXPECT_TRUE(log.Contains("failed with error Permission denied"));
+    backend.streamRefused = false;
+    controller->Retry();
+    ASSERT_TRUE(RunUntil([&] { return controller->ready; }));
+    EXPECT_EQ(Lines("Ready!"), 1);
+    EXPECT_EQ(Marks("error in"), 1);
+    EXPECT_EQ(FirebaseManager::Instance()->GetVideos(nettest::kDefaultVideos), std::vector<std::string>{"v1"});
+}
+
 }  // namespace

@@ -106,6 +106,24 @@ TEST_F(BackendFlow, SignInKeepsTheSamePlayerAcrossRunsAndNeverShowsTokens) {
     }
 }
 
+// A damaged store must not lock the player out: it is kept aside for a look and a fresh one made.
+TEST_F(BackendFlow, ADamagedClientStoreIsSetAsideAndAFreshOneMade) {
+    const std::string store = folder.File("data") + "/backend-client.sqlite";
+    std::filesystem::create_directories(folder.File("data"));
+    const std::string damage = "file is not a database, but it is long enough to look like a header";
+    std::ofstream(store, std::ios::binary) << damage;
+    auto app = MakeApp();
+    ASSERT_EQ(app->Status(), DependencyStatus::Available) << app->StatusDetail();
+    EXPECT_TRUE(log.Contains("ClientStore -> The store " + store + " cannot be read"));
+    EXPECT_TRUE(log.Contains("kept as " + store + ".corrupt and replaced by an empty store"));
+    std::ifstream aside(store + ".corrupt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damage);
+    EXPECT_NE(SignIn(*app), nullptr);
+    struct stat info {};
+    ASSERT_EQ(::stat(store.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the fresh store holds the refresh token too";
+}
+
 TEST_F(BackendFlow, AForgottenPlayerSignsUpAgain) {
     {
         auto app = MakeApp();
@@ -223,6 +241,39 @@ TEST_F(BackendFlow, AStoredVerdictOutlivesADownServerAndARestartAndCountsOnce) {
     EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
 }
 
+// A verdict stored by one run is sent by the next only once the player is signed in: sent
+// without a token the rules would refuse it. Only a refusal of a valid token is final, and it
+// names the tally.
+TEST_F(BackendFlow, AStoredVerdictWaitsForSignInAndOnlyARefusedValidTokenIsFinal) {
+    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+    backend.tokenRequired = true;
+    {
+        auto app = MakeApp();
+        SignIn(*app);
+        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+        backend.writesDown = true;
+        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+        ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
+    }
+    backend.writesDown = false;
+    auto app = MakeApp();
+    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    auto check = app->CheckAndFixDependenciesAsync();  // the start resumes stored work
+    ASSERT_EQ(check.Result(), DependencyStatus::Available);
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(app->Store().Pending().size(), 1u) << "kept until a player is signed in";
+    SignIn(*app);
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+    EXPECT_FALSE(log.Contains("refused for good"));
+
+    backend.writesRefused = true;
+    app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }));
+    EXPECT_TRUE(log.Contains("stored transaction on /votes/1/k refused for good: HTTP 403"));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+}
+
 TEST_F(BackendFlow, AnalyticsWaitWhileTheServerIsDownAndGoOutInOrderInBatches) {
     auto app = MakeApp();
     ASSERT_TRUE(app->IsAvailable());
@@ -267,6 +318,36 @@ TEST_F(BackendFlow, ActivatedConfigurationOutlivesTheRun) {
     ASSERT_TRUE(app->IsAvailable());
     EXPECT_EQ(app->GetRemoteConfig().GetValue("category_videos").StringValue(), "42");
     EXPECT_EQ(app->GetRemoteConfig().GetValue("missing").StringValue(), "");
+}
+
+// A fetch answer with no sensible reading is reported and changes nothing: the last good values
+// stay active, this run and the next.
+TEST_F(BackendFlow, AGarbageConfigurationAnswerIsLoggedAndTheLastGoodValuesStay) {
+    backend.config = {{"loading_period", "12"}};
+    auto app = MakeApp();
+    ASSERT_TRUE(app->IsAvailable());
+    auto& config = app->GetRemoteConfig();
+    auto fetchAndActivate = [&] {
+        auto fetch = config.FetchAsync(std::chrono::seconds(0));
+        EXPECT_TRUE(PumpUntil([&] { return fetch.IsDone(); }));
+        config.ActivateAsync();
+        return fetch.IsCompletedSuccessfully();
+    };
+    ASSERT_TRUE(fetchAndActivate());
+    for (const char* garbage : {"<html>Service Unavailable</html>", R"({"state":"UPDATE","entries":"x"})",
+                                R"({"state":"UPDATE"})", R"({"state":"REWRITTEN","entries":{}})",
+                                R"({"entries":{"loading_period":"1"}})", R"({"state":"UPDATE","entries":{"a":{}}})"}) {
+        SCOPED_TRACE(garbage);
+        backend.configAnswer = garbage;
+        const int errors = log.Count("RemoteConfig -> The fetched configuration is unreadable");
+        EXPECT_FALSE(fetchAndActivate());
+        EXPECT_EQ(log.Count("RemoteConfig -> The fetched configuration is unreadable"), errors + 1);
+        EXPECT_EQ(config.GetValue("loading_period").LongValue(), 12);
+    }
+    app.reset();
+    auto next = MakeApp();
+    ASSERT_TRUE(next->IsAvailable());
+    EXPECT_EQ(next->GetRemoteConfig().GetValue("loading_period").LongValue(), 12);
 }
 
 TEST_F(BackendFlow, PushStreamRaisesTokenAndMessagesOnce) {

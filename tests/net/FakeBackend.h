@@ -22,6 +22,7 @@ public:
         auto& http = server_.Http();
         http.Post("/v1/accounts:signUp", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex_);
+            ++signUpAttempts;
             if (signUpFailures > 0) {
                 --signUpFailures;
                 res.status = 500;
@@ -60,6 +61,10 @@ public:
             ++fetches;
             if (configDown) {
                 res.status = 500;
+                return;
+            }
+            if (!configAnswer.empty()) {
+                res.set_content(configAnswer, "application/json");
                 return;
             }
             if (req.get_header_value("If-None-Match") == "cfg-" + std::to_string(configVersion)) {
@@ -139,7 +144,11 @@ public:
     std::atomic<bool> configDown{false};
     std::atomic<int> signUpFailures{0};
     std::atomic<bool> streamRefused{false};
+    std::atomic<bool> tokenRequired{false};  // data requests without a token answered 403, as the rules do
+    std::atomic<bool> writesRefused{false};  // PUTs answered 403 whatever the token
+    std::atomic<int> signUpAttempts{0};
     nlohmann::json config = nlohmann::json::object();
+    std::string configAnswer;  // when set, every fetch is answered with this text
     int configVersion = 1;
     std::vector<nlohmann::json> events;
     std::vector<int> batches;
@@ -170,7 +179,16 @@ private:
         }
     }
 
+    // The rules' answer to a request they refuse; true when refused.
+    bool Refused(const httplib::Request& req, httplib::Response& res, bool refused) {
+        if (!refused && !(tokenRequired && req.get_param_value("auth").empty())) return false;
+        res.status = 403;
+        res.set_content(R"({"error":"Permission denied"})", "application/json");
+        return true;
+    }
+
     void OnGet(const httplib::Request& req, httplib::Response& res) {
+        if (Refused(req, res, false)) return;
         std::unique_lock lock(mutex_);
         auto* node = engine::backend::JsonPath::Find(tree_, engine::backend::JsonPath::Split(PathOf(req)));
         nlohmann::json value = node ? *node : nlohmann::json();
@@ -190,6 +208,7 @@ private:
 
     void OnWrite(const httplib::Request& req, httplib::Response& res) {
         ++puts;
+        if (Refused(req, res, writesRefused)) return;
         if (writesDown) {
             res.status = 503;
             return;

@@ -189,24 +189,67 @@ TEST_F(FirebaseFlow, VerdictsGoThroughTransactionsThatNeverLoseATally) {
     manager->AddLaugher(kVideos, "late");
     manager->AddLaugher(kVideos, "odd");
     manager->AddLaugher("never-loaded", "v1");
-    manager->AddLaugher(kVideos, "bad.key");
     ASSERT_TRUE(RunUntil([&] { return backend.Get("votes/" + kVideos + "/odd").contains("laughers") &&
                                       backend.Get("votes/" + kVideos + "/odd")["laughers"] == 1; }));
     ASSERT_TRUE(RunUntil([&] { return backend.Get("votes/" + kVideos + "/late")["laughers"] == 11; }));
     EXPECT_EQ(backend.Get("votes/" + kVideos + "/late"), json::parse(R"({"laughers":11,"notLaughers":4})"));
     EXPECT_EQ(backend.Get("votes/" + kVideos + "/odd"), json::parse(R"({"laughers":1,"notLaughers":3})"));
     EXPECT_TRUE(backend.Get("votes/never-loaded").is_null());
-    EXPECT_TRUE(log.Contains("Invalid database path"));
     EXPECT_EQ(manager->GetVote("never-loaded", "v1").laughers, 0);
 }
 
+// A tally written as 5.0 is the integer 5, as the mirror reads it: the verdict makes it 6.
+TEST_F(FirebaseFlow, AnIntegralTallyWrittenWithAFractionCountsOnFromItsValue) {
+    SeedCatalogues();
+    backend.SetQuietly("votes/" + kVideos, json::parse(R"({"v1":{"laughers":5.0,"notLaughers":2.0}})"));
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return manager->IsReady() && manager->GetVote(kVideos, "v1").laughers == 5; }));
+    manager->AddLaugher(kVideos, "v1");
+    ASSERT_TRUE(RunUntil([&] { return manager->GetVote(kVideos, "v1").laughers != 5; }));
+    EXPECT_EQ(backend.Get("votes/" + kVideos + "/v1"), json::parse(R"({"laughers":6,"notLaughers":2})"));
+}
+
+// A verdict whose tally cannot be stored stays the player's: it is said once per clip, with the
+// key, and nothing is written.
+TEST_F(FirebaseFlow, AVerdictThatCannotBeSharedIsLoggedOnceWithItsKey) {
+    SeedCatalogues();
+    backend.SetQuietly("votes/" + kVideos, json::parse(R"({"full":{"laughers":2147483647,"notLaughers":0}})"));
+    auto* manager = Boot();
+    ASSERT_TRUE(RunUntil([&] { return manager->IsReady() && manager->GetVote(kVideos, "full").laughers > 0; }));
+    const int writes = backend.puts;
+    for (const char* key : {"full", "bad.key", "a/b"}) {
+        manager->AddLaugher(kVideos, key);
+        manager->AddLaugher(kVideos, key);
+        EXPECT_EQ(log.Count("The verdict on " + std::string(key) + " of category " + kVideos +
+                            " is counted but cannot be shared"),
+                  1)
+            << key;
+    }
+    manager->AddNotLaugher(kVideos, "full");  // the other tally still takes it
+    ASSERT_TRUE(RunUntil([&] { return manager->GetVote(kVideos, "full").notLaughers == 1; }));
+    EXPECT_EQ(backend.puts, writes + 1);
+    EXPECT_TRUE(backend.Get("votes/" + kVideos + "/a").is_null());
+    EXPECT_EQ(backend.Get("votes/" + kVideos + "/full"), json::parse(R"({"laughers":2147483647,"notLaughers":1})"));
+}
+
+// Each failed attempt is followed by a pause of the runtime's clock (0.5 s, then doubling)
+// before the next one is sent; the times are the frames at which the attempts reached the server.
 TEST_F(FirebaseFlow, SignInRetriesWithoutEndButWithAPause) {
     SeedCatalogues();
     backend.signUpFailures = 2;
     auto* manager = Boot();
-    ASSERT_TRUE(RunUntil([&] { return manager->IsAuthenticated(); }));
+    std::vector<double> attempts;
+    ASSERT_TRUE(RunUntil([&] {
+        if (backend.signUpAttempts > static_cast<int>(attempts.size()))
+            attempts.push_back(engine::Time::realtimeSinceStartupAsDouble());
+        return manager->IsAuthenticated();
+    }));
     EXPECT_EQ(log.Count("SignInAnonymouslyAsync encountered an error: sign-up failed: HTTP 500"), 2);
     EXPECT_EQ(backend.signUps.load(), 1);
+    ASSERT_EQ(attempts.size(), 3u);
+    const double frame = 1.0 / 60;  // an attempt is seen at the frame after it arrived
+    EXPECT_GE(attempts[1] - attempts[0], 0.5 - frame);
+    EXPECT_GE(attempts[2] - attempts[1], 1.0 - frame);
 }
 
 TEST_F(FirebaseFlow, WithoutSettingsTheBackendNeverStarts) {

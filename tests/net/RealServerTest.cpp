@@ -10,6 +10,7 @@
 #include "engine/net/backend/Auth.h"
 #include "engine/net/backend/Database.h"
 #include "engine/net/backend/RemoteConfig.h"
+#include "tests/support/FaultProxy.h"
 
 using namespace engine::backend;
 using nettest::PumpFor;
@@ -21,8 +22,11 @@ namespace {
 class RealServer : public ::testing::Test {
 protected:
     std::unique_ptr<App> MakeApp(nettest::BackendServer& server, const std::string& name = "client") {
+        return MakeApp(server.Settings(R"(,"streamIdleTimeoutMs":5000)"), name);
+    }
+    std::unique_ptr<App> MakeApp(const std::string& settingsText, const std::string& name) {
         std::string settings = folder.File(name + ".json");
-        std::ofstream(settings) << server.Settings(R"(,"streamIdleTimeoutMs":5000)");
+        std::ofstream(settings) << settingsText;
         auto app = std::make_unique<App>(App::Paths{settings, folder.File(name)});
         auto task = app->GetAuth().SignInAnonymouslyAsync();
         EXPECT_TRUE(PumpUntil([&] { return task.IsDone(); }));
@@ -78,6 +82,56 @@ TEST_F(RealServer, MirrorsAndStoredVerdictsCatchUpAfterARestart) {
     ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2 && app->Store().Pending().empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(seen, (std::vector<std::string>{R"(-a={"uniqueKey":"a","url":"u1b"})", R"(+c={"uniqueKey":"c","url":"u3"})"}));
     EXPECT_EQ(server.Get("votes/7/c"), json::parse(R"({"laughers":1,"notLaughers":0})"));
+}
+
+// The answer to a verdict's tally write is lost, before or after the write landed, while another
+// player's verdict lands on the same tally; with or without a restart of the game in between,
+// the verdict counts exactly once. Equal values prove nothing either way: the write id decides.
+TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
+    using Fault = snortlock::testsupport::FaultProxy::Fault;
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* rivalTally;  // what the other player's verdict adds to
+        bool restart;
+        json expected;  // from {"laughers":1,"notLaughers":1} and one laugher of ours
+    };
+    const Case cases[] = {
+        {"answer cut after the write landed", Fault::CutAnswer, "notLaughers", false,
+         {{"laughers", 2}, {"notLaughers", 2}}},
+        {"request lost before it landed", Fault::DropRequest, "laughers", false, {{"laughers", 3}, {"notLaughers", 1}}},
+        {"answer cut, then the game restarted", Fault::CutAnswer, "notLaughers", true,
+         {{"laughers", 2}, {"notLaughers", 2}}},
+    };
+    nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--api-key", "test-key"});
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tally = "votes/1/k" + std::to_string(run);
+        server.Put(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+        std::atomic<bool> failed{false};
+        snortlock::testsupport::FaultProxy proxy(
+            server.Port(),
+            [&](const snortlock::testsupport::FaultProxy::Request& request) {
+                bool write = request.method == "PUT" && request.head.find("if-match") != std::string::npos;
+                return write && !failed.exchange(true) ? c.fault : Fault::None;
+            },
+            [&] { server.Put(tally + "/" + c.rivalTally, server.Get(tally)[c.rivalTally].get<int>() + 1); });
+        const std::string settings = R"({"databaseUrl":")" + proxy.Url() +
+                                     R"(","apiKey":"test-key","projectId":"snortlock","appId":"app","requestTimeoutMs":2000})";
+        const std::string name = "client" + std::to_string(run++);
+        auto app = MakeApp(settings, name);
+        app->GetDatabase().RegisterTransactionHandler("laugher", AddLaugher);
+        app->GetDatabase().GetReference(tally).RunDurableTransaction("laugher", "");
+        ASSERT_TRUE(PumpUntil([&] { return proxy.Faults() == 1; }));
+        if (c.restart) {
+            app.reset();
+            app = MakeApp(settings, name);
+            app->GetDatabase().RegisterTransactionHandler("laugher", AddLaugher);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(server.Get(tally), c.expected);
+    }
 }
 
 TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {

@@ -1,9 +1,9 @@
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
 
-#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "Assets/_Content/__Scripts/GameController.h"
@@ -14,6 +14,7 @@
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 #include "engine/net/backend/Database.h"
+#include "engine/net/backend/JsonPath.h"
 #include "engine/scene/GameObject.h"
 
 namespace com::Brackenlow::Snortlock {
@@ -60,22 +61,28 @@ void LogDuplicate(const char* text, const std::string& category, const std::stri
     Log::Error(text + category + " failed: an item with the same key has already been added. Key: " + key);
 }
 
-// The tally child read as text and parsed as a 32-bit decimal integer. A missing child or one
-// that is no integer counts as 0, so that a verdict on a damaged record still lands.
+// The tally child read as the mirror reads a tally: a number with an integral value is that
+// integer (5 and 5.0 alike), and so is text that holds one. A missing child, or one that holds
+// no 32-bit integer, counts as 0, so that a verdict on a damaged record still lands.
 std::int64_t ReadTally(const MutableData& data, const std::string& tally) {
-    nlohmann::json value = data.Child("/" + tally).Value();
-    std::string text = value.is_string() ? value.get<std::string>() : value.is_null() ? std::string() : value.dump();
+    nlohmann::json child = data.Child("/" + tally).Value();
+    std::string text = child.is_string() ? child.get<std::string>() : child.dump();
+    engine::Json value = engine::Json::parse(text, nullptr, false);
     std::int32_t number = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+    engine::JsonReadError ignored;
+    return value.is_number() && engine::JsonCodec<std::int32_t>::Read(value, number, ignored) ? number : 0;
 }
 
 bool IsTally(const std::string& tally) { return tally == kLaughers || tally == kNotLaughers; }
 
+constexpr std::int64_t kTallyMax = std::numeric_limits<std::int32_t>::max();
+
+// A tally at the 32-bit maximum takes no more: the write is given up rather than made unchanged.
 TransactionResult IncrementTally(MutableData& data, const std::string& tally) {
     if (!IsTally(tally)) return TransactionResult::Abort();
     std::int64_t count = ReadTally(data, tally) + 1;
-    data.Child("/" + tally).SetValue(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+    if (count > kTallyMax) return TransactionResult::Abort();
+    data.Child("/" + tally).SetValue(count);
     // The backend keeps only whole records of two integers; a damaged other tally is mended.
     const std::string other = tally == kLaughers ? kNotLaughers : kLaughers;
     if (!data.Child("/" + other).Value().is_number_integer()) data.Child("/" + other).SetValue(ReadTally(data, other));
@@ -93,6 +100,16 @@ TransactionResult CreateTally(MutableData& data, const std::string& tally) {
     return TransactionResult::Success(data);
 }
 
+// Takes off the handlers of an ended subscription and drops what they were told, before a new
+// subscription is sent every record again.
+template <class Records>
+void Forget(const engine::backend::DatabaseReference& reference, std::vector<std::uint64_t>& subscriptions,
+            Records& records) {
+    for (auto id : subscriptions) reference.Unsubscribe(id);
+    subscriptions.clear();
+    records.Clear();
+}
+
 // The invariant culture's general date-time form, in UTC: 12/22/2026 21:10:28.
 std::string DateTimeText(std::chrono::system_clock::time_point time) {
     std::time_t seconds = std::chrono::system_clock::to_time_t(time);
@@ -108,6 +125,10 @@ std::string FirebaseManager::Vote::ToJson() const { return engine::JsonUtility::
 
 FirebaseManager::ReferenceVideos::ReferenceVideos(std::string category) : category(std::move(category)) {
     reference = engine::backend::Database::DefaultInstance().GetReference(CataloguePath(this->category));
+    Subscribe();
+}
+
+void FirebaseManager::ReferenceVideos::Subscribe() {
     subscriptions = {
         reference.SubscribeChildAdded([this](const ChildChangedEventArgs& e) { HandleVideoChildAdded(e); }),
         reference.SubscribeChildChanged([this](const ChildChangedEventArgs& e) { HandleVideoChildChanged(e); }),
@@ -134,10 +155,18 @@ std::vector<std::string> FirebaseManager::ReferenceVideos::GetVideos() const {
 
 bool FirebaseManager::ReferenceVideos::IsReady() const { return videos.Count() > 0; }
 
+// A record removed while the location was closed must not stay, so the mirror starts empty.
+void FirebaseManager::ReferenceVideos::ListenAgainIfCancelled() {
+    if (!std::exchange(cancelled, false)) return;
+    Forget(reference, subscriptions, videos);
+    Subscribe();
+}
+
 bool FirebaseManager::ReferenceVideos::Read(const ChildChangedEventArgs& args, const char* info, const char* error,
-                                            Video& record) const {
+                                            Video& record) {
     if (args.databaseError) {
         LogError(error, category, args);
+        cancelled = true;
         return false;
     }
     LogInfo(info, category, args);
@@ -174,6 +203,10 @@ void FirebaseManager::ReferenceVideos::HandleVideoChildRemoved(const ChildChange
 
 FirebaseManager::ReferenceVotes::ReferenceVotes(std::string category) : category(std::move(category)) {
     reference = engine::backend::Database::DefaultInstance().GetReference(VotesPath(this->category));
+    Subscribe();
+}
+
+void FirebaseManager::ReferenceVotes::Subscribe() {
     subscriptions = {
         reference.SubscribeChildAdded([this](const ChildChangedEventArgs& e) { HandleVotesChildAdded(e); }),
         reference.SubscribeChildChanged([this](const ChildChangedEventArgs& e) { HandleVotesChildChanged(e); }),
@@ -191,19 +224,42 @@ FirebaseManager::Vote FirebaseManager::ReferenceVotes::GetVote(const std::string
     return found ? *found : Vote{};
 }
 
+void FirebaseManager::ReferenceVotes::ListenAgainIfCancelled() {
+    if (!std::exchange(cancelled, false)) return;
+    Forget(reference, subscriptions, votes);
+    Subscribe();
+}
+
 void FirebaseManager::ReferenceVotes::AddLaugher(const std::string& video) { AddVerdict(video, kLaughers); }
 void FirebaseManager::ReferenceVotes::AddNotLaugher(const std::string& video) { AddVerdict(video, kNotLaughers); }
 
 // Both paths are stored transactions: a verdict that cannot be written now (no network,
 // contention, server down) is kept and committed later, once.
 void FirebaseManager::ReferenceVotes::AddVerdict(const std::string& video, const char* tally) {
-    bool mirrored = votes.ContainsKey(video);
+    const Vote* vote = votes.Find(video);
+    const char* unshared = !engine::backend::JsonPath::IsValidKey(video) ? "its key is not a valid database key"
+                           : vote && (tally == std::string(kLaughers) ? vote->laughers : vote->notLaughers) >= kTallyMax
+                               ? "its tally is at the 32-bit maximum"
+                               : nullptr;
+    if (unshared) {
+        // The player did give the verdict: it stays counted here, and is said once per clip.
+        if (unsharable.insert(video).second)
+            Log::Error("FirebaseManager -> The verdict on " + video + " of category " + category +
+                       " is counted but cannot be shared: " + unshared);
+        return;
+    }
+    bool mirrored = vote != nullptr;
     engine::backend::DatabaseReference child = reference.Child(video);
     child.RunDurableTransaction(mirrored ? IncrementTallyTransaction : CreateTallyTransaction, tally);
 }
 
+void FirebaseManager::ReferenceVotes::Cancelled(const char* error, const ChildChangedEventArgs& args) {
+    LogError(error, category, args);
+    cancelled = true;
+}
+
 void FirebaseManager::ReferenceVotes::HandleVotesChildAdded(const ChildChangedEventArgs& args) {
-    if (args.databaseError) return LogError("Adding Vote for category: ", category, args);
+    if (args.databaseError) return Cancelled("Adding Vote for category: ", args);
     LogInfo("Adding Vote for category ", category, args);
     Vote vote;
     if (!Parse(args, category, vote)) return;
@@ -211,14 +267,14 @@ void FirebaseManager::ReferenceVotes::HandleVotesChildAdded(const ChildChangedEv
 }
 
 void FirebaseManager::ReferenceVotes::HandleVotesChildChanged(const ChildChangedEventArgs& args) {
-    if (args.databaseError) return LogError("Updating Vote for category: ", category, args);
+    if (args.databaseError) return Cancelled("Updating Vote for category: ", args);
     LogInfo("Updating Vote for category ", category, args);
     Vote vote;
     if (Parse(args, category, vote)) votes[args.snapshot.Key()] = vote;
 }
 
 void FirebaseManager::ReferenceVotes::HandleVotesChildRemoved(const ChildChangedEventArgs& args) {
-    if (args.databaseError) return LogError("Removing Vote for category: ", category, args);
+    if (args.databaseError) return Cancelled("Removing Vote for category: ", args);
     LogInfo("Removing Vote for category ", category, args);
     votes.Remove(args.snapshot.Key());
 }
@@ -278,6 +334,10 @@ FirebaseManager::Vote FirebaseManager::GetVote(const std::string& category, cons
 FirebaseManager::Video FirebaseManager::GetVideo(const std::string& category, const std::string& video) const {
     const auto* found = videoCategories.Find(category);
     return found ? (*found)->GetVideo(video) : Video{};
+}
+
+void FirebaseManager::ListenAgain() {
+    for (auto& [key, category] : videoCategories) category->ListenAgainIfCancelled();
 }
 
 std::vector<std::string> FirebaseManager::GetVideos(const std::string& category) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,19 +55,23 @@ private:
         Video GetVideo(const std::string& video) const;
         std::vector<std::string> GetVideos() const;
         bool IsReady() const;
+        // After the server cancelled the subscription: forgets what it had and listens again.
+        void ListenAgainIfCancelled();
 
     private:
+        void Subscribe();
         void HandleVideoChildAdded(const engine::backend::ChildChangedEventArgs& args);
         void HandleVideoChildChanged(const engine::backend::ChildChangedEventArgs& args);
         void HandleVideoChildRemoved(const engine::backend::ChildChangedEventArgs& args);
         // Logs the event and reads its record; false when there is nothing to apply.
         bool Read(const engine::backend::ChildChangedEventArgs& args, const char* info, const char* error,
-                  Video& record) const;
+                  Video& record);
 
         std::string category;
         engine::Dictionary<std::string, Video> videos;
         engine::backend::DatabaseReference reference;
         std::vector<std::uint64_t> subscriptions;
+        bool cancelled = false;  // a database error ended the subscription
     };
 
     // The live mirror of a category's tallies, keyed by the node names under "votes/{0}".
@@ -79,9 +84,13 @@ private:
         Vote GetVote(const std::string& video) const;
         void AddLaugher(const std::string& video);
         void AddNotLaugher(const std::string& video);
+        // After the server cancelled the subscription: forgets what it had and listens again.
+        void ListenAgainIfCancelled();
 
     private:
+        void Subscribe();
         void AddVerdict(const std::string& video, const char* tally);
+        void Cancelled(const char* error, const engine::backend::ChildChangedEventArgs& args);
         void HandleVotesChildAdded(const engine::backend::ChildChangedEventArgs& args);
         void HandleVotesChildChanged(const engine::backend::ChildChangedEventArgs& args);
         void HandleVotesChildRemoved(const engine::backend::ChildChangedEventArgs& args);
@@ -90,6 +99,8 @@ private:
         engine::Dictionary<std::string, Vote> votes;
         engine::backend::DatabaseReference reference;
         std::vector<std::uint64_t> subscriptions;
+        std::set<std::string> unsharable;  // clips whose verdicts were said to stay local
+        bool cancelled = false;  // a database error ended the subscription
     };
 
     // The two mirrors of one category.
@@ -102,6 +113,10 @@ private:
         Vote GetVote(const std::string& video) const { return referenceVotes.GetVote(video); }
         void AddLaugher(const std::string& video) { referenceVotes.AddLaugher(video); }
         void AddNotLaugher(const std::string& video) { referenceVotes.AddNotLaugher(video); }
+        void ListenAgainIfCancelled() {
+            referenceVideos.ListenAgainIfCancelled();
+            referenceVotes.ListenAgainIfCancelled();
+        }
 
     private:
         ReferenceVideos referenceVideos;
@@ -138,6 +153,9 @@ public:
     Vote GetVote(const std::string& category, const std::string& video) const;
     Video GetVideo(const std::string& category, const std::string& video) const;
     std::vector<std::string> GetVideos(const std::string& category) const;
+    // Subscribes again every mirror whose subscription the server cancelled (a location the
+    // studio closed and may have opened again); the others are left as they are.
+    void ListenAgain();
 
     // The stored transactions a verdict runs as (argument: "laughers" or "notLaughers");
     // registered on every database that takes verdicts, so that one left over from an earlier

@@ -263,6 +263,9 @@ void GameController::Retry() {
 engine::Routine GameController::HidingError() {
     co_await engine::WaitForSeconds(Transit(transitionOutError));
     if (currentErrorType == ErrorType::Loading) {
+        // A catalogue the server stopped streaming (closed by the studio) is asked for again,
+        // so the wait can end once it is readable.
+        if (auto* firebase = FirebaseManager::Instance()) firebase->ListenAgain();
         co_await Loading();
         co_return;
     }

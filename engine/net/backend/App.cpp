@@ -37,15 +37,15 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-std::string NewInstallationId() {
+}  // namespace
+
+std::string App::NewRandomId() {
     std::random_device device;
     std::uniform_int_distribution<int> digit(0, 15);
     std::string id;
     for (int i = 0; i < 32; ++i) id += "0123456789abcdef"[digit(device)];
     return id;
 }
-
-}  // namespace
 
 const char* ToString(DependencyStatus status) {
     switch (status) {
@@ -134,7 +134,7 @@ DependencyStatus App::Initialize() {
     }
     auto id = store_.Get(kInstallationKey);
     if (!id || id->empty()) {
-        installationId_ = NewInstallationId();
+        installationId_ = NewRandomId();
         store_.Put(kInstallationKey, installationId_);
     } else {
         installationId_ = *id;

@@ -36,6 +36,8 @@ public:
     // Drops the default instance; the next DefaultInstance() makes a new one from the default
     // paths (tests and tools that point the game at another backend).
     static void ResetDefaultInstance();
+    // 32 random hex digits (installation ids, write ids).
+    static std::string NewRandomId();
 
     explicit App(Paths paths, net::HttpClient& http = net::HttpClient::Default());
     ~App();

@@ -6,6 +6,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/Url.h"
 #include "engine/net/backend/App.h"
+#include "engine/net/backend/Database.h"
 
 namespace engine::backend {
 namespace {
@@ -89,13 +90,18 @@ void Auth::SignUp(net::TaskSource<std::shared_ptr<User>> source) {
 
 void Auth::Accept(const Grant& grant) {
     idToken_ = grant.idToken;
+    idTokenExpires_ = std::chrono::steady_clock::now() + std::chrono::seconds(grant.expiresInSeconds);
     refreshToken_ = grant.refreshToken;
     if (!user_ || user_->UserId() != grant.userId || !user_->IsValid())
         user_ = std::make_shared<User>(grant.userId, std::string());
     app_.Store().Put(kUserIdKey, grant.userId);
     app_.Store().Put(kRefreshTokenKey, grant.refreshToken);
     ScheduleRefresh(grant.expiresInSeconds);
+    // Stored work waits for a signed-in player: sent without a token it would be refused.
+    app_.GetDatabase().ResumePending();
 }
+
+bool Auth::IdTokenExpired() const { return std::chrono::steady_clock::now() >= idTokenExpires_; }
 
 void Auth::ScheduleRefresh(long long expiresInSeconds) {
     // Well before expiry: five minutes early, or at 80% of a short lifetime.

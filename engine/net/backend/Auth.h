@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ public:
     std::shared_ptr<User> CurrentUser() const { return user_; }
     // The current id token, empty when signed out (main thread).
     const std::string& IdToken() const { return idToken_; }
+    // Whether the current id token is past the lifetime it was issued with.
+    bool IdTokenExpired() const;
     // Gets a new id token now (after a 401 or a revoked stream); done(true) when there is one.
     void Refresh(std::function<void(bool ok)> done);
 
@@ -45,6 +48,7 @@ private:
     App& app_;
     std::shared_ptr<User> user_;
     std::string idToken_;
+    std::chrono::steady_clock::time_point idTokenExpires_{};
     std::string refreshToken_;
     bool refreshing_ = false;
     std::vector<std::function<void(bool)>> refreshWaiters_;

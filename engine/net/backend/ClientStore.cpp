@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/DamagedStore.h"
 
 namespace engine::backend {
 namespace {
@@ -55,18 +56,45 @@ ClientStore::~ClientStore() {
 }
 
 std::string ClientStore::Open(const std::string& path) {
+    // A damaged file would lock the player out for good: it is set aside and a fresh store made.
+    std::string error;
+    bool opened = LoadOrSetAside(
+        path,
+        [this, &error](const std::string& at) {
+            StoreLoad result = Load(at);
+            error = result.reason;
+            return result;
+        },
+        "ClientStore", "The backend client is unavailable.");
+    return opened ? std::string() : "cannot open " + path + ": " + error;
+}
+
+StoreLoad ClientStore::Load(const std::string& path) {
     // Create the file owner-only before SQLite opens it: it holds the refresh token.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot create " + path;
+    if (fd < 0) return {SQLITE_CANTOPEN, "cannot create the file"};
     ::fchmod(fd, 0600);
     ::close(fd);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    auto fail = [this](int failed, std::string reason) {
         sqlite3_close(db_);
         db_ = nullptr;
-        return "cannot open " + path + ": " + error;
-    }
+        return StoreLoad{failed, std::move(reason)};
+    };
+    if (code != SQLITE_OK) return fail(code, db_ ? sqlite3_errmsg(db_) : "out of memory");
     sqlite3_busy_timeout(db_, 2000);
+    char* message = nullptr;
+    std::string check;
+    code = sqlite3_exec(
+        db_, "PRAGMA quick_check",
+        [](void* out, int, char** row, char**) {
+            if (static_cast<std::string*>(out)->empty()) static_cast<std::string*>(out)->assign(row[0] ? row[0] : "");
+            return 0;
+        },
+        &check, &message);
+    sqlite3_free(message);
+    if (code != SQLITE_OK) return fail(sqlite3_extended_errcode(db_) & 0xff, sqlite3_errmsg(db_));
+    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
     try {
         Exec("PRAGMA journal_mode=WAL");
         // A queued verdict must survive power loss, not only a crash.
@@ -74,13 +102,14 @@ std::string ClientStore::Open(const std::string& path) {
         Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
         Exec("CREATE TABLE IF NOT EXISTS pending_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
              " path TEXT NOT NULL, kind TEXT NOT NULL, argument TEXT NOT NULL, attempt TEXT NOT NULL DEFAULT '')");
+        // Stores made before writes were named gain the column; their rows get a name when resumed.
+        if (!HasColumn("pending_transactions", "write_id"))
+            Exec("ALTER TABLE pending_transactions ADD COLUMN write_id TEXT NOT NULL DEFAULT ''");
         Exec("CREATE TABLE IF NOT EXISTS analytics_events (id INTEGER PRIMARY KEY AUTOINCREMENT, json TEXT NOT NULL)");
     } catch (const std::exception& e) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return e.what();
+        return fail(sqlite3_extended_errcode(db_) & 0xff, e.what());
     }
-    return {};
+    return {SQLITE_OK, {}};
 }
 
 void ClientStore::Exec(const char* sql) {
@@ -90,6 +119,13 @@ void ClientStore::Exec(const char* sql) {
         sqlite3_free(error);
         throw std::runtime_error("sqlite: " + text);
     }
+}
+
+bool ClientStore::HasColumn(const char* table, const char* column) const {
+    Statement s(db_, (std::string("SELECT name FROM pragma_table_info('") + table + "')").c_str());
+    while (s.Step())
+        if (s.Text(0) == column) return true;
+    return false;
 }
 
 std::optional<std::string> ClientStore::Get(const std::string& key) const {
@@ -109,9 +145,10 @@ void ClientStore::Erase(const std::string& key) {
     s.Bind(1, key).Step();
 }
 
-std::int64_t ClientStore::AddPending(const std::string& path, const std::string& kind, const std::string& argument) {
-    Statement s(db_, "INSERT INTO pending_transactions (path, kind, argument) VALUES (?, ?, ?)");
-    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Step();
+std::int64_t ClientStore::AddPending(const std::string& path, const std::string& kind, const std::string& argument,
+                                     const std::string& writeId) {
+    Statement s(db_, "INSERT INTO pending_transactions (path, kind, argument, write_id) VALUES (?, ?, ?, ?)");
+    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Bind(4, writeId).Step();
     return sqlite3_last_insert_rowid(db_);
 }
 
@@ -120,15 +157,20 @@ void ClientStore::SetPendingAttempt(std::int64_t id, const std::string& attempt)
     s.Bind(1, attempt).Bind(2, id).Step();
 }
 
+void ClientStore::SetPendingWriteId(std::int64_t id, const std::string& writeId) {
+    Statement s(db_, "UPDATE pending_transactions SET write_id = ? WHERE id = ?");
+    s.Bind(1, writeId).Bind(2, id).Step();
+}
+
 void ClientStore::RemovePending(std::int64_t id) {
     Statement s(db_, "DELETE FROM pending_transactions WHERE id = ?");
     s.Bind(1, id).Step();
 }
 
 std::vector<ClientStore::PendingTransaction> ClientStore::Pending() const {
-    Statement s(db_, "SELECT id, path, kind, argument, attempt FROM pending_transactions ORDER BY id");
+    Statement s(db_, "SELECT id, path, kind, argument, attempt, write_id FROM pending_transactions ORDER BY id");
     std::vector<PendingTransaction> rows;
-    while (s.Step()) rows.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4)});
+    while (s.Step()) rows.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5)});
     return rows;
 }
 

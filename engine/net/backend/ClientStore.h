@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/DamagedStore.h"
+
 struct sqlite3;
 
 namespace engine::backend {
@@ -19,6 +21,7 @@ public:
         std::string kind;
         std::string argument;
         std::string attempt;  // JSON of the last write sent, empty when none
+        std::string writeId;  // names every write of this transaction, so a repeat counts once
     };
     struct QueuedEvent {
         std::int64_t id = 0;
@@ -30,7 +33,8 @@ public:
     ClientStore(const ClientStore&) = delete;
     ClientStore& operator=(const ClientStore&) = delete;
 
-    // Opens (creating) the file; empty on success, else why not.
+    // Opens (creating) the file; empty on success, else why not. A file that is no readable
+    // store is kept aside as "*.corrupt" and replaced by a fresh one.
     std::string Open(const std::string& path);
     bool IsOpen() const { return db_ != nullptr; }
 
@@ -38,8 +42,11 @@ public:
     void Put(const std::string& key, const std::string& value);
     void Erase(const std::string& key);
 
-    std::int64_t AddPending(const std::string& path, const std::string& kind, const std::string& argument);
+    std::int64_t AddPending(const std::string& path, const std::string& kind, const std::string& argument,
+                            const std::string& writeId);
     void SetPendingAttempt(std::int64_t id, const std::string& attempt);
+    // For a transaction stored before writes were named.
+    void SetPendingWriteId(std::int64_t id, const std::string& writeId);
     void RemovePending(std::int64_t id);
     std::vector<PendingTransaction> Pending() const;
 
@@ -49,7 +56,9 @@ public:
     std::int64_t EventCount() const;
 
 private:
+    StoreLoad Load(const std::string& path);
     void Exec(const char* sql);
+    bool HasColumn(const char* table, const char* column) const;
 
     sqlite3* db_ = nullptr;
 };

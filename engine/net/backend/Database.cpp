@@ -66,7 +66,7 @@ net::Task<TransactionOutcome> Database::RunTransaction(const std::string& path, 
         source.SetResult({false, app_.IsAvailable() ? InvalidPath(path) : "the backend client is unavailable", {}});
         return source.GetTask();
     }
-    StartTransaction(path, std::move(handler), 0, {}, source);
+    StartTransaction(path, std::move(handler), 0, {}, App::NewRandomId(), source);
     return source.GetTask();
 }
 
@@ -76,7 +76,7 @@ void Database::RunDurableTransaction(const std::string& path, const std::string&
                    (app_.IsAvailable() ? InvalidPath(path) : std::string("the backend client is unavailable")));
         return;
     }
-    app_.Store().AddPending(path, kind, argument);
+    app_.Store().AddPending(path, kind, argument, App::NewRandomId());
     if (!durableHandlers_.count(kind)) Log::Warning("Database -> no handler for stored transactions of kind " + kind);
     ResumePending();
 }
@@ -87,23 +87,29 @@ void Database::RegisterTransactionHandler(const std::string& kind, DurableHandle
 }
 
 void Database::ResumePending() {
+    if (!app_.IsAvailable() || app_.GetAuth().IdToken().empty()) return;
     for (auto& row : app_.Store().Pending()) {
         auto handler = durableHandlers_.find(row.kind);
         if (handler == durableHandlers_.end() || runningStored_.count(row.id)) continue;
+        if (row.writeId.empty()) {
+            row.writeId = App::NewRandomId();
+            app_.Store().SetPendingWriteId(row.id, row.writeId);
+        }
         runningStored_[row.id] = nextTransaction_;
         StartTransaction(row.path,
                          [handler = handler->second, argument = row.argument](MutableData& data) {
                              return handler(data, argument);
                          },
-                         row.id, row.attempt, {});
+                         row.id, row.attempt, row.writeId, {});
     }
 }
 
 void Database::StartTransaction(const std::string& path, TransactionHandler handler, std::int64_t storedId,
-                                std::string attempt, net::TaskSource<TransactionOutcome> source) {
+                                std::string attempt, std::string writeId, net::TaskSource<TransactionOutcome> source) {
     std::uint64_t id = nextTransaction_++;
     auto& slot = transactions_[id];
-    slot = std::make_unique<Transaction>(*this, id, path, std::move(handler), storedId, std::move(attempt), source);
+    slot = std::make_unique<Transaction>(*this, id, path, std::move(handler), storedId, std::move(attempt),
+                                         std::move(writeId), source);
     slot->Start();
 }
 

@@ -48,7 +48,8 @@ public:
     DatabaseReference RootReference() { return GetReference(); }
 
     void RegisterTransactionHandler(const std::string& kind, DurableHandler handler);
-    // Starts every stored transaction whose kind has a handler and that is not running.
+    // Starts every stored transaction whose kind has a handler and that is not running, once a
+    // player is signed in (the rules refuse tally writes without a token).
     void ResumePending();
     std::size_t RunningTransactions() const { return transactions_.size(); }
 
@@ -67,7 +68,8 @@ public:
 private:
     friend class Transaction;
     void StartTransaction(const std::string& path, TransactionHandler handler, std::int64_t storedId,
-                          std::string attempt, net::TaskSource<TransactionOutcome> source);
+                          std::string attempt, std::string writeId, net::TaskSource<TransactionOutcome> source);
+    // Ends the running object; a stored transaction stays stored (finished or waiting for sign-in).
     void TransactionFinished(std::uint64_t id);
 
     App& app_;

@@ -1,7 +1,9 @@
 #include "engine/net/backend/RemoteConfig.h"
 
 #include <charconv>
+#include <set>
 
+#include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/Url.h"
 #include "engine/net/backend/App.h"
@@ -25,6 +27,22 @@ nlohmann::json StringEntries(const nlohmann::json& entries) {
     for (auto it = entries.begin(); it != entries.end(); ++it)
         out[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
     return out;
+}
+
+// Why a fetch answer has no sensible reading, empty when it has one: a JSON object with a known
+// state, and with UPDATE an object of entries whose values are text or plain numbers or flags.
+std::string Unreadable(const nlohmann::json& answer) {
+    if (!answer.is_object()) return "not a JSON object";
+    auto state = answer.find("state");
+    if (state == answer.end() || !state->is_string()) return "no state";
+    static const std::set<std::string> kStates = {"UPDATE", "NO_CHANGE", "NO_TEMPLATE", "EMPTY_CONFIG"};
+    if (!kStates.count(state->get<std::string>())) return "unknown state " + state->dump();
+    if (*state != "UPDATE") return {};
+    auto entries = answer.find("entries");
+    if (entries == answer.end() || !entries->is_object()) return "UPDATE without an object of entries";
+    for (auto it = entries->begin(); it != entries->end(); ++it)
+        if (it->is_object() || it->is_array() || it->is_null()) return "the entry " + it.key() + " holds no value";
+    return {};
 }
 
 }  // namespace
@@ -96,15 +114,22 @@ net::Task<> RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration) {
             source.SetResult({});
             return;
         }
-        auto json = response.Ok() ? nlohmann::json::parse(response.body, nullptr, false) : nlohmann::json();
-        if (!response.Ok() || !json.is_object() || !json.contains("state")) {
-            source.SetError("fetch failed: " + (response.Ok() ? std::string("unreadable answer") : response.Describe()));
+        if (!response.Ok()) {
+            source.SetError("fetch failed: " + response.Describe());
             return;
         }
-        std::string state = json.value("state", "");
+        auto json = nlohmann::json::parse(response.body, nullptr, false);
+        std::string unreadable = Unreadable(json);
+        if (!unreadable.empty()) {
+            // The studio must hear of a broken template; the player keeps playing on the last good values.
+            Log::Error("RemoteConfig -> The fetched configuration is unreadable (" + unreadable +
+                       "); the last good values stay in use");
+            source.SetError("fetch failed: unreadable answer (" + unreadable + ")");
+            return;
+        }
+        std::string state = json["state"].get<std::string>();
         if (state == "UPDATE") {
-            fetched_ = {{"entries", StringEntries(json.value("entries", nlohmann::json()))},
-                        {"etag", response.Header("etag")}};
+            fetched_ = {{"entries", StringEntries(json["entries"])}, {"etag", response.Header("etag")}};
         } else if (state != "NO_CHANGE" || !fetched_.is_object()) {
             fetched_ = {{"entries", nlohmann::json::object()}, {"etag", response.Header("etag")}};
         }

@@ -18,9 +18,10 @@ bool Transient(const net::HttpResponse& response) { return !response.error.empty
 }  // namespace
 
 Transaction::Transaction(Database& database, std::uint64_t id, std::string path, Database::TransactionHandler handler,
-                         std::int64_t storedId, std::string attempt, net::TaskSource<TransactionOutcome> source)
+                         std::int64_t storedId, std::string attempt, std::string writeId,
+                         net::TaskSource<TransactionOutcome> source)
     : database_(database), id_(id), path_(std::move(path)), handler_(std::move(handler)), storedId_(storedId),
-      source_(std::move(source)) {
+      writeId_(std::move(writeId)), source_(std::move(source)) {
     if (!attempt.empty()) {
         // The process stopped after sending this write: whether it landed is unknown.
         auto json = nlohmann::json::parse(attempt, nullptr, false);
@@ -34,18 +35,33 @@ Transaction::Transaction(Database& database, std::uint64_t id, std::string path,
 
 void Transaction::Start() { Fetch(); }
 
-net::HttpRequest Transaction::Request(const std::string& method) const {
+net::HttpRequest Transaction::Request(const std::string& method) {
     const auto& options = database_.GetApp().Options();
+    sentToken_ = database_.GetApp().GetAuth().IdToken();
     net::HttpRequest request;
     request.method = method;
     request.url = database_.Url(path_);
-    request.headers = {"X-Firebase-ETag: true"};
+    request.headers = {"X-Firebase-ETag: true", "X-Write-Id: " + writeId_};
     request.connectTimeout = options.connectTimeout;
     request.timeout = options.requestTimeout;
     return request;
 }
 
+bool Transaction::TokenMayBeAtFault(const net::HttpResponse& response) const {
+    if (!response.error.empty() || (response.status != 401 && response.status != 403)) return false;
+    const Auth& auth = database_.GetApp().GetAuth();
+    return response.status == 401 || sentToken_.empty() || sentToken_ != auth.IdToken() || auth.IdTokenExpired();
+}
+
+bool Transaction::WaitForSignIn() {
+    if (!storedId_ || !database_.GetApp().GetAuth().IdToken().empty()) return false;
+    Log::Info("Database -> stored transaction on /" + path_ + " waits for a signed-in player");
+    database_.TransactionFinished(id_);  // destroys this; sign-in resumes it from the store
+    return true;
+}
+
 void Transaction::Fetch() {
+    if (WaitForSignIn()) return;
     database_.GetApp().Http().Send(Request("GET"), lifetime_.Guard([this](const net::HttpResponse& response) {
         if (response.Ok()) {
             auto value = nlohmann::json::parse(response.body, nullptr, false);
@@ -54,7 +70,8 @@ void Transaction::Fetch() {
                 Defer("the current value came without a readable body or ETag");
                 return;
             }
-            if (sentUnanswered_) {
+            const bool serverKeepsWriteIds = response.Header("x-write-id") == writeId_;
+            if (sentUnanswered_ && !serverKeepsWriteIds) {
                 sentUnanswered_ = false;
                 // The location moved on from our base to exactly what we sent: our write landed.
                 if (etag != sentEtag_ && value == sentValue_) {
@@ -62,9 +79,10 @@ void Transaction::Fetch() {
                     return;
                 }
             }
+            sentUnanswered_ = false;
             Apply(std::move(value), etag);
-        } else if (response.error.empty() && response.status == 401) {
-            RefreshThen(&Transaction::Fetch);
+        } else if (TokenMayBeAtFault(response)) {
+            RefreshThen(&Transaction::Fetch, response.Describe());
         } else if (Transient(response)) {
             Defer(response.Describe());
         } else {
@@ -74,6 +92,7 @@ void Transaction::Fetch() {
 }
 
 void Transaction::Apply(nlohmann::json value, const std::string& etag) {
+    if (WaitForSignIn()) return;
     MutableData data(std::move(value));
     TransactionResult result = handler_(data);
     if (!result.IsSuccess()) {
@@ -123,8 +142,8 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
             }));
         return;
     }
-    if (response.error.empty() && response.status == 401) {
-        RefreshThen(&Transaction::Fetch);
+    if (TokenMayBeAtFault(response)) {
+        RefreshThen(&Transaction::Fetch, response.Describe());
         return;
     }
     if (Transient(response)) {
@@ -136,13 +155,17 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
     Finish({false, response.Describe(), {}});
 }
 
-void Transaction::RefreshThen(void (Transaction::*next)()) {
+void Transaction::RefreshThen(void (Transaction::*next)(), const std::string& why) {
     if (++authRetries_ > kAuthRetries) {
         authRetries_ = 0;
         Defer("the backend refuses this player's token");
         return;
     }
-    database_.GetApp().GetAuth().Refresh(lifetime_.Guard([this, next](bool) { (this->*next)(); }));
+    database_.GetApp().GetAuth().Refresh(lifetime_.Guard([this, next, why](bool) {
+        // Nobody to sign in for an unstored transaction: its caller hears of the refusal.
+        if (!storedId_ && database_.GetApp().GetAuth().IdToken().empty()) return Finish({false, why, {}});
+        (this->*next)();
+    }));
 }
 
 void Transaction::Defer(const std::string& why) {
@@ -161,8 +184,9 @@ void Transaction::Defer(const std::string& why) {
 
 void Transaction::Finish(TransactionOutcome outcome) {
     if (storedId_) {
-        if (!outcome.committed && !outcome.error.empty())
-            Log::Error("Database -> stored transaction on /" + path_ + " refused for good: " + outcome.error);
+        if (!outcome.committed)
+            Log::Error("Database -> stored transaction on /" + path_ +
+                       (outcome.error.empty() ? " given up by its handler" : " refused for good: " + outcome.error));
         database_.GetApp().Store().RemovePending(storedId_);
     }
     source_.SetResult(std::move(outcome));

@@ -13,11 +13,15 @@ namespace engine::backend {
 
 // One transaction: read the value and its ETag, run the handler, write conditionally; on 412
 // run the handler again on the value the server returned, after a jittered pause. A write
-// that cannot be made now is retried later; a stored one is never given up.
+// that cannot be made now is retried later; a stored one is never given up, and waits while
+// no player is signed in. Every write carries the transaction's write id: a server that keeps
+// them answers a repeat of a landed write as written, so after a lost answer the write is
+// simply sent again; with a server that does not, the re-read decides whether it landed.
 class Transaction {
 public:
     Transaction(Database& database, std::uint64_t id, std::string path, Database::TransactionHandler handler,
-                std::int64_t storedId, std::string attempt, net::TaskSource<TransactionOutcome> source);
+                std::int64_t storedId, std::string attempt, std::string writeId,
+                net::TaskSource<TransactionOutcome> source);
 
     void Start();
 
@@ -26,15 +30,22 @@ private:
     void Apply(nlohmann::json value, const std::string& etag);
     void OnWritten(const net::HttpResponse& response);
     void Defer(const std::string& why);
-    void RefreshThen(void (Transaction::*next)());
+    // A 401, or a 403 to a request sent without a valid current token: the token may be at
+    // fault, not the rules, so such a refusal is never final.
+    bool TokenMayBeAtFault(const net::HttpResponse& response) const;
+    void RefreshThen(void (Transaction::*next)(), const std::string& why);
+    // True (and this is gone) when a stored transaction must wait for a signed-in player.
+    bool WaitForSignIn();
     void Finish(TransactionOutcome outcome);
-    net::HttpRequest Request(const std::string& method) const;
+    net::HttpRequest Request(const std::string& method);
 
     Database& database_;
     std::uint64_t id_;
     std::string path_;
     Database::TransactionHandler handler_;
     std::int64_t storedId_;  // 0 when not stored
+    std::string writeId_;
+    std::string sentToken_;  // the id token the last request carried
     net::TaskSource<TransactionOutcome> source_;
     // The last write sent: its base ETag and value, to tell after a lost answer whether it landed.
     std::string sentEtag_;

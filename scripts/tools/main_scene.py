@@ -187,8 +187,9 @@ button("nextButton", "statsPanel", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), s
        [call("managers", "StatsManager", "NextPrank")], "generated/game/next.png", 54)
 
 # The error panel: what went wrong and a retry.
+# Modal panels: while one is up, nothing behind it can be pressed.
 obj("errorPanel", "Error Panel", components=[rect(pos=(0, 40), size=(900, 640), scale=(0, 0, 1)),
-                                             image(PANEL, ROUNDED, raycast=True)])
+                                             image(PANEL, ROUNDED, raycast=True, modal=True)])
 obj("errorTitle", "Error Title", "errorPanel", components=[
     rect((0, 1), (1, 1), (0.5, 1), (0, -50), (-80, 110)), text("Oops!", 72, GOLD, bold=True)])
 obj("errorMessage", "Error Message", "errorPanel", components=[
@@ -203,7 +204,7 @@ obj("ratePrompt", "Rate Prompt", active=False, components=[rect(size=(900, 700))
 # The game-services panels the header buttons open: the player's boards and achievements.
 def services_panel(oid, kind, title, **fields):
     obj(oid, title, active=False, components=[
-        rect(pos=(0, 0), size=(940, 1400)), image(PANEL, ROUNDED, raycast=True),
+        rect(pos=(0, 0), size=(940, 1400)), image(PANEL, ROUNDED, raycast=True, modal=True),
         comp(kind, content={"component": oid + "Content"}, titleColor=INK, valueColor=GOLD, dimColor=MUTED, **fields)])
     obj(oid + "Title", None, oid, components=[rect((0, 1), (1, 1), (0.5, 1), (0, -44), (-80, 100)),
                                               text(title, 60, INK, bold=True)])

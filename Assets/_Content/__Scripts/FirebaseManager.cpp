@@ -1,5 +1,6 @@
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <limits>
@@ -13,7 +14,6 @@
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 #include "engine/net/backend/Database.h"
-#include "engine/net/backend/JsonPath.h"
 #include "engine/scene/GameObject.h"
 
 namespace com::Brackenlow::Snortlock {
@@ -60,28 +60,22 @@ void LogDuplicate(const char* text, const std::string& category, const std::stri
     Log::Error(text + category + " failed: an item with the same key has already been added. Key: " + key);
 }
 
-// The tally child read as the mirror reads a tally: a number with an integral value is that
-// integer (5 and 5.0 alike), and so is text that holds one. A missing child, or one that holds
-// no 32-bit integer, counts as 0, so that a verdict on a damaged record still lands.
+// The tally child read as text and parsed as a 32-bit decimal integer. A missing child or one
+// that is no integer counts as 0, so that a verdict on a damaged record still lands.
 std::int64_t ReadTally(const MutableData& data, const std::string& tally) {
-    nlohmann::json child = data.Child("/" + tally).Value();
-    std::string text = child.is_string() ? child.get<std::string>() : child.dump();
-    engine::Json value = engine::Json::parse(text, nullptr, false);
+    nlohmann::json value = data.Child("/" + tally).Value();
+    std::string text = value.is_string() ? value.get<std::string>() : value.is_null() ? std::string() : value.dump();
     std::int32_t number = 0;
-    engine::JsonReadError ignored;
-    return value.is_number() && engine::JsonCodec<std::int32_t>::Read(value, number, ignored) ? number : 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
 }
 
 bool IsTally(const std::string& tally) { return tally == kLaughers || tally == kNotLaughers; }
 
-constexpr std::int64_t kTallyMax = std::numeric_limits<std::int32_t>::max();
-
-// A tally at the 32-bit maximum takes no more: the write is given up rather than made unchanged.
 TransactionResult IncrementTally(MutableData& data, const std::string& tally) {
     if (!IsTally(tally)) return TransactionResult::Abort();
     std::int64_t count = ReadTally(data, tally) + 1;
-    if (count > kTallyMax) return TransactionResult::Abort();
-    data.Child("/" + tally).SetValue(count);
+    data.Child("/" + tally).SetValue(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
     // The backend keeps only whole records of two integers; a damaged other tally is mended.
     const std::string other = tally == kLaughers ? kNotLaughers : kLaughers;
     if (!data.Child("/" + other).Value().is_number_integer()) data.Child("/" + other).SetValue(ReadTally(data, other));
@@ -203,19 +197,7 @@ void FirebaseManager::ReferenceVotes::AddNotLaugher(const std::string& video) { 
 // Both paths are stored transactions: a verdict that cannot be written now (no network,
 // contention, server down) is kept and committed later, once.
 void FirebaseManager::ReferenceVotes::AddVerdict(const std::string& video, const char* tally) {
-    const Vote* vote = votes.Find(video);
-    const char* unshared = !engine::backend::JsonPath::IsValidKey(video) ? "its key is not a valid database key"
-                           : vote && (tally == std::string(kLaughers) ? vote->laughers : vote->notLaughers) >= kTallyMax
-                               ? "its tally is at the 32-bit maximum"
-                               : nullptr;
-    if (unshared) {
-        // The player did give the verdict: it stays counted here, and is said once per clip.
-        if (unsharable.insert(video).second)
-            Log::Error("FirebaseManager -> The verdict on " + video + " of category " + category +
-                       " is counted but cannot be shared: " + unshared);
-        return;
-    }
-    bool mirrored = vote != nullptr;
+    bool mirrored = votes.ContainsKey(video);
     engine::backend::DatabaseReference child = reference.Child(video);
     child.RunDurableTransaction(mirrored ? IncrementTallyTransaction : CreateTallyTransaction, tally);
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -91,7 +90,6 @@ private:
         engine::Dictionary<std::string, Vote> votes;
         engine::backend::DatabaseReference reference;
         std::vector<std::uint64_t> subscriptions;
-        std::set<std::string> unsharable;  // clips whose verdicts were said to stay local
     };
 
     // The two mirrors of one category.

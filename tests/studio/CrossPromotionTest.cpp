@@ -78,7 +78,7 @@ TEST_F(CrossPromotionTest, RetriesTheTableEveryHalfSecondUntilOneIsRead) {
     web->Queue(kTable, studio_test::ScriptedWebClient::Fail("Cannot connect to destination host"));
     web->Queue(kTable, studio_test::ScriptedWebClient::Ok("<html>maintenance</html>"));
     web->Queue(kTable, studio_test::ScriptedWebClient::Ok("null"));
-    web->Queue(kTable, studio_test::ScriptedWebClient::Ok(R"({"skyrun": {"videos": 3}})"));
+    web->Queue(kTable, studio_test::ScriptedWebClient::Ok(R"([{"skyrun": {"videos": []}}])"));
     web->Queue(kTable, studio_test::ScriptedWebClient::Ok(kPromos));
     ServeAllVideos();
     Manager();
@@ -155,6 +155,28 @@ TEST_F(CrossPromotionTest, AVideoThatKeepsFailingBacksOffAndLogsItsStreakSparing
     EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Error Downloading Video @" + broken +
                              " -> HTTP/1.1 404 Not Found (4 failures in a row; next try in 4 s)"));
     EXPECT_TRUE(log.Contains("Download Succeeded & Cached @" + DataFile("Sky Run_skyrun_a1.mp4")));
+}
+
+// One wrongly typed field costs that field, not the table: the title 5 reads as "5", a video
+// address that is an object is left out and named, and the other games are promoted.
+TEST_F(CrossPromotionTest, AWronglyTypedFieldCostsOnlyThatField) {
+    web->Always(kTable, studio_test::ScriptedWebClient::Ok(R"({
+      "skyrun": {"title": 5, "identifierAndroid": "com.brackenlowgames.skyrun",
+                 "videos": [{"uniqueKey": "a1", "url": "http://files.test/a1.mp4"},
+                            {"uniqueKey": "a2", "url": {"href": "http://files.test/a2.mp4"}}]},
+      "tidepool": {"title": "Tide Pool Panic", "videos": "t1"}})"));
+    ServeAllVideos();
+    Manager();
+    Run(3);
+    EXPECT_EQ(web->Count(kTable), 1) << "read at the first trial";
+    EXPECT_TRUE(log.Contains("CrossPromotionManager -> Table field skyrun.videos[1].url has no sensible reading and is left out"));
+    EXPECT_TRUE(log.Contains("CrossPromotionManager -> Table field tidepool.videos has no sensible reading and is left out"));
+    EXPECT_TRUE(std::filesystem::exists(DataFile("5_skyrun_a1.mp4")));
+    std::optional<std::string> promo;
+    std::string title;
+    EXPECT_EQ(Manager()->GetGame(promo, title), "skyrun");
+    EXPECT_EQ(title, "5");
+    EXPECT_EQ(promo, DataFile("5_skyrun_a1.mp4"));
 }
 
 TEST_F(CrossPromotionTest, AVideoCachedInAnEarlierRunIsNotFetchedAgain) {

@@ -42,7 +42,8 @@ std::string Check(std::uint64_t size, const ReadAt& read) {
             length = size - offset;
         }
         if (length < headerLength)
-            return "box '" + name + "' at " + std::to_string(offset) + " has an impossible length " + std::to_string(length);
+            return "box '" + name + "' at " + std::to_string(offset) + " has an impossible length " +
+                   std::to_string(length);
         if (length > size - offset)
             return "box '" + name + "' at " + std::to_string(offset) + " runs past the end (" + std::to_string(size) +
                    " bytes)";

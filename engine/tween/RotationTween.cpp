@@ -78,7 +78,9 @@ void RotationTween::Apply(float amount) {
     // Of the equal angles 360 apart, the ones nearest a plain sum keep a one-axis turn going
     // on past 360 as the other modes do.
     Vector3 sum = start_ + turned;
-    auto near = [](double angle, double to) { return static_cast<float>(angle + 360 * std::round((to - angle) / 360)); };
+    auto near = [](double angle, double to) {
+        return static_cast<float>(angle + 360 * std::round((to - angle) / 360));
+    };
     setter_({near(angles.x, sum.x), near(angles.y, sum.y), near(angles.z, sum.z)});
 }
 

@@ -189,6 +189,8 @@ private:
     // In the download queue, in the ready list or opening on screen.
     bool IsInUse(const Prank& prank) const;
     void SetBlocker(bool on);
+    void ShowIndicator(bool on);
+    void Store(const std::string& key, std::int32_t value);
 
     // Clips whose download or save failed, by key, until one succeeds.
     std::map<std::string, engine::RetryBackoff> downloadBackoff;
@@ -197,8 +199,6 @@ private:
     std::set<std::string> playFailed;
     std::set<std::string> keptOut;
     bool cacheWritable = true;
-    void ShowIndicator(bool on);
-    void Store(const std::string& key, std::int32_t value);
 };
 
 SNORTLOCK_JSON_RECORD(GameController::VideoStats, watched)

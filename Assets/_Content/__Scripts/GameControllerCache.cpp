@@ -67,7 +67,8 @@ bool GameController::CanCache(const Prank& prank) const {
         backoff != downloadBackoff.end() && !backoff->second.Ready(engine::Time::unscaledTime()))
         return false;
     std::error_code ec;
-    return cacheWritable || std::filesystem::is_regular_file(CachePath(engine::Application::temporaryCachePath(), prank.video), ec);
+    return cacheWritable ||
+           std::filesystem::is_regular_file(CachePath(engine::Application::temporaryCachePath(), prank.video), ec);
 }
 
 bool GameController::FindCached(const Prank& prank) {

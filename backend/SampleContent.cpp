@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/Rules.h"
+#include "engine/core/Mp4Check.h"
 
 namespace snortlock::backend {
 
@@ -68,6 +69,10 @@ Json SampleContent::AddClip(AdminSession& session, const std::string& category, 
                             const fs::path& file) {
     if (!IsSafeKey(category) || !IsSafeKey(key))
         throw std::invalid_argument("category and clip keys may hold only letters, digits, '-' and '_'");
+    // Players' games would download it and fail to play it, again and again.
+    if (fs::is_regular_file(file))
+        if (std::string why = engine::Mp4Check::File(file.string()); !why.empty())
+            throw std::invalid_argument(file.string() + " is not a whole MP4 file (" + why + "); nothing was added");
     std::string url = Publish(session, file, fs::path("clips") / category / (key + ".mp4"));
     Json record = {{"uniqueKey", key}, {"url", url}, {"title", file.stem().string()}};
     session.Put(CataloguePath(category) + "/" + key, record);

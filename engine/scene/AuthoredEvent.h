@@ -10,14 +10,16 @@
 
 namespace engine {
 
-// One call wired in scene data: a method of a component (or GameObject.SetActive) with an
-// optional fixed argument; without one, a one-parameter method gets the event's argument.
+// One call wired in scene data: a method of a component (or GameObject.SetActive) with
+// optional fixed arguments ("argument": one, "arguments": a list); without them the method
+// of that name taking no argument or the event's argument is called. Of overloads, the one
+// the arguments fit is called.
 struct PersistentCall {
     Ref<Component> target;
     Ref<GameObject> targetObject;  // for GameObject.SetActive
-    const MethodInfo* method = nullptr;
+    std::vector<const MethodInfo*> overloads;  // the candidates; one when fixed arguments chose it
     bool hasArgument = false;
-    MethodArg argument;
+    std::vector<MethodArg> arguments;
     std::string label;  // "Object.Component.Method", for messages
 };
 
@@ -60,6 +62,7 @@ private:
 };
 
 // [{"target": "objectId", "component": "TypeName", "method": "Name", "argument": value}, ...]
+// or with "arguments": [value, ...] for a method of several parameters.
 template <class... Args>
 struct FieldCodec<AuthoredEvent<Args...>> {
     static void Read(const nlohmann::json& v, AuthoredEvent<Args...>& out, LoadContext& ctx) {

@@ -9,10 +9,11 @@ const FieldInfo* ComponentType::Field(const std::string& n) const {
     return nullptr;
 }
 
-const MethodInfo* ComponentType::Method(const std::string& n) const {
+std::vector<const MethodInfo*> ComponentType::Methods(const std::string& n) const {
+    std::vector<const MethodInfo*> found;
     for (auto it = methods.rbegin(); it != methods.rend(); ++it)
-        if (it->name == n) return &*it;
-    return nullptr;
+        if (it->name == n) found.push_back(&*it);
+    return found;
 }
 
 TypeRegistry& TypeRegistry::Get() {

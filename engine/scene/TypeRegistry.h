@@ -3,8 +3,11 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
+#include <tuple>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -23,8 +26,10 @@ struct FieldInfo {
 struct MethodInfo {
     std::string name;
     int arity = 0;
-    // False when the argument does not fit the parameter.
-    std::function<bool(Component*, const MethodArg&)> invoke;
+    // Whether these arguments fit the parameters, one each.
+    std::function<bool(std::span<const MethodArg>)> accepts;
+    // Calls the method; false (and no call) when the arguments do not fit.
+    std::function<bool(Component*, std::span<const MethodArg>)> invoke;
 };
 
 // What a scene file may say about one component type: how to make it, its authored fields and
@@ -37,7 +42,9 @@ struct ComponentType {
     std::vector<MethodInfo> methods;
 
     const FieldInfo* Field(const std::string& n) const;
-    const MethodInfo* Method(const std::string& n) const;
+    // The methods of that name, overloads included, the last listed first (so a derived class
+    // that lists a method again is asked first).
+    std::vector<const MethodInfo*> Methods(const std::string& n) const;
 };
 
 class TypeRegistry {
@@ -70,21 +77,25 @@ public:
         return *this;
     }
 
-    template <class R, class Owner>
-    TypeBuilder& Method(std::string name, R (Owner::*method)()) {
-        type_.methods.push_back({std::move(name), 0, [method](Component* c, const MethodArg&) {
-                                     (static_cast<T*>(c)->*method)();
-                                     return true;
-                                 }});
-        return *this;
-    }
-
-    template <class R, class Owner, class A>
-    TypeBuilder& Method(std::string name, R (Owner::*method)(A)) {
-        type_.methods.push_back({std::move(name), 1, [method](Component* c, const MethodArg& arg) {
-                                     std::decay_t<A> value{};
-                                     if (!FromMethodArg(arg, value)) return false;
-                                     (static_cast<T*>(c)->*method)(value);
+    // Lists a method authored events may call. Overloads share their name; a call takes the
+    // one its arguments fit, asking the last listed first.
+    template <class R, class Owner, class... A>
+    TypeBuilder& Method(std::string name, R (Owner::*method)(A...)) {
+        using Values = std::tuple<std::decay_t<A>...>;
+        auto convert = [](std::span<const MethodArg> args, Values& values) {
+            return args.size() == sizeof...(A) && [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return (FromMethodArg(args[I], std::get<I>(values)) && ...);
+            }(std::index_sequence_for<A...>{});
+        };
+        type_.methods.push_back({std::move(name), static_cast<int>(sizeof...(A)),
+                                 [convert](std::span<const MethodArg> args) {
+                                     Values values{};
+                                     return convert(args, values);
+                                 },
+                                 [method, convert](Component* c, std::span<const MethodArg> args) {
+                                     Values values{};
+                                     if (!convert(args, values)) return false;
+                                     std::apply([&](auto&... v) { (static_cast<T*>(c)->*method)(v...); }, values);
                                      return true;
                                  }});
         return *this;

@@ -5,7 +5,8 @@ namespace engine {
 
 // How a rotation tween reaches its Euler angles (degrees): Fast takes the shortest way on each
 // axis, FastBeyond360 turns the full difference (720 is two turns), the Add modes turn by the
-// given angles on top of the start.
+// given angles on top of the start, about the world's axes or about the target's own (turned)
+// axes. The two Add modes agree for a turn about one axis and differ once two axes turn.
 enum class RotateMode : std::int32_t { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
 
 class RotationTween final : public TweenerCore<Vector3> {
@@ -15,6 +16,7 @@ public:
 
 private:
     void Startup() override;
+    void Apply(float amount) override;
 
     RotateMode mode_;
 };

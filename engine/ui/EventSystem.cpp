@@ -43,6 +43,12 @@ bool IsSelfOrAncestor(const GameObject* candidate, const GameObject& of) {
     return false;
 }
 
+// Drawn at some size: a panel scaled to nothing (popped out) or misplaced is not up.
+bool IsUp(const RectLayout& layout) {
+    Rect bounds = layout.PixelBounds();
+    return bounds.width > 0 && bounds.height > 0;
+}
+
 }  // namespace
 
 EventSystem* EventSystem::current() {
@@ -59,7 +65,8 @@ void EventSystem::OnDisable() {
 GameObject* EventSystem::RaycastAll(Vector2 position) {
     GameObject* hit = nullptr;
     Canvas::WalkAll([&](const CanvasElement& e) {
-        if (e.graphic.raycastTarget && e.blocksRaycasts && e.graphic.Raycast(position, e)) hit = &e.graphic.gameObject();
+        if (!e.graphic.raycastTarget || !e.blocksRaycasts) return;
+        if (e.graphic.Raycast(position, e) || (e.graphic.modal && IsUp(e.layout))) hit = &e.graphic.gameObject();
     });
     return hit;
 }

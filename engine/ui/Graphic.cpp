@@ -9,7 +9,7 @@
 namespace engine {
 
 void Graphic::Reflect(TypeBuilder<Graphic>& t) {
-    t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget).Field("modal", &Graphic::modal);
 }
 
 void Graphic::Awake() { rectTransform(); }

@@ -16,6 +16,9 @@ class Graphic : public Component {
 public:
     Color color = Color::White();
     bool raycastTarget = true;
+    // A panel that, while it is up (drawn at some size and taking taps), takes every tap that
+    // misses what is drawn over it, so nothing behind it can be pressed.
+    bool modal = false;
 
     // The element's rect transform, added when the object has no transform at all; nullptr
     // when it has a plain Transform (the graphic then draws in a zero-size box).

@@ -189,8 +189,9 @@ button("nextButton", "statsPanel", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), s
        [call("managers", "StatsManager", "NextPrank")], "generated/game/next.png", 54)
 
 # The error panel: what went wrong and a retry.
+# Modal panels: while one is up, nothing behind it can be pressed.
 obj("errorPanel", "Error Panel", components=[rect(pos=(0, 40), size=(900, 640), scale=(0, 0, 1)),
-                                             image(PANEL, ROUNDED, raycast=True)])
+                                             image(PANEL, ROUNDED, raycast=True, modal=True)])
 obj("errorTitle", "Error Title", "errorPanel", components=[
     rect((0, 1), (1, 1), (0.5, 1), (0, -50), (-80, 110)), text("Oops!", 72, GOLD, bold=True)])
 obj("errorMessage", "Error Message", "errorPanel", components=[
@@ -207,7 +208,7 @@ obj("ratePrompt", "Rate Prompt", active=False, components=[rect(size=(900, 700))
 # up); its card covers the clip frame and the verdict strip, edge to edge with the clip frame.
 def services_panel(oid, kind, title, **fields):
     obj(oid, title, active=False, components=[
-        stretch(), image("#0B0820B3", raycast=True),
+        stretch(), image("#0B0820B3", raycast=True, modal=True),
         comp(kind, content={"component": oid + "Content"}, titleColor=INK, valueColor=GOLD, dimColor=MUTED, **fields)])
     obj(oid + "Card", None, oid, components=[rect(pos=(0, -130), size=(980, 1580)), image(PANEL, ROUNDED, raycast=True)])
     obj(oid + "Title", None, oid + "Card", components=[rect((0, 1), (1, 1), (0.5, 1), (0, -44), (-80, 100)),

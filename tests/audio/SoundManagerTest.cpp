@@ -9,10 +9,12 @@
 #include <fstream>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/AuthoredEvent.h"
+#include "engine/scene/SceneError.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Slider.h"
@@ -293,10 +295,59 @@ TEST_F(SoundKitTest, ASceneWiresTheManagerItsTracksAndAButtonThatAsksForAnEffect
     LoadContext ctx;
     ctx.objects["button"] = GameObject::Find("Button");
     onClick.AddPersistentCall(ReadPersistentCall(
-        nlohmann::json::parse(R"({"target": "button", "component": "SFXHandler", "method": "PlayByName", "argument": "tap"})"), ctx));
+        nlohmann::json::parse(R"({"target": "button", "component": "SFXHandler", "method": "Play", "argument": "tap"})"), ctx));
     onClick.Invoke();
     EXPECT_TRUE(Source("SFX", "Tap")->isPlaying());
     std::filesystem::remove_all(dir);
+}
+
+// Each overload of the handlers' Play is reachable from scene data, chosen by the authored
+// arguments: a key, a key with a delay and the one-shot flag, a name.
+TEST(SoundHandlerCalls, AuthoredArgumentsReachEveryOverloadOfPlay) {
+    Runtime runtime{{.virtualClock = true}};
+    LogCapture log;
+    auto* button = GameObject::Create("Button");
+    button->AddComponent<SFXHandler>();
+    button->AddComponent<MusicHandler>();
+    std::vector<std::string> heard;
+    auto sfx = SFXHandler::OnPlaySFX.Subscribe([&](int32_t key, float delay, bool oneShot) {
+        heard.push_back("sfx " + std::to_string(key) + " " + Format("{0}", delay) + (oneShot ? " once" : ""));
+    });
+    auto music = MusicHandler::OnPlayMusic.Subscribe([&](int32_t key) { heard.push_back("music " + std::to_string(key)); });
+    struct Case {
+        const char* call;
+        std::string heard;  // empty: the name overload, which logs an unknown name
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"("component": "SFXHandler", "argument": 3)", "sfx 3 0", nullptr},
+        {R"("component": "SFXHandler", "arguments": [4, 0.5, true])", "sfx 4 0.5 once", nullptr},
+        {R"("component": "SFXHandler", "argument": "pop")", "", "SoundManager -> no SFX availble with name: pop"},
+        {R"("component": "MusicHandler", "argument": 2)", "music 2", nullptr},
+        {R"("component": "MusicHandler", "argument": "theme")", "", "SoundManager -> no Music available with name: theme"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        heard.clear();
+        log.Clear();
+        LoadContext ctx;
+        ctx.objects["button"] = button;
+        AuthoredEvent<> onClick;
+        onClick.AddPersistentCall(ReadPersistentCall(
+            nlohmann::json::parse(std::string(R"({"target": "button", "method": "Play", )") + c.call + "}"), ctx));
+        onClick.Invoke();
+        EXPECT_EQ(heard, c.heard.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.heard});
+        if (c.logged) EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_FALSE(log.Contains("does not fit"));
+    }
+    // Arguments no overload takes are refused when the scene is read.
+    LoadContext ctx;
+    ctx.objects["button"] = button;
+    EXPECT_THROW(ReadPersistentCall(nlohmann::json::parse(
+                     R"({"target": "button", "component": "SFXHandler", "method": "Play", "arguments": ["a", 1]})"), ctx),
+                 SceneError);
+    SFXHandler::OnPlaySFX.Unsubscribe(sfx);
+    MusicHandler::OnPlayMusic.Unsubscribe(music);
 }
 
 TEST(PlayerPrefsTableTest, ReadsItsEntriesFromData) {

@@ -2,9 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 #include "ServerFixture.h"
+#include "backend/AdminSession.h"
+#include "backend/SampleContent.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -20,6 +25,20 @@ fs::path SampleMedia() {
     std::string command = "bash '" + (root / "scripts/assets/sample-content.sh").string() + "' '" + root.string() + "'";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
     return root / "assets/generated/backend";
+}
+
+// The smallest file with the layout of an MP4: ftyp, moov and an mdat holding media.
+void WriteWholeMp4(const fs::path& path, const std::string& media) {
+    auto box = [](const std::string& type, const std::string& payload) {
+        std::uint32_t n = static_cast<std::uint32_t>(8 + payload.size());
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                           static_cast<char>(n)} + type + payload;
+    };
+    std::ofstream(path, std::ios::binary) << box("ftyp", "isom") << box("moov", "") << box("mdat", media);
+}
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class AdminTest : public ::testing::Test {
@@ -85,6 +104,39 @@ TEST_F(AdminTest, SeededContentIsServedWithWorkingAddresses) {
     EXPECT_EQ(client->Get(ad["creative"]["url"].get<std::string>().substr(server.Url().size()).c_str())->status, 200);
 }
 
+TEST_F(AdminTest, AddClipRefusesAFileThatIsNotAWholeMp4) {
+    fs::path whole = data.Path() / "../whole.mp4";
+    WriteWholeMp4(whole, std::string(4000, 'm'));
+    std::string bytes = ReadAll(whole);
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"text", "not really a video but bytes"},
+        {"cut short", bytes.substr(0, bytes.size() / 2)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path clip = data.Path() / "../bad clip.mp4";
+        { std::ofstream(clip, std::ios::binary) << c.content; }
+        try {
+            AdminSession session(data.Path());
+            SampleContent::AddClip(session, "42", "bad_clip", clip);
+            ADD_FAILURE() << "added";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find("is not a whole MP4 file"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(AdminGet(kContent + "/database/en-US/42/videos/bad_clip"), Json());
+        EXPECT_FALSE(fs::exists(data.Path() / "files/clips/42/bad_clip.mp4"));
+        fs::remove(clip);
+    }
+    EXPECT_EQ(Admin({"add-clip", "--category", "42", "--key", "good", whole.string()}).first, 0);
+    EXPECT_EQ(AdminGet(kContent + "/database/en-US/42/videos/good")["uniqueKey"], "good");
+    fs::remove(whole);
+}
+
 // With a server running, the admin commands go through it, so its listeners see the changes.
 TEST_F(AdminTest, CommandsAgainstARunningServer) {
     BackendProcess server(data.Path(), {"--keep-alive", "0.2"});
@@ -92,7 +144,7 @@ TEST_F(AdminTest, CommandsAgainstARunningServer) {
     ASSERT_TRUE(catalogue.Next());
 
     fs::path clip = data.Path() / "../my clip.mp4";
-    { std::ofstream(clip) << "not really a video but bytes"; }
+    WriteWholeMp4(clip, "a clip's media");
     auto [added, record] = Admin({"add-clip", "--category", "42", "--key", "new_clip", clip.string()});
     ASSERT_EQ(added, 0);
     auto event = catalogue.Next();
@@ -100,7 +152,7 @@ TEST_F(AdminTest, CommandsAgainstARunningServer) {
     EXPECT_EQ(event->data["path"], "/new_clip");
     EXPECT_EQ(event->data["data"]["uniqueKey"], "new_clip");
     std::string url = event->data["data"]["url"];
-    EXPECT_EQ(server.Client()->Get(url.substr(server.Url().size()).c_str())->body, "not really a video but bytes");
+    EXPECT_EQ(server.Client()->Get(url.substr(server.Url().size()).c_str())->body, ReadAll(clip));
     EXPECT_EQ(AdminGet("votes/42/new_clip"), (Json{{"laughers", 0}, {"notLaughers", 0}}));
     EXPECT_NE(Admin({"add-clip", "--category", "../x", clip.string()}).first, 0);
     fs::remove(clip);

@@ -23,7 +23,7 @@ const std::string kReset = "GameController -> All Videos Watched!";
 
 TEST_F(GameControllerCache, SpecialsAreFetchedFirstAndACachedClipIsNotFetchedAgain) {
     UseBackend({"s1", "s2"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "3"}});
-    std::ofstream(folder.Path("cache/v1.mp4")) << "kept";
+    std::ofstream(folder.Path("cache/v1.mp4")) << gametest::WholeClip("kept");
     Boot(600);
     auto cached = [&] { return log.Count("is already cached") + log.Count("Success") >= 3; };
     ASSERT_TRUE(RunUntil(cached));
@@ -44,9 +44,9 @@ TEST_F(GameControllerCache, SpecialsAreFetchedFirstAndACachedClipIsNotFetchedAga
     std::sort(requested.begin(), requested.end());
     EXPECT_EQ(requested, (std::vector<std::string>{"s1", "s2"}));
     runtime.reset();  // the file writers are done
-    EXPECT_EQ(e2e::ReadFile(folder.Path("cache/s1.mp4")), "clip s1");
-    EXPECT_EQ(e2e::ReadFile(folder.Path("cache/s2.mp4")), "clip s2");
-    EXPECT_EQ(e2e::ReadFile(folder.Path("cache/v1.mp4")), "kept");
+    EXPECT_EQ(e2e::ReadFile(folder.Path("cache/s1.mp4")), gametest::WholeClip("clip s1"));
+    EXPECT_EQ(e2e::ReadFile(folder.Path("cache/s2.mp4")), gametest::WholeClip("clip s2"));
+    EXPECT_EQ(e2e::ReadFile(folder.Path("cache/v1.mp4")), gametest::WholeClip("kept"));
 }
 
 // A scene without a SaveManager: each slot waits for one (the picker must not spin within a
@@ -109,12 +109,12 @@ TEST_F(GameControllerCache, AQueueSizeOfZeroCachesNothingAndTheClipRequestEndsIn
     EXPECT_EQ(controller->CacheQeueSize(), 0);
 }
 
-TEST_F(GameControllerCache, TheClipOnScreenIsNotQueuedAgainUntilItStartsFailsOrIsJudged) {
-    enum class End { Started, Failed, Judged };
+TEST_F(GameControllerCache, TheClipOnScreenIsNotQueuedAgainUntilItStartsOrFails) {
+    enum class End { Started, Failed };
     // v1 is the one regular clip not watched yet.
     UseBackend({"s1"}, {"v1", "v2"}, {{"loading_period", "600"}, {"cache_queue_size", "1"}});
-    for (End end : {End::Started, End::Failed, End::Judged}) {
-        SCOPED_TRACE(end == End::Started ? "started" : end == End::Failed ? "failed" : "judged");
+    for (End end : {End::Started, End::Failed}) {
+        SCOPED_TRACE(end == End::Started ? "started" : "failed");
         PlayerPrefs::DeleteAll();
         std::filesystem::remove(folder.Path("cache/v1.mp4"));
         StoreWatched({{nettest::kSpecials, {"s1"}}, {nettest::kDefaultVideos, {"v2"}}});
@@ -126,8 +126,7 @@ TEST_F(GameControllerCache, TheClipOnScreenIsNotQueuedAgainUntilItStartsFailsOrI
         EXPECT_EQ(log.Count("GameController -> Video with key: v1 is already cached"), 0);
 
         if (end == End::Started) PrankVideoPlayer::OnVideoStart.Raise();
-        else if (end == End::Failed) PrankVideoPlayer::OnVideoFailure.Raise();
-        else controller->SetNotLaughed();
+        else PrankVideoPlayer::OnVideoFailure.Raise();
         ASSERT_TRUE(RunUntil([&] { return controller->cachedPranks.size() == 1; }));
         if (end == End::Started) {
             // Every regular clip is watched now: the category starts over with either clip.

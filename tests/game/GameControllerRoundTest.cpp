@@ -95,4 +95,34 @@ TEST_F(GameControllerRound, TheStatsScreenCountsThePlayersOwnVerdictThenTheShare
     }
 }
 
+// A tap on a verdict button counts only for a clip the player has seen start, and only once:
+// not while the clip is still opening, nor after it failed, nor a second time.
+TEST_F(GameControllerRound, AVerdictCountsOnlyForAClipThatHasStartedAndOnlyOnce) {
+    UseBackend({"s1"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "2"}});
+    Boot(600);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(Playing("s1")); }));
+    controller->SetNotLaughed();  // still opening
+    RunFor(1);
+    EXPECT_EQ(controller->wins, 0);
+    EXPECT_EQ(Marks("stats in"), 0);
+
+    PrankVideoPlayer::OnVideoFailure.Raise();
+    controller->SetLaughed();  // under the error panel
+    RunFor(1);
+    EXPECT_EQ(controller->loses, 0);
+    EXPECT_EQ(Marks("stats in"), 0);
+
+    controller->Retry();
+    ASSERT_TRUE(RunUntil([&] { return log.Count("Playing Video") == 2; }));
+    PrankVideoPlayer::OnVideoStart.Raise();
+    controller->SetNotLaughed();
+    controller->SetNotLaughed();
+    ASSERT_TRUE(RunUntil([&] { return Marks("stats in") == 1; }));
+    RunFor(1);
+    EXPECT_EQ(controller->wins, 1);
+    EXPECT_EQ(controller->loses, 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Consts::PLayerPrefs_Wins, 0), 1);
+    EXPECT_EQ(Marks("stats in"), 1);
+}
+
 }  // namespace

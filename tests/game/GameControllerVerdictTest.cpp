@@ -51,6 +51,7 @@ TEST(GameControllerVerdict, CountersLeaderboardsAndAchievementsFollowTheVerdict)
             controller->testLocalVideos = c.testLocalVideos;
             (c.laughed ? controller->loses : controller->wins) = c.before;
             controller->currentPrank = GameController::Prank{"videos", "v1", {}, {}};
+            controller->currentPrankPlaying = true;
             if (c.laughed) controller->SetLaughed();
             else controller->SetNotLaughed();
 
@@ -85,6 +86,7 @@ TEST_F(GameControllerAchievements, AnAchievementIsUnlockedOnceHoweverManyVerdict
             runtime->Step(1.0 / 60);  // the controller restores its counters
             for (int verdict = 0; verdict < 2; ++verdict) {
                 controller->currentPrank = GameController::Prank{"videos", "v1", {}, {}};
+                controller->currentPrankPlaying = true;
                 if (laughed) controller->SetLaughed();
                 else controller->SetNotLaughed();
             }

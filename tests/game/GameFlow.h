@@ -4,6 +4,7 @@
 // when a test asks for them. Transitions take no time and note when they begin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +47,16 @@ namespace gametest {
 
 using com::Brackenlow::Snortlock::GameController;
 
+// The smallest file laid out as a whole MP4 (ftyp, moov, then media in an mdat box).
+inline std::string WholeClip(const std::string& media) {
+    auto box = [](const std::string& type, const std::string& payload) {
+        auto n = static_cast<std::uint32_t>(8 + payload.size());
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                           static_cast<char>(n)} + type + payload;
+    };
+    return box("ftyp", "isom") + box("moov", "") + box("mdat", media);
+}
+
 struct Mark {
     std::string what;
     double at;  // virtual seconds
@@ -62,14 +73,19 @@ protected:
     GameController* controller = nullptr;
     com::Brackenlow::Snortlock::StatsManager* statsScreen = nullptr;
     std::vector<Mark> marks;
+    // Answers the attempt-th request (from 1) for a clip key instead of the clip server, when
+    // it returns true. Set before Boot; runs on the server's thread.
+    std::function<bool(const std::string& key, int attempt, httplib::Response& res)> clipAnswer;
     bool withBackend = false;
     bool withSaveManager = true;
 
     void SetUp() override {
         clips.Http().Get(R"(/(\w+)\.mp4)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(clipsMutex_);
-            requested_.push_back(req.matches[1]);
-            res.set_content("clip " + std::string(req.matches[1]), "video/mp4");
+            std::string key = req.matches[1];
+            requested_.push_back(key);
+            int attempt = static_cast<int>(std::count(requested_.begin(), requested_.end(), key));
+            if (!clipAnswer || !clipAnswer(key, attempt, res)) res.set_content(WholeClip("clip " + key), "video/mp4");
         });
         clips.Start();
         std::filesystem::create_directories(folder.Path("cache"));

@@ -78,7 +78,7 @@ TEST_F(CrossPromotionTest, RetriesTheTableEveryHalfSecondUntilOneIsRead) {
     web->Queue(kTable, studio_test::ScriptedWebClient::Fail("Cannot connect to destination host"));
     web->Queue(kTable, studio_test::ScriptedWebClient::Ok("<html>maintenance</html>"));
     web->Queue(kTable, studio_test::ScriptedWebClient::Ok("null"));
-    web->Queue(kTable, studio_test::ScriptedWebClient::Ok(R"({"skyrun": {"videos": 3}})"));
+    web->Queue(kTable, studio_test::ScriptedWebClient::Ok(R"([{"skyrun": {"videos": []}}])"));
     web->Queue(kTable, studio_test::ScriptedWebClient::Ok(kPromos));
     ServeAllVideos();
     Manager();
@@ -121,7 +121,7 @@ TEST_F(CrossPromotionTest, CachesTheOtherGamesVideosHalfASecondApartAndSkipsItsO
         EXPECT_EQ(entry.path().extension(), ".mp4") << "no temporary file left: " << entry.path();
 }
 
-TEST_F(CrossPromotionTest, AFailedVideoIsRetriedAtOnceAndCachingEndsWhenAllAreOnDisk) {
+TEST_F(CrossPromotionTest, AFailedVideoIsRetriedAndCachingEndsWhenAllAreOnDisk) {
     web->Always(kTable, studio_test::ScriptedWebClient::Ok(kPromos));
     ServeAllVideos();
     web->Queue("http://files.test/a2.mp4", studio_test::ScriptedWebClient::Fail("HTTP/1.1 404 Not Found"));
@@ -137,6 +137,46 @@ TEST_F(CrossPromotionTest, AFailedVideoIsRetriedAtOnceAndCachingEndsWhenAllAreOn
     EXPECT_EQ(log.Count("CrossPromotionManager -> Caching Videos Done!"), 1);
     EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Video @http://files.test/t1.mp4 Download Succeeded & Cached @" +
                              DataFile("Tide Pool Panic_tidepool_t1.mp4")));
+}
+
+// A video that never downloads waits 0.5 s, then 1, 2, 4 ... up to 30 s between tries, and
+// logs its streak at the first failure and at each doubling of it, not at every try.
+TEST_F(CrossPromotionTest, AVideoThatKeepsFailingBacksOffAndLogsItsStreakSparingly) {
+    const std::string broken = "http://files.test/a2.mp4";
+    web->Always(kTable, studio_test::ScriptedWebClient::Ok(kPromos));
+    ServeAllVideos();
+    web->Always(broken, studio_test::ScriptedWebClient::Fail("HTTP/1.1 404 Not Found"));
+    Manager();
+    Run(60);
+    // Tries at about 0, 0.5, 1.5, 3.5, 7.5, 15.5 and 31.5 s after the first.
+    EXPECT_GE(web->Count(broken), 6);
+    EXPECT_LE(web->Count(broken), 8);
+    EXPECT_EQ(log.Count("Error Downloading Video @" + broken), 3);  // failures 1, 2 and 4
+    EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Error Downloading Video @" + broken +
+                             " -> HTTP/1.1 404 Not Found (4 failures in a row; next try in 4 s)"));
+    EXPECT_TRUE(log.Contains("Download Succeeded & Cached @" + DataFile("Sky Run_skyrun_a1.mp4")));
+}
+
+// One wrongly typed field costs that field, not the table: the title 5 reads as "5", a video
+// address that is an object is left out and named, and the other games are promoted.
+TEST_F(CrossPromotionTest, AWronglyTypedFieldCostsOnlyThatField) {
+    web->Always(kTable, studio_test::ScriptedWebClient::Ok(R"({
+      "skyrun": {"title": 5, "identifierAndroid": "com.brackenlowgames.skyrun",
+                 "videos": [{"uniqueKey": "a1", "url": "http://files.test/a1.mp4"},
+                            {"uniqueKey": "a2", "url": {"href": "http://files.test/a2.mp4"}}]},
+      "tidepool": {"title": "Tide Pool Panic", "videos": "t1"}})"));
+    ServeAllVideos();
+    Manager();
+    Run(3);
+    EXPECT_EQ(web->Count(kTable), 1) << "read at the first trial";
+    EXPECT_TRUE(log.Contains("CrossPromotionManager -> Table field skyrun.videos[1].url has no sensible reading and is left out"));
+    EXPECT_TRUE(log.Contains("CrossPromotionManager -> Table field tidepool.videos has no sensible reading and is left out"));
+    EXPECT_TRUE(std::filesystem::exists(DataFile("5_skyrun_a1.mp4")));
+    std::optional<std::string> promo;
+    std::string title;
+    EXPECT_EQ(Manager()->GetGame(promo, title), "skyrun");
+    EXPECT_EQ(title, "5");
+    EXPECT_EQ(promo, DataFile("5_skyrun_a1.mp4"));
 }
 
 TEST_F(CrossPromotionTest, AVideoCachedInAnEarlierRunIsNotFetchedAgain) {
@@ -155,7 +195,7 @@ TEST_F(CrossPromotionTest, AVideoThatCannotBeWrittenIsAFailureNotASuccess) {
     // A folder where the file should go: the write fails every time.
     WriteFile(DataFile("Sky Run_skyrun_a1.mp4.part/keep"), "");
     Manager();
-    Run(1);
+    Run(2);
     EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Error Downloading Video @http://files.test/a1.mp4 -> cannot write"));
     EXPECT_FALSE(log.Contains("Download Succeeded"));
     EXPECT_GT(web->Count("http://files.test/a1.mp4"), 1) << "retried";

@@ -84,6 +84,25 @@ TEST_F(GameUpdateTest, TheTableIsRetriedSilentlyUntilReadThenTheUpdateIsAnnounce
     EXPECT_EQ(opener.Wait(1), "https://play.test/snortlock\n");
 }
 
+// A number where text belongs is read as its text; a field with no reading is left out and
+// named; the rest of the table stands, so the update is still found.
+TEST_F(GameUpdateTest, AWronglyTypedFieldCostsOnlyThatField) {
+    web->Always(kTable, studio_test::ScriptedWebClient::Ok(R"({
+        "skyrun": {"title": 5, "identifierAndroid": "com.brackenlowgames.skyrun", "urlAndroid": {"page": 1}},
+        "snortlock": {"title": true, "identifierAndroid": "com.brackenlowgames.snortlock",
+                      "minAndroidVersion": 12018, "urlAndroid": "https://play.test/snortlock"}})"));
+    Manager();
+    Run(1);
+    EXPECT_EQ(web->Count(kTable), 1) << "read at the first trial";
+    EXPECT_EQ(Manager()->currentGameKey, "snortlock");
+    ASSERT_TRUE(Manager()->games.Find("skyrun"));
+    EXPECT_EQ(Manager()->games.Find("skyrun")->title, "5");
+    EXPECT_EQ(Manager()->games.Find("skyrun")->urlAndroid, "");
+    EXPECT_EQ(Manager()->games.Find("snortlock")->minAndroidVersion, "12018");
+    EXPECT_TRUE(Manager()->CheckUpdate()) << "the running 1.2.0 build 17 is 12017";
+    EXPECT_TRUE(log.Contains("GameUpdateManager -> Table field skyrun.urlAndroid has no sensible reading and is left out"));
+}
+
 TEST_F(GameUpdateTest, RegainingFocusChecksAgainButNeverTwiceAtOnce) {
     web->Always(kTable, studio_test::ScriptedWebClient::Ok(Table("1.0.0.1")));
     web->Hold(kTable);

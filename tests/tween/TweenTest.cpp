@@ -200,6 +200,32 @@ TEST_F(Tweening, RotationModes) {
     }
 }
 
+// Turning a target that lies on its side (90 about z) by 90 about y: about the world's y axis
+// it keeps lying on its side facing another way; about its own y axis (now the world's x)
+// it tips over.
+TEST_F(Tweening, AddingOnWorldAndOnLocalAxesDifferForATurnAboutTwoAxes) {
+    struct Case {
+        RotateMode mode;
+        Vector3 halfway, end;
+    };
+    const Case cases[] = {
+        {RotateMode::WorldAxisAdd, {0, 45, 90}, {0, 90, 90}},
+        {RotateMode::LocalAxisAdd, {-45, 0, 90}, {-90, 90, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Vector3 euler{0, 0, 90};
+        Tweens::Rotate([&] { return euler; }, [&](const Vector3& v) { euler = v; }, {0, 90, 0}, 1, c.mode)
+            ->SetEase(Ease::Linear);
+        for (const Vector3& expected : {c.halfway, c.end}) {
+            Advance(0.5);
+            EXPECT_NEAR(euler.x, expected.x, 1e-3);
+            EXPECT_NEAR(euler.y, expected.y, 1e-3);
+            EXPECT_NEAR(euler.z, expected.z, 1e-3);
+        }
+    }
+}
+
 TEST_F(Tweening, MaterialFloat) {
     auto material = std::make_shared<Material>();
     material->SetFloat("_Cutoff", 0.5f);

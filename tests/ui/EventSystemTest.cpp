@@ -64,6 +64,29 @@ TEST_F(EventSystemTest, BlockersSwallowTapsUnlessTheirRaycastFlagIsOff) {
     EXPECT_EQ(clicks, 2);
 }
 
+// A panel up over the screen takes the taps around it too; its own buttons still work, and
+// once it is popped out (scaled to nothing) or hidden, the screen behind works again.
+TEST_F(EventSystemTest, AModalPanelThatIsUpBlocksEverythingBehindIt) {
+    int behind = 0, onPanel = 0;
+    auto* verdict = AddButton("verdict", {-20, -30}, behind);  // below the panel, to the left
+    auto* panel = AddImage("panel", {0, 20}, {60, 40});
+    panel->modal = true;
+    auto* retry = Element("retry", &panel->gameObject(), {0, 0}, {20, 20})->gameObject().AddComponent<Image>();
+    retry->gameObject().AddComponent<Button>()->onClick.AddListener([&onPanel] { ++onPanel; });
+
+    EXPECT_FALSE(events->Click(verdict->gameObject()));
+    EXPECT_TRUE(events->Click(retry->gameObject()));
+    EXPECT_EQ(behind, 0);
+    EXPECT_EQ(onPanel, 1);
+
+    panel->GetComponent<RectTransform>()->localScale = {0, 0, 1};
+    EXPECT_TRUE(events->Click(verdict->gameObject()));
+    panel->GetComponent<RectTransform>()->localScale = {1, 1, 1};
+    panel->gameObject().SetActive(false);
+    EXPECT_TRUE(events->Click(verdict->gameObject()));
+    EXPECT_EQ(behind, 2);
+}
+
 TEST_F(EventSystemTest, ADisabledEventSystemIgnoresAllInput) {
     int clicks = 0;
     auto* button = AddButton("button", {0, 0}, clicks);

@@ -2,11 +2,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Assets/_Content/__Scripts/SingletonSerialized.h"
+#include "engine/core/RetryBackoff.h"
 #include "engine/json/Dictionary.h"
 #include "engine/json/JsonCodec.h"
 #include "engine/routines/Routine.h"
@@ -102,6 +105,8 @@ public:
     // The clip on screen has been handed to the player and has neither started nor failed,
     // nor been judged: the picker leaves it alone.
     bool currentPrankOpening = false;
+    // The clip on screen has started playing and has not been judged yet.
+    bool currentPrankPlaying = false;
     std::vector<Prank> queuePranks;
     std::vector<Prank> cachedPranks;
     Stats stats;  // by category name, in the order the catalogue reported them
@@ -164,6 +169,19 @@ private:
     engine::Routine ShowingPrank();
     engine::Routine HidingPrank(bool laughed, std::int32_t laughers, std::int32_t notLaughers);
 
+    // Whether the picker may start the clip now: not left out, not waiting out a failure, and
+    // storable (or already stored) in the cache folder.
+    bool CanCache(const Prank& prank) const;
+    // A whole clip is in the cache at prank.cachePath; a damaged file there is deleted.
+    bool FindCached(const Prank& prank);
+    // Frees the clip's slot and starts or lengthens its back-off, logging the streak's
+    // first failure and each doubling of it. step is "Downloading" or "Saving".
+    void CachingFailed(const Prank& prank, const char* step, const std::string& error);
+    // Deletes the clip's file so that it is downloaded afresh; a second failure in this run
+    // leaves the clip out until the game restarts.
+    void ClipFailedToPlay(const Prank& prank);
+    // Whether files can be written into the cache folder; said plainly when not.
+    static bool CheckCacheFolder();
     void Verdict(bool laughed);
     // The backend client is there and ready (signed in, configured, both categories mirrored).
     static bool BackendReady();
@@ -173,6 +191,14 @@ private:
     void SetBlocker(bool on);
     void ShowIndicator(bool on);
     void Store(const std::string& key, std::int32_t value);
+
+    // Clips whose download or save failed, by key, until one succeeds.
+    std::map<std::string, engine::RetryBackoff> downloadBackoff;
+    // Clips that failed to play once in this run, and those that failed again after a fresh
+    // download and are no longer picked.
+    std::set<std::string> playFailed;
+    std::set<std::string> keptOut;
+    bool cacheWritable = true;
 };
 
 SNORTLOCK_JSON_RECORD(GameController::VideoStats, watched)

@@ -1,6 +1,9 @@
 // The clip queue and cache of GameController: picking clips, downloading them ahead.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
@@ -10,8 +13,10 @@
 #include "engine/app/Application.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Mp4Check.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/backend/Analytics.h"
+#include "engine/time/Time.h"
 
 namespace com::Brackenlow::Snortlock {
 
@@ -56,15 +61,73 @@ bool GameController::IsInUse(const Prank& prank) const {
            (currentPrankOpening && currentPrank == prank);
 }
 
+bool GameController::CanCache(const Prank& prank) const {
+    if (keptOut.contains(prank.video)) return false;
+    if (auto backoff = downloadBackoff.find(prank.video);
+        backoff != downloadBackoff.end() && !backoff->second.Ready(engine::Time::unscaledTime()))
+        return false;
+    std::error_code ec;
+    return cacheWritable ||
+           std::filesystem::is_regular_file(CachePath(engine::Application::temporaryCachePath(), prank.video), ec);
+}
+
+bool GameController::FindCached(const Prank& prank) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(prank.cachePath, ec)) return false;
+    std::string why = engine::Mp4Check::File(prank.cachePath);
+    if (why.empty()) return true;
+    Log::Warning(Format("GameController -> Cached video with key: {0} is not a whole clip ({1}); downloading it again",
+                        prank.video, why));
+    std::filesystem::remove(prank.cachePath, ec);
+    return false;
+}
+
+void GameController::CachingFailed(const Prank& prank, const char* step, const std::string& error) {
+    Remove(queuePranks, prank);
+    engine::RetryBackoff& backoff = downloadBackoff[prank.video];
+    if (!backoff.Fail(engine::Time::unscaledTime())) return;
+    Log::Error(Format("GameController -> {0} video with key: {1} Failure | {2}", step, prank.video, error) +
+               backoff.StreakNote());
+}
+
+void GameController::ClipFailedToPlay(const Prank& prank) {
+    std::error_code ec;
+    std::filesystem::remove(prank.cachePath, ec);
+    if (playFailed.insert(prank.video).second) {
+        Log::Warning(Format("GameController -> Video with key: {0} could not be played; it is deleted and will be "
+                            "downloaded again", prank.video));
+        return;
+    }
+    if (keptOut.insert(prank.video).second)
+        Log::Error(Format("GameController -> Video with key: {0} could not be played again after a fresh download; "
+                          "it is left out until the game restarts", prank.video));
+}
+
+bool GameController::CheckCacheFolder() {
+    const std::string& folder = engine::Application::temporaryCachePath();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string probe = folder + "/.writable-" + std::to_string(::getpid());
+    std::string error;
+    if (WriteFileAtomically(probe, {}, error)) {
+        std::filesystem::remove(probe, ec);
+        return true;
+    }
+    Log::Error(Format("GameController -> The clip cache folder {0} cannot be written ({1}): no clip can be "
+                      "downloaded; only clips already in it can be played", folder, error));
+    return false;
+}
+
 engine::Routine GameController::CachingPranks() {
+    cacheWritable = CheckCacheFolder();
     if (!FirebaseManager::Instance()) co_await engine::WaitUntil([] { return FirebaseManager::Instance() != nullptr; });
     auto* firebase = FirebaseManager::Instance();
     if (!firebase->ConfigsFetched()) co_await engine::WaitUntil([firebase] { return firebase->ConfigsFetched(); });
     if (!firebase->IsReady()) co_await engine::WaitUntil([firebase] { return firebase->IsReady(); });
     co_await waitSeconds;
-    // An empty regular category has nothing to reset: it is reset (and reported) once, not at
-    // every pass, until it has clips again.
-    bool emptyCategoryReset = false;
+    // A reset that leaves nothing to pick (an empty category, every clip left out) is made
+    // and reported once, not at every pass, until a clip is picked again.
+    bool resetWithoutPick = false;
     for (;;) {
         if (CacheQeueSize() >= cacheQueueSize) {
             co_await waitSeconds;
@@ -75,7 +138,7 @@ engine::Routine GameController::CachingPranks() {
             bool began = false;
             for (const auto& key : firebase->GetVideos(firebase->CategorySpecials())) {
                 Prank prank{firebase->CategorySpecials(), key, {}, {}};
-                if (IsWatched(prank) || IsInUse(prank)) continue;
+                if (IsWatched(prank) || IsInUse(prank) || !CanCache(prank)) continue;
                 --videosToCache;
                 StartCoroutine(CachingPrank(prank, true));
                 began = true;
@@ -88,20 +151,22 @@ engine::Routine GameController::CachingPranks() {
             bool allWatched = true;
             for (const auto& key : regular) {
                 Prank prank{firebase->CategoryVideos(), key, {}, {}};
-                if (IsWatched(prank)) continue;
+                // A clip left out counts as seen, so the others start over once all are watched.
+                if (IsWatched(prank) || keptOut.contains(key)) continue;
                 allWatched = false;
-                if (IsInUse(prank)) continue;
+                if (IsInUse(prank) || !CanCache(prank)) continue;
                 --videosToCache;
                 StartCoroutine(CachingPrank(prank, false));
+                resetWithoutPick = false;
                 break;
             }
-            if (allWatched && !(regular.empty() && emptyCategoryReset)) {
+            if (allWatched && !resetWithoutPick) {
                 Log::Info("GameController -> All Videos Watched!");
                 engine::backend::Analytics::DefaultInstance().LogEvent("custom_video", "state", "reset");
                 for (auto& [key, entry] : stats[firebase->CategoryVideos()].videoStats) entry.watched = false;
                 SaveStats();
+                resetWithoutPick = true;
             }
-            emptyCategoryReset = regular.empty();
             co_await waitSeconds;
         }
     }
@@ -119,8 +184,12 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
         co_await engine::WaitUntil([] { return SaveManager::Instance() != nullptr; });
     }
     auto* saver = SaveManager::Instance();
-    if (saver->IsCached(prank.cachePath)) {
+    if (FindCached(prank)) {
         Log::Info(Format("GameController -> Video with key: {0} is already cached", prank.video));
+    } else if (!cacheWritable) {
+        // Nothing downloaded could be stored; the picker offers only clips already on disk.
+        Remove(queuePranks, prank);
+        co_return;
     } else {
         Log::Info(Format("GameController -> Downloading video with key: {0}", prank.video));
         struct Download {
@@ -134,9 +203,7 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
         });
         co_await engine::WaitUntil([answer = download.get()] { return answer->done; });
         if (!download->response.Ok()) {
-            Log::Error(Format("GameController -> Downloading video with key: {0} Failure | {1}", prank.video,
-                              download->response.Describe()));
-            Remove(queuePranks, prank);
+            CachingFailed(prank, "Downloading", download->response.Describe());
             co_return;
         }
         Log::Info(Format("GameController -> Downloading video with key: {0} Success", prank.video));
@@ -149,11 +216,11 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
         const std::string* path = &prank.cachePath;
         co_await engine::WaitUntil([saver, path] { return saver->IsCached(*path) || saver->HasFailed(*path); });
         if (!saver->IsCached(prank.cachePath)) {
-            Log::Error(Format("GameController -> Saving video with key: {0} Failure", prank.video));
-            Remove(queuePranks, prank);
+            CachingFailed(prank, "Saving", saver->FailureOf(prank.cachePath));
             co_return;
         }
     }
+    downloadBackoff.erase(prank.video);
     if (special) cachedPranks.insert(cachedPranks.begin(), prank);
     else cachedPranks.push_back(prank);
     Remove(queuePranks, prank);

@@ -76,6 +76,8 @@ engine::Routine GameController::ShowingPrank() {
 void GameController::PrankVideoPlayer_OnVideoStart() {
     if (!currentPrank) return;  // a start without a clip asked for
     currentPrankOpening = false;
+    currentPrankPlaying = true;
+    playFailed.erase(currentPrank->video);
     stats[currentPrank->category].videoStats[currentPrank->video].watched = true;
     SaveStats();
     ShowIndicator(false);
@@ -91,7 +93,9 @@ void GameController::PrankVideoPlayer_OnVideoStart() {
 
 void GameController::PrankVideoPlayer_OnVideoFailure() {
     currentPrankOpening = false;  // not watched: it may be picked again
+    currentPrankPlaying = false;
     if (prankVideoPlayer) prankVideoPlayer->Stop();
+    if (currentPrank) ClipFailedToPlay(*currentPrank);
     currentErrorType = ErrorType::Video;
     StartCoroutine(ShowingError());
 }
@@ -100,8 +104,9 @@ void GameController::SetLaughed() { Verdict(true); }
 void GameController::SetNotLaughed() { Verdict(false); }
 
 void GameController::Verdict(bool laughed) {
-    if (!currentPrank) return;  // no clip on screen to judge
-    currentPrankOpening = false;  // judged before it started: it may be picked again
+    // Only a clip the player has seen start can be judged, and only once.
+    if (!currentPrank || !currentPrankPlaying) return;
+    currentPrankPlaying = false;
     if (prankVideoPlayer) prankVideoPlayer->Stop();
     auto* firebase = FirebaseManager::Instance();
     if (!firebase) return;

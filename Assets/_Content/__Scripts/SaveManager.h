@@ -2,8 +2,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,11 +26,15 @@ public:
 
     // Queues a whole-file write; returns at once.
     void Save(std::string path, std::vector<std::uint8_t> content);
-    // A complete file exists at path: files are written under a temporary name and renamed,
-    // so a write in progress is never seen as cached.
+    // A complete file exists at path: files are written under a temporary name, checked to be
+    // whole clips and only then renamed, so neither a write in progress nor a partial download
+    // is ever seen as cached.
     bool IsCached(const std::string& path) const;
-    // The last write to path failed (full disk, unwritable folder); cleared by a new Save.
+    // The last write to path failed (full disk, unwritable folder, not a whole clip); cleared
+    // by a new Save.
     bool HasFailed(const std::string& path) const;
+    // Why the last write to path failed; empty when it did not.
+    std::string FailureOf(const std::string& path) const;
 
     std::deque<SaveFile> saveQueue;
 
@@ -49,11 +54,13 @@ private:
     void ReapWorkers(bool wait);
 
     std::vector<Worker> workers_;
-    std::set<std::string> failed_;
+    std::map<std::string, std::string> failed_;  // path -> why
 };
 
 // Writes content to path through a temporary file in the same folder and a rename; on failure
-// nothing is left at path and the reason is returned.
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& content, std::string& error);
+// nothing is left at path and the reason is returned. check, when given, vets the written
+// temporary file before the rename (empty: fine, else why not).
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& content, std::string& error,
+                         const std::function<std::string(const std::string& written)>& check = {});
 
 }  // namespace com::Brackenlow::Snortlock

@@ -10,10 +10,10 @@ engine::StaticEvent<int32_t> MusicHandler::OnPlayMusic;
 
 ENGINE_COMPONENT(MusicHandler);
 
-// Authored calls pick a method by name alone, so the name overload has a name of its own.
+// Authored calls choose among the overloads by their arguments.
 void MusicHandler::Reflect(engine::TypeBuilder<MusicHandler>& t) {
     t.Method("Play", static_cast<void (MusicHandler::*)(int32_t)>(&MusicHandler::Play))
-        .Method("PlayByName", static_cast<void (MusicHandler::*)(const std::string&)>(&MusicHandler::Play));
+        .Method("Play", static_cast<void (MusicHandler::*)(const std::string&)>(&MusicHandler::Play));
 }
 
 void MusicHandler::Play(int32_t key) { OnPlayMusic.Raise(key); }

@@ -10,10 +10,11 @@ engine::StaticEvent<int32_t, float, bool> SFXHandler::OnPlaySFX;
 
 ENGINE_COMPONENT(SFXHandler);
 
-// Authored calls pick a method by name alone, so the name overload has a name of its own.
+// Authored calls choose among the overloads by their arguments.
 void SFXHandler::Reflect(engine::TypeBuilder<SFXHandler>& t) {
     t.Method("Play", static_cast<void (SFXHandler::*)(int32_t)>(&SFXHandler::Play))
-        .Method("PlayByName", static_cast<void (SFXHandler::*)(const std::string&)>(&SFXHandler::Play));
+        .Method("Play", static_cast<void (SFXHandler::*)(int32_t, float, bool)>(&SFXHandler::Play))
+        .Method("Play", static_cast<void (SFXHandler::*)(const std::string&)>(&SFXHandler::Play));
 }
 
 void SFXHandler::Play(int32_t key) { Play(key, 0, false); }

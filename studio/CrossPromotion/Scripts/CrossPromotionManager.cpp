@@ -29,7 +29,7 @@ void CrossPromotionManager::Awake() { Shared::RegisterPersistentInstance(instanc
 void CrossPromotionManager::Start() { StartCoroutine(DownloadingPromos()); }
 
 std::string CrossPromotionManager::ReadPromos(const std::string& text) {
-    return Shared::ReadGameTable(text, promos, currentGameKey);
+    return Shared::ReadGameTable(text, promos, currentGameKey, "CrossPromotionManager");
 }
 
 engine::Routine CrossPromotionManager::DownloadingPromos() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/time/Time.h"
 #include "studio/Shared/Scripts/WebClient.h"
 
 namespace Tarn::CrossPromotion {
@@ -53,6 +54,8 @@ void VideoDownloadHandler::Download() {
 }
 
 engine::Routine VideoDownloadHandler::Downloading() {
+    if (!backoff.Ready(engine::Time::unscaledTime()))
+        co_await engine::WaitUntil([this] { return backoff.Ready(engine::Time::unscaledTime()); });
     std::error_code ec;
     if (std::filesystem::is_regular_file(videoPath, ec)) {
         engine::Log::Info(engine::Format("VideoDownloadHandler -> Video @{0} Is Already Cached @{1}", url, videoPath));
@@ -74,11 +77,14 @@ engine::Routine VideoDownloadHandler::Downloading() {
         co_return;
     }
     engine::Log::Info(engine::Format("VideoDownloadHandler -> Video @{0} Download Succeeded & Cached @{1}", url, videoPath));
+    backoff.Succeed();
     state = State::Succeeded;
 }
 
 void VideoDownloadHandler::Fail(const std::string& error) {
-    engine::Log::Error(engine::Format("VideoDownloadHandler -> Error Downloading Video @{0} -> {1}", url, error));
+    if (backoff.Fail(engine::Time::unscaledTime()))
+        engine::Log::Error(engine::Format("VideoDownloadHandler -> Error Downloading Video @{0} -> {1}", url, error) +
+                           backoff.StreakNote());
     lastError = error;
     state = State::Failed;
     if (autoRetry) Download();

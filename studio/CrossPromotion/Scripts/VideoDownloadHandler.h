@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/RetryBackoff.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 
@@ -32,6 +33,8 @@ private:
     std::string url;
     bool autoRetry;
     std::optional<std::string> lastError;
+    // A video that keeps failing is tried less and less often, not once a frame.
+    engine::RetryBackoff backoff;
 };
 
 }  // namespace Tarn::CrossPromotion

@@ -67,7 +67,7 @@ engine::Routine GameUpdateManager::CheckingUpdates() {
         // Failures are silent: a broken table never forces an update, and the next trial follows.
         Shared::WebClient::Current().Get(engine::Format("{0}.json", urlDatabase()), [self, trial](const Shared::WebResult& r) {
             if (!self) return;
-            if (!r.success || !Shared::ReadGameTable(r.body, self->games, self->currentGameKey).empty()) {
+            if (!r.success || !Shared::ReadGameTable(r.body, self->games, self->currentGameKey, "GameUpdateManager").empty()) {
                 trial->failure = true;
                 return;
             }

@@ -17,7 +17,10 @@ function(snortlock_add_children dir)
     return()
   endif()
   if(EXISTS "${root}/CMakeLists.txt")
-    add_subdirectory("${root}")
+    # Build folders without spaces: Ninja reads a quoted depfile path as a file name with
+    # quotes, so objects under "kit/Sound Management" would never learn their headers.
+    string(REPLACE " " "_" binary "${dir}")
+    add_subdirectory("${root}" "${CMAKE_BINARY_DIR}/${binary}")
     return()
   endif()
   file(GLOB entries LIST_DIRECTORIES true "${root}/*")

@@ -18,7 +18,7 @@ class FrameStats;
 // optionally autoplay.
 //   snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]
 //             [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]
-//             [--frame-stats FILE]
+//             [--frame-stats FILE] [--locale CODE]
 // Headless runs keep real time here: clips, downloads and the backend run at their own pace.
 class GameRunner : public Runner {
 public:
@@ -44,6 +44,7 @@ private:
     int autoplayRounds_ = 0;
     std::string verdicts_;
     std::optional<std::string> deepLink_;
+    std::optional<std::string> locale_;
     std::unique_ptr<Autoplay> autoplay_;
     std::string frameStatsFile_;
     std::unique_ptr<FrameStats> frameStats_;

@@ -1,6 +1,9 @@
 #include "engine/gameservices/GameServicesPanel.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/text/Bidi.h"
+#include "engine/text/Utf8.h"
+#include "engine/ui/RtlTextLabel.h"
 #include "engine/ui/Text.h"
 
 namespace engine::gameservices {
@@ -12,8 +15,11 @@ void GameServicesPanel::Reflect(TypeBuilder<GameServicesPanel>& t) {
         .Field("titleColor", &GameServicesPanel::titleColor)
         .Field("valueColor", &GameServicesPanel::valueColor)
         .Field("dimColor", &GameServicesPanel::dimColor)
+        .Field("translations", &GameServicesPanel::translations)
+        .Field("language", &GameServicesPanel::language)
         .Method("Open", &GameServicesPanel::Open)
-        .Method("Close", &GameServicesPanel::Close);
+        .Method("Close", &GameServicesPanel::Close)
+        .Method("SetLanguage", &GameServicesPanel::SetLanguage);
 }
 
 void GameServicesPanel::Open() {
@@ -22,6 +28,17 @@ void GameServicesPanel::Open() {
 }
 
 void GameServicesPanel::Close() { gameObject().SetActive(false); }
+
+void GameServicesPanel::SetLanguage(const std::string& shownLanguage) {
+    language = shownLanguage;
+    if (gameObject().activeSelf()) Rebuild();
+}
+
+const std::string& GameServicesPanel::Translate(const std::string& text) const {
+    for (const Translation& t : translations)
+        if (t.language == language && t.text == text) return t.translated;
+    return text;
+}
 
 void GameServicesPanel::Rebuild() {
     // Hidden at once: destruction waits for the end of the frame, which is drawn before it.
@@ -41,20 +58,28 @@ void GameServicesPanel::Rebuild() {
         box->pivot = {0.5f, 1};
         box->anchoredPosition = {0, -rowHeight * static_cast<float>(i)};
         box->sizeDelta = {0, rowHeight};
-        MakeLabel(row, rows[i].title, 0, 0.62f, false, rows[i].reached ? titleColor : dimColor);
-        MakeLabel(row, rows[i].value, 0.62f, 1, true, rows[i].reached ? valueColor : dimColor);
+        const std::string& title = Translate(rows[i].title);
+        bool rightToLeft = Bidi::HasRightToLeft(Utf8::Decode(title).chars);
+        float split = rightToLeft ? 0.38f : 0.62f;
+        MakeLabel(row, title, rightToLeft ? split : 0, rightToLeft ? 1 : split, rightToLeft, rightToLeft,
+                  rows[i].reached ? titleColor : dimColor);
+        MakeLabel(row, Translate(rows[i].value), rightToLeft ? 0 : split, rightToLeft ? split : 1, !rightToLeft, rightToLeft,
+                  rows[i].reached ? valueColor : dimColor);
         rows_.emplace_back(row);
     }
 }
 
 GameObject* GameServicesPanel::MakeLabel(GameObject* row, const std::string& text, float from, float to, bool right,
-                                         Color color) {
-    GameObject* label = GameObject::Create(right ? "Value" : "Title", row);
+                                         bool rightToLeft, Color color) {
+    bool title = right == rightToLeft;
+    GameObject* label = GameObject::Create(title ? "Title" : "Value", row);
     auto* box = label->AddComponent<RectTransform>();
     box->anchorMin = {from, 0};
     box->anchorMax = {to, 1};
     box->sizeDelta = {0, 0};
-    auto* textLabel = label->AddComponent<Text>();
+    // A plain text cannot shape: right-to-left text goes to the label that can.
+    TextGraphic* textLabel = Bidi::HasRightToLeft(Utf8::Decode(text).chars) ? static_cast<TextGraphic*>(label->AddComponent<RtlTextLabel>())
+                                                                            : label->AddComponent<Text>();
     textLabel->text = text;
     textLabel->fontSize = fontSize;
     textLabel->color = color;

@@ -329,6 +329,16 @@ LOCALIZED_TEXTS = [
     ("achievementsPanelCloseLabel", "key",  "panel_close"),
     ("loadingText",               "rtl",    "Getting the clips ready...", "جار تجهيز المقاطع...", "Préparation des clips..."),
 ]
+# The rows of the game-services panels: English, then the other languages.
+PANEL_TEXTS = {
+    "leaderboard": {"Straight faces": {"ar": "وجوه جادة", "fr": "Visages impassibles"},
+                    "Laughs": {"ar": "ضحكات", "fr": "Rires"},
+                    "Shares": {"ar": "مشاركات", "fr": "Partages"}},
+    "achievements": {"Locked": {"ar": "مقفل", "fr": "Verrouillé"}, "Unlocked": {"ar": "مفتوح", "fr": "Débloqué"},
+                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} مرة",
+                                                            "fr": f"Resté de marbre {n} fois"} for n in (5, 50, 100, 500, 1000)},
+                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} مرة", "fr": f"A ri {n} fois"} for n in (5, 50, 100, 500, 1000)}},
+}
 # Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
 CODE_SET_TEXTS = ["errorMessage"]
 LANGUAGE_NAMES = {"en": "English", "ar": "العربية", "fr": "Français"}
@@ -404,6 +414,18 @@ def localize():
         comp("RtlTextLabel", "languageName", text=LANGUAGE_NAMES["en"], fontSize=22, color=MUTED, alignment="MiddleCenter"),
         comp("RTLTMProLocalization.LocalizedText", "languageNames",
              locals=[{"key": key, "text": LANGUAGE_NAMES[key]} for key in LOCALES])])
+
+    # The game-services panels stand for the platform's own screens: their rows follow the
+    # language through translations of their texts.
+    for oid, texts in (("leaderboardPanel", PANEL_TEXTS["leaderboard"]), ("achievementsPanel", PANEL_TEXTS["achievements"])):
+        panel = next(c for c in find(oid)["components"] if c["type"].endswith("Panel"))
+        panel["fields"]["translations"] = [{"language": local, "text": en, "translated": translated}
+                                           for en, others in texts.items() for local, translated in others.items()]
+    obj("panelLanguage", "Panel Language", None, components=[comp("LocalizedEvents", locals=[
+        {"key": local, "events": [call(oid, kind, "SetLanguage", local)
+                                  for oid, kind in (("leaderboardPanel", "LeaderboardPanel"),
+                                                    ("achievementsPanel", "AchievementsPanel"))]}
+        for local in LOCALES])])
 
     # The chosen language for the whole run; the splash scene brings the same manager first.
     obj("localization", "Localization", None, components=[

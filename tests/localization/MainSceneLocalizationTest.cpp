@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/gameservices/GameServicesPanel.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -97,6 +98,27 @@ TEST_F(MainSceneLocalizationTest, TheFlagButtonCyclesTheLanguagesAndTheChoiceIsK
     button->onClick.Invoke();
     Restart();
     EXPECT_EQ(manager->GetLocal(), "ar");
+}
+
+TEST_F(MainSceneLocalizationTest, TheGameServicesRowsFollowTheLanguage) {
+    for (const char* local : {"ar", "fr", "en"}) {
+        manager->Switch(local);
+        for (const char* name : {"Your best", "Achievements"}) {
+            auto* panel = FindEvenHidden(name)->GetComponent<gameservices::GameServicesPanel>();
+            panel->Open();
+            Frame();
+            int rows = 0;
+            for (GameObject* object : Runtime::Current().Objects())
+                if (object->name() == "Title" && object->activeInHierarchy() && object->parent()->parent() == &panel->content->gameObject()) {
+                    auto* label = object->GetComponent<TextGraphic>();
+                    EXPECT_EQ(HasArabic(label->text), std::string(local) == "ar") << name << ": " << label->text;
+                    ++rows;
+                }
+            EXPECT_GE(rows, 3) << name;
+            panel->Close();
+            Frame();
+        }
+    }
 }
 
 // Arabic text on the right-to-left labels aligned to a side is mirrored; its font is Arabic.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text/Utf8.h"
 #include "kit/Arabic Support/Scripts/ArabicFixer.h"
 #include "tests/ui/UiTestScene.h"
 
@@ -114,6 +115,26 @@ TEST_F(ArabicTextUGUITest, MarksAndDigitsFollowTheirSwitchesOnTheNextNewText) {
     arabic->SetText("\u0628\u064E 12");
     EXPECT_EQ(label->text, ArabicFixer::Fix("\u0628\u064E 12", true, true));
     EXPECT_NE(label->text.find("\u0661\u0662"), std::string::npos);
+}
+
+// Shown or replaced, never a crash or a hang: invalid bytes, a lone surrogate, only marks, only
+// digits, mixed scripts, and a long wrapped text.
+TEST_F(ArabicTextUGUITest, AnyTextIsShown) {
+    std::string longText;
+    while (longText.size() < 200000) longText += "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643 ";
+    const std::string inputs[] = {"\xFF\xFE\u0628", "\xED\xA0\x80\u0644\u0627", std::string(300, '5'),
+                                  "\u064E\u064E\u064E", "\u0628 abc \u05D0 \u4E2D \U0001F600", longText};
+    auto* arabic = Make(300, "");
+    arabic->SetTashkeel(true);
+    for (const std::string& input : inputs) {
+        arabic->SetText(input);
+        EXPECT_FALSE(label->text.empty());
+        EXPECT_EQ(Utf8::Encode(Utf8::Decode(label->text).chars), label->text) << "valid UTF-8";
+    }
+    EXPECT_GT(label->lineCount(), 100);
+    arabic->SetTashkeel(false);
+    arabic->SetText("\u064E\u064E");
+    EXPECT_EQ(label->text, "") << "only marks, and marks are not shown";
 }
 
 }  // namespace

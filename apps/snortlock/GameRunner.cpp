@@ -21,6 +21,7 @@
 #include "engine/net/DeepLinks.h"
 #include "engine/net/backend/App.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/Localization/Scripts/LocalizationManager.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -40,7 +41,7 @@ GameRunner::~GameRunner() = default;
 std::string GameRunner::Usage() const {
     return "usage: snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]\n"
            "                 [--autoplay N] [--verdicts PATTERN] [--give-up SECONDS] [--screenshots DIR]\n"
-           "                 [--deep-link LINK] [--frame-stats FILE] [--log-level LEVEL]\n"
+           "                 [--deep-link LINK] [--frame-stats FILE] [--locale CODE] [--log-level LEVEL]\n"
            "                 [--scene NAME] [--frames N] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
            "                 [--help] [--version]\n";
 }
@@ -59,7 +60,8 @@ std::string GameRunner::OptionHelp() const {
            "                       (default 120; retries do not count as progress)\n"
            "  --deep-link LINK     open the game with this link (handed to a running game if there is one)\n"
            "  --frame-stats FILE   write each frame's main-thread milliseconds (and whether a clip\n"
-           "                       played) to FILE at exit\n" +
+           "                       played) to FILE at exit\n"
+           "  --locale CODE        start in this language (en, ar, fr), kept as if the player had chosen it\n" +
            Runner::OptionHelp();
 }
 
@@ -78,6 +80,12 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
         std::string link;
         if (!args.Value(option, link)) return false;
         deepLink_ = link;
+        return true;
+    }
+    if (option == "--locale") {
+        std::string code;
+        if (!args.Value(option, code)) return false;
+        locale_ = code;
         return true;
     }
     if (option == "--verdicts") {
@@ -169,6 +177,10 @@ bool GameRunner::Start() {
     if (deepLink_) engine::net::DeepLinks::Raise(*deepLink_);
 
     engine::PlayerPrefs::Open(dataDir_ + "/prefs.db");
+    if (locale_) {
+        engine::PlayerPrefs::SetString(Tessarin::Localization::LocalizationManager::PlayerPrefsKey, *locale_);
+        engine::PlayerPrefs::Save();
+    }
     std::string settings;
     if (!PrepareBackendSettings(settings)) return false;
     engine::backend::App::SetDefaultPaths({settings, dataDir_});

@@ -46,6 +46,7 @@ private:
     int giveUpSeconds_ = 120;
     std::string verdicts_;
     std::optional<std::string> deepLink_;
+    std::optional<std::string> locale_;
     std::unique_ptr<Autoplay> autoplay_;
     std::string frameStatsFile_;
     std::unique_ptr<FrameStats> frameStats_;

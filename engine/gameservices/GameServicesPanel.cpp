@@ -1,6 +1,9 @@
 #include "engine/gameservices/GameServicesPanel.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/text/Bidi.h"
+#include "engine/text/Utf8.h"
+#include "engine/ui/RtlTextLabel.h"
 #include "engine/ui/Text.h"
 
 namespace engine::gameservices {
@@ -12,8 +15,11 @@ void GameServicesPanel::Reflect(TypeBuilder<GameServicesPanel>& t) {
         .Field("titleColor", &GameServicesPanel::titleColor)
         .Field("valueColor", &GameServicesPanel::valueColor)
         .Field("dimColor", &GameServicesPanel::dimColor)
+        .Field("translations", &GameServicesPanel::translations)
+        .Field("language", &GameServicesPanel::language)
         .Method("Open", &GameServicesPanel::Open)
-        .Method("Close", &GameServicesPanel::Close);
+        .Method("Close", &GameServicesPanel::Close)
+        .Method("SetLanguage", &GameServicesPanel::SetLanguage);
 }
 
 void GameServicesPanel::Open() {
@@ -22,6 +28,17 @@ void GameServicesPanel::Open() {
 }
 
 void GameServicesPanel::Close() { gameObject().SetActive(false); }
+
+void GameServicesPanel::SetLanguage(const std::string& shownLanguage) {
+    language = shownLanguage;
+    if (gameObject().activeSelf()) Rebuild();
+}
+
+const std::string& GameServicesPanel::Translate(const std::string& text) const {
+    for (const Translation& t : translations)
+        if (t.language == language && t.text == text) return t.translated;
+    return text;
+}
 
 void GameServicesPanel::Rebuild() {
     // Hidden at once: destruction waits for the end of the frame, which is drawn before it.
@@ -42,27 +59,34 @@ void GameServicesPanel::Rebuild() {
         box->anchoredPosition = {0, -rowHeight * static_cast<float>(i)};
         box->sizeDelta = {0, rowHeight};
         // The title keeps a column of its own and wraps there, so a long (or translated) title
-        // never runs into the value.
-        MakeLabel(row, rows[i].title, 0, 0.68f, false, rows[i].reached ? titleColor : dimColor);
-        MakeLabel(row, rows[i].value, 0.72f, 1, true, rows[i].reached ? valueColor : dimColor);
+        // never runs into the value; a right-to-left title takes the right-hand column.
+        const std::string& title = Translate(rows[i].title);
+        bool rightToLeft = Bidi::HasRightToLeft(Utf8::Decode(title).chars);
+        MakeLabel(row, title, rightToLeft ? 0.32f : 0, rightToLeft ? 1 : 0.68f, rightToLeft, rightToLeft,
+                  rows[i].reached ? titleColor : dimColor);
+        MakeLabel(row, Translate(rows[i].value), rightToLeft ? 0 : 0.72f, rightToLeft ? 0.28f : 1, !rightToLeft, rightToLeft,
+                  rows[i].reached ? valueColor : dimColor);
         rows_.emplace_back(row);
     }
 }
 
 GameObject* GameServicesPanel::MakeLabel(GameObject* row, const std::string& text, float from, float to, bool right,
-                                         Color color) {
-    GameObject* label = GameObject::Create(right ? "Value" : "Title", row);
+                                         bool rightToLeft, Color color) {
+    bool title = right == rightToLeft;
+    GameObject* label = GameObject::Create(title ? "Title" : "Value", row);
     auto* box = label->AddComponent<RectTransform>();
     box->anchorMin = {from, 0};
     box->anchorMax = {to, 1};
     box->sizeDelta = {0, 0};
-    auto* textLabel = label->AddComponent<Text>();
+    // A plain text cannot shape: right-to-left text goes to the label that can.
+    TextGraphic* textLabel = Bidi::HasRightToLeft(Utf8::Decode(text).chars) ? static_cast<TextGraphic*>(label->AddComponent<RtlTextLabel>())
+                                                                            : label->AddComponent<Text>();
     textLabel->text = text;
     textLabel->fontSize = fontSize;
     textLabel->color = color;
     textLabel->raycastTarget = false;
     textLabel->alignment = right ? TextAnchor::MiddleRight : TextAnchor::MiddleLeft;
-    textLabel->horizontalOverflow = right ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
+    textLabel->horizontalOverflow = title ? HorizontalWrapMode::Wrap : HorizontalWrapMode::Overflow;
     textLabel->lineSpacing = 0.85f;
     return label;
 }

@@ -24,6 +24,22 @@ public:
             b.Field("id", &Entry::id).Field("title", &Entry::title);
         }
     };
+    // One of the panel's texts (a title, "Locked", ...) in another language, as the platform's
+    // own screens follow the player's language.
+    struct Translation {
+        std::string language;
+        std::string text;
+        std::string translated;
+        template <class B>
+        static void Reflect(B& b) {
+            b.Field("language", &Translation::language).Field("text", &Translation::text).Field("translated", &Translation::translated);
+        }
+    };
+    std::vector<Translation> translations;
+    // The language the rows are shown in: texts with a translation to it are replaced. Right-to-
+    // left texts (Arabic, say) are shaped, and a row whose title is one is mirrored.
+    std::string language;
+
     // Rows go under it, top to bottom.
     Ref<RectTransform> content;
     float rowHeight = 110;
@@ -35,6 +51,8 @@ public:
 
     void Open();
     void Close();
+    // Rebuilt at once when the panel is open.
+    void SetLanguage(const std::string& shownLanguage);
 
     static void Reflect(TypeBuilder<GameServicesPanel>& t);
 
@@ -48,7 +66,9 @@ protected:
 
 private:
     void Rebuild();
-    GameObject* MakeLabel(GameObject* row, const std::string& text, float from, float to, bool right, Color color);
+    const std::string& Translate(const std::string& text) const;
+    GameObject* MakeLabel(GameObject* row, const std::string& text, float from, float to, bool right, bool rightToLeft,
+                          Color color);
 
     std::vector<Ref<GameObject>> rows_;
 };

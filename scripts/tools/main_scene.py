@@ -324,6 +324,137 @@ for panel in ("leaderboardPanel", "achievementsPanel"):
     shortcut(panel + "Close", "Escape")
 
 
+# Localization: every visible text in English, Arabic and French, and the language switch.
+# One step over the screen built above: rows of the table attach localized texts to objects by
+# id, so a new text is one more row. "arabic": the plain text, shaped by ArabicTextUGUI (for
+# centred labels); "rtl": the right-to-left label, its alignment mirrored for Arabic and its font
+# chosen per language; "rtl-": the same without mirroring, where the other side is taken (the
+# numbers beside the stats rows); "key": the right-to-left label showing a text of the data set
+# (assets/texts/Main.texts.json), for panels that must follow a change made while they are closed.
+LOCALES = ("en", "ar", "fr")
+LOCALIZED_TEXTS = [
+    # object id,                  path,     English,                      Arabic,                 French
+    ("title",                     "rtl",    "SNORTLOCK",                  "سنورتلوك",             "SNORTLOCK"),
+    ("laughedButtonLabel",        "arabic", "I LAUGHED",                  "ضحكت",                 "J'AI RI"),
+    ("notLaughedButtonLabel",     "arabic", "NO LAUGH",                   "لم أضحك",              "PAS RI"),
+    ("statsTitle",                "rtl",    "How everyone reacted",       "كيف تفاعل الجميع",     "Les réactions de tous"),
+    ("rowLaughersLabel",          "rtl-",   "Laughed",                    "ضحكوا",                "Ont ri"),
+    ("rowNotLaughersLabel",       "rtl-",   "Kept a straight face",       "حافظوا على جديتهم",    "Sont restés de marbre"),
+    ("nextButtonLabel",           "arabic", "NEXT CLIP",                  "المقطع التالي",        "CLIP SUIVANT"),
+    ("errorTitle",                "rtl",    "Oops!",                      "عذرا!",                "Oups !"),
+    ("retryButtonLabel",          "arabic", "RETRY",                      "أعد المحاولة",         "RÉESSAYER"),
+    ("leaderboardPanelTitle",     "key",    "panel_leaderboard_title"),
+    ("leaderboardPanelCloseLabel", "key",   "panel_close"),
+    ("achievementsPanelTitle",    "key",    "panel_achievements_title"),
+    ("achievementsPanelCloseLabel", "key",  "panel_close"),
+    ("loadingText",               "rtl",    "Getting the clips ready...", "جار تجهيز المقاطع...", "Préparation des clips..."),
+]
+# The rows of the game-services panels: English, then the other languages.
+PANEL_TEXTS = {
+    "leaderboard": {"Straight faces": {"ar": "وجوه جادة", "fr": "Visages impassibles"},
+                    "Laughs": {"ar": "ضحكات", "fr": "Rires"},
+                    "Shares": {"ar": "مشاركات", "fr": "Partages"}},
+    "achievements": {"Locked": {"ar": "مقفل", "fr": "Verrouillé"}, "Unlocked": {"ar": "مفتوح", "fr": "Débloqué"},
+                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} مرة",
+                                                            "fr": f"Resté de marbre {n} fois"} for n in (5, 50, 100, 500, 1000)},
+                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} مرة", "fr": f"A ri {n} fois"} for n in (5, 50, 100, 500, 1000)}},
+}
+# Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
+CODE_SET_TEXTS = ["errorMessage"]
+LANGUAGE_NAMES = {"en": "English", "ar": "العربية", "fr": "Français"}
+FLAGS = {"en": "generated/flags/GB.png", "ar": "generated/flags/SA.png", "fr": "generated/flags/FR.png"}
+FONTS = {False: {"en": "generated/fonts/DejaVuSans.ttf", "ar": "generated/fonts/NotoNaskhArabic-Regular.ttf"},
+         True: {"en": "generated/fonts/DejaVuSans-Bold.ttf", "ar": "generated/fonts/NotoNaskhArabic-Bold.ttf"}}
+MIRRORED = {"Left": "Right", "Right": "Left"}
+
+
+def find(oid):
+    return next(o for o in objects if o["id"] == oid)
+
+
+def text_component(o):
+    return next(c for c in o["components"] if c["type"] == "Text")
+
+
+def locals_of(en, ar, fr):
+    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, fr))]
+
+
+def right_to_left_label(o, mirror=True):
+    """Turns the object's plain text into a right-to-left label with per-language styles."""
+    label = text_component(o)
+    label["type"] = "RtlTextLabel"
+    fields = label["fields"]
+    align = fields.get("alignment", "UpperLeft")
+    bold = fields.get("fontStyle") == "Bold"
+    styles = []
+    for local in LOCALES:
+        mirrored = align
+        if local == "ar" and mirror:
+            for side, other in MIRRORED.items():
+                if align.endswith(side):
+                    mirrored = align[:-len(side)] + other
+        styles.append({"local": local, "OverrideAlignment": True, "alignment": mirrored,
+                       "OverrideFontMaterial": True, "fontMaterial": FONTS[bold]["ar" if local == "ar" else "en"]})
+    o["components"].append(comp("LocalizedStyle", localStyles=styles))
+
+
+def localize():
+    # The title leaves room in the header for the language switch.
+    title = find("title")
+    title["components"][0]["fields"]["sizeDelta"] = [380, 120]
+    text_component(title)["fields"]["fontSize"] = 54
+    for oid, path, *texts in LOCALIZED_TEXTS:
+        o = find(oid)
+        if path == "key":
+            right_to_left_label(o)
+            o["components"].append(comp("LocalizedTextByKey", key=texts[0]))
+            continue
+        en, ar, fr = texts
+        if path == "arabic":
+            o["components"].append(comp("ArabicTextUGUI", text=en))
+            o["components"].append(comp("ArabicLocalization.LocalizedText", locals=locals_of(en, ar, fr)))
+        else:
+            right_to_left_label(o, mirror=path == "rtl")
+            o["components"].append(comp("RTLTMProLocalization.LocalizedText", locals=locals_of(en, ar, fr)))
+    for oid in CODE_SET_TEXTS:
+        right_to_left_label(find(oid))
+
+    # The language switch: the flag and name of the current language; a tap goes to the next.
+    obj("languageButton", "Language Button", "header", components=[
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-456, 0), size=(128, 128)), image(PANEL, ROUNDED, raycast=True),
+        comp("Button", targetGraphic={"object": "languageButton"}),
+        comp("RTLTMProLocalization.LocalizationSwitcherButton", rTLTextMeshPro={"component": "languageName"},
+             localizedText={"component": "languageNames"})])
+    obj("languageFlag", "Language Flag", "languageButton", components=[
+        rect(pos=(0, 14), size=(84, 56)), image(INK, FLAGS["en"]),
+        comp("LocalizedImage", locals=[{"key": key, "sprite": FLAGS[key]} for key in LOCALES])])
+    obj("languageNameLabel", "Language Name", "languageButton", components=[
+        rect((0, 0), (1, 0), (0.5, 0), (0, 6), (0, 40)),
+        comp("RtlTextLabel", "languageName", text=LANGUAGE_NAMES["en"], fontSize=22, color=MUTED, alignment="MiddleCenter"),
+        comp("RTLTMProLocalization.LocalizedText", "languageNames",
+             locals=[{"key": key, "text": LANGUAGE_NAMES[key]} for key in LOCALES])])
+
+    # The game-services panels stand for the platform's own screens: their rows follow the
+    # language through translations of their texts.
+    for oid, texts in (("leaderboardPanel", PANEL_TEXTS["leaderboard"]), ("achievementsPanel", PANEL_TEXTS["achievements"])):
+        panel = next(c for c in find(oid)["components"] if c["type"].endswith("Panel"))
+        panel["fields"]["translations"] = [{"language": local, "text": en, "translated": translated}
+                                           for en, others in texts.items() for local, translated in others.items()]
+    obj("panelLanguage", "Panel Language", None, components=[comp("LocalizedEvents", locals=[
+        {"key": local, "events": [call(oid, kind, "SetLanguage", local)
+                                  for oid, kind in (("leaderboardPanel", "LeaderboardPanel"),
+                                                    ("achievementsPanel", "AchievementsPanel"))]}
+        for local in LOCALES])])
+
+    # The chosen language for the whole run; the splash scene brings the same manager first.
+    obj("localization", "Localization", None, components=[
+        comp("LocalizationManager", defaultLocal="en", defaultLocalizedTextDataSet="texts/Main.texts.json")])
+
+
+localize()
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../assets/scenes/Main.scene.json")
     with open(out, "w") as f:

@@ -1,0 +1,59 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "engine/ads/AdSource.h"
+
+namespace ads_test {
+
+// Answers each fetch with the next queued answer, or a fill of a still image; with `hold`
+// set the answers wait until Release() gives them, as a slow network would.
+class ScriptedAdSource : public engine::ads::AdSource {
+public:
+    static engine::ads::AdOffer Fill() {
+        engine::ads::AdOffer offer;
+        offer.adId = "ad-1";
+        offer.creativeType = "image";
+        offer.creativeUrl = "http://ads.test/files/ads/interstitial.png";
+        offer.width = 360;
+        offer.height = 640;
+        offer.closeDelay = 3;
+        offer.value = {12000, "USD"};
+        offer.responseInfo = "house";
+        return offer;
+    }
+
+    void Fetch(const engine::ads::AdSlot& slot, std::function<void(Answer)> done) override {
+        slots.push_back(slot);
+        Answer answer = Fill();
+        if (!queued.empty()) {
+            answer = queued.front();
+            queued.pop_front();
+        }
+        if (hold)
+            pending.push_back([done, answer] { done(answer); });
+        else
+            done(answer);
+    }
+    void ReportImpression(const engine::ads::AdOffer& offer) override { impressions.push_back(offer.adId); }
+    void ReportClick(const engine::ads::AdOffer& offer) override { clicks.push_back(offer.adId); }
+
+    // Gives the held answers, oldest first.
+    void Release() {
+        auto answers = std::move(pending);
+        pending.clear();
+        for (auto& a : answers) a();
+    }
+
+    bool hold = false;
+    std::deque<Answer> queued;
+    std::vector<engine::ads::AdSlot> slots;
+    std::vector<std::string> impressions;
+    std::vector<std::string> clicks;
+
+private:
+    std::vector<std::function<void()>> pending;
+};
+
+}  // namespace ads_test

@@ -7,9 +7,12 @@
 
 #include "Assets/_Content/__Scripts/RateShareManager.h"
 #include "engine/ads/AdNetwork.h"
+#include "engine/net/DeepLinks.h"
+#include "kit/Localization/Scripts/LocalizationManager.h"
 #include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "kit/Ad Management/Scripts/AdsAgent.h"
 #include "studio/GameUpdate/Scripts/GameUpdateManager.h"
+#include "studio/Shared/Scripts/Config.h"
 #include "studio/Shared/Scripts/GameConfigManager.h"
 #include "tests/ads/ScriptedAdSource.h"
 #include "tests/game/GameFlow.h"
@@ -18,8 +21,16 @@ using namespace com::Brackenlow::Snortlock;
 using Tarn::GameUpdate::GameUpdateManager;
 using Tessarin::AdManagement::AdMobInterstitialManager;
 using Tessarin::AdManagement::AdsAgent;
+using Tessarin::Localization::LocalizationManager;
 
 namespace {
+
+// The game's identity record with its store pages.
+void Identity() {
+    auto* identity = engine::GameObject::Create("GameConfig")->AddComponent<Tarn::Shared::GameConfigManager>();
+    identity->android = std::make_shared<Tarn::Shared::Config>("com.brackenlowgames.snortlock", "1.0.0", 1,
+                                                               "https://play.test/snortlock", "https://play.test/brackenlow");
+}
 
 class GameControllerCadence : public gametest::GameFlow {
 protected:
@@ -107,6 +118,97 @@ TEST_F(GameControllerCadence, InterstitialsAndRatePromptsComeAtTheirPositionsAcr
     }
     EXPECT_EQ(adsAt, (std::vector<int>{7, 9, 12, 17, 20, 27, 29, 32, 37, 40, 47, 50, 53, 58}));
     EXPECT_EQ(ratesAt, (std::vector<int>{13, 30, 49}));
+}
+
+TEST_F(GameControllerCadence, TheRatePromptOutranksADueInterstitialWhichWaitsForTheNextVerdict) {
+    BootCadence();
+    controller->pranksShownRateWatcher = 13;
+    controller->pranksShownAdWatcher = 9;
+    EXPECT_EQ(Next(false), "rate");
+    EXPECT_EQ(controller->pranksShownRateWatcher, 0);
+    EXPECT_EQ(controller->rateSequenceIndex, 1);
+    EXPECT_EQ(controller->pranksShownAdWatcher, 9);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Consts::PLayerPrefs_RateWatcher, -1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Consts::PLayerPrefs_RateSequenceIndex, -1), 1);
+    EXPECT_EQ(Next(true), "clip");
+    EXPECT_EQ(Next(false), "ad");
+    EXPECT_EQ(Lines("Showing Ad!"), 1);
+}
+
+TEST_F(GameControllerCadence, ADueInterstitialThatIsNotLoadedLetsPlayGoOnAndComesOnceLoaded) {
+    adSource->queued.push_back(engine::ads::AdError{engine::ads::AdError::NoFill, "No fill"});
+    BootCadence();
+    controller->pranksShownAdWatcher = 8;
+    EXPECT_EQ(Next(false), "clip");
+    EXPECT_EQ(controller->pranksShownAdWatcher, 8);
+    EXPECT_EQ(controller->adSequenceIndex, 0);
+    ClipBegins();
+    EXPECT_EQ(Next(false), "ad") << "the readiness check asked for a new ad, which filled";
+    ASSERT_TRUE(Dismiss("ad"));
+    EXPECT_EQ(controller->pranksShownAdWatcher, 0);
+    EXPECT_EQ(controller->adSequenceIndex, 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Consts::PLayerPrefs_AdWatcher, -1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Consts::PLayerPrefs_AdSequenceIndex, -1), 1);
+}
+
+TEST_F(GameControllerCadence, AnInterstitialThatFailsToShowLetsPlayGoOnWithoutCountingIt) {
+    BootCadence();
+    controller->adSequenceIndex = 4;
+    controller->pranksShownAdWatcher = 3;
+    ASSERT_EQ(Next(false), "ad");
+    spinner->SetActive(false);
+    ads->interstitial->ReportFailedToShow(engine::ads::AdError{engine::ads::AdError::NotShowable, "No window"});
+    RunFor(0.05);
+    EXPECT_TRUE(spinner->activeSelf()) << "play is stuck behind an ad that never showed";
+    EXPECT_EQ(controller->pranksShownAdWatcher, 3);
+    EXPECT_EQ(controller->adSequenceIndex, 4);
+
+    // Still due, it comes at the next gate; closing it at the last position wraps to the first.
+    ClipBegins();
+    ASSERT_EQ(Next(false), "ad");
+    ASSERT_TRUE(Dismiss("ad"));
+    EXPECT_EQ(controller->adSequenceIndex, 0);
+    EXPECT_EQ(controller->pranksShownAdWatcher, 0);
+}
+
+TEST_F(GameControllerCadence, ARequiredUpdateStopsPlayAtEveryGateUntilItIsNoLongerRequired) {
+    BootCadence();
+    RequireUpdate(true);
+    controller->pranksShownRateWatcher = 40;
+    for (bool skip : {true, false, false}) EXPECT_EQ(Next(skip), "update") << skip;
+    EXPECT_EQ(controller->pranksShownRateWatcher, 40);
+    RequireUpdate(false);
+    EXPECT_EQ(Next(false), "rate");
+}
+
+TEST_F(GameControllerCadence, TheHooksReportWhatThePlayerOpened) {
+    UseBackend({"s1"}, {"v1"}, {{"loading_period", "600"}});
+    engine::Application::SetUrlOpener({});
+    Boot(600);
+    Identity();
+    LocalizationManager::OnLocalizaionChanged.Raise("fr");  // before play has begun: nothing
+    ASSERT_TRUE(RunUntil([&] { return controller->ready; }));
+    engine::PlayerPrefs::SetString(LocalizationManager::PlayerPrefsKey, "ar");
+    LocalizationManager::OnLocalizaionChanged.Raise("ignored");
+    engine::net::DeepLinks::Raise("snortlock://open?clip=s1");
+    controller->OpenMoreGames();
+    controller->UpdateGame();
+    controller->ReportShowingLeaderboards();
+    controller->ReportShowingAchievements();
+    RunFor(0.1);
+    ASSERT_TRUE(RunUntilAnalyticsSent());
+    engine::Application::SetUrlOpener({"xdg-open"});
+
+    struct Case {
+        const char* event;
+        std::vector<nlohmann::json> params;
+    } cases[] = {{"custom_lang", {{{"lang", "ar"}}}},
+                 {"custom_open", {{{"type", "dynamic_link"}}}},
+                 {"custom_monetization", {{{"type", "more_games"}}}},
+                 {"custom_update", {{{"action", "update"}}}},
+                 {"custom_game_services", {{{"show", "leaderboard"}}, {{"show", "achievements"}}}}};
+    for (const auto& c : cases) EXPECT_EQ(Events(c.event), c.params) << c.event;
+    EXPECT_EQ(Lines("Application -> Opening https://play.test/brackenlow"), 1);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ constexpr const char* kUsage = R"(usage:
   snortlock-backend open --data DIR PATH
       (close: nobody but the admin reads PATH any more, and open streams of it are cancelled;
        open: reads of PATH follow the usual rules again)
+  snortlock-backend ads-outcome --data DIR [--unit UNIT] fill|no-fill|error|broken|default
+      (what house ads answer for UNIT, or for every unit: error is a 503, broken a creative
+       that cannot play; default: sample units and test devices fill, other units do not)
 )";
 
 // Each open stream is a socket; the default soft limit of 1024 is too few.

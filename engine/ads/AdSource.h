@@ -34,9 +34,12 @@ struct AdOffer {
 class AdSource {
 public:
     using Answer = std::variant<AdOffer, AdError>;
+    using Bytes = std::variant<std::string, AdError>;
 
     virtual ~AdSource() = default;
     virtual void Fetch(const AdSlot& slot, std::function<void(Answer)> done) = 0;
+    // The bytes of a creative the offer named.
+    virtual void FetchCreative(const std::string& url, std::function<void(Bytes)> done) = 0;
     virtual void ReportImpression(const AdOffer& offer) = 0;
     virtual void ReportClick(const AdOffer& offer) = 0;
 };

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/ads/AdSource.h"
+#include "engine/ads/LoadedAd.h"
 #include "engine/ads/AdTypes.h"
 #include "engine/core/StaticEvent.h"
 
@@ -20,7 +20,7 @@ public:
     StaticEvent<> OnAdImpressionRecorded;
     StaticEvent<AdValue> OnAdPaid;
 
-    FullScreenAd(AdFormat format, AdOffer offer, std::shared_ptr<AdSource> source);
+    FullScreenAd(AdFormat format, LoadedAd loaded);
     virtual ~FullScreenAd() = default;
     FullScreenAd(const FullScreenAd&) = delete;
     FullScreenAd& operator=(const FullScreenAd&) = delete;
@@ -30,7 +30,9 @@ public:
     // Ends a showing without events, and no event follows.
     void Destroy();
     bool IsShowing() const { return state_ == State::Showing; }
-    const AdOffer& Offer() const { return offer_; }
+    const AdOffer& Offer() const { return loaded_.offer; }
+    // The decoded still creative; none for a video.
+    const TexturePtr& Image() const { return loaded_.image; }
     AdFormat Format() const { return format_; }
 
     // The presentation reports what the player saw and did.
@@ -38,33 +40,38 @@ public:
     void ReportFailedToShow(const AdError& error);
     void ReportClicked();
     void ReportClosed();
+    // The player has seen the creative for its whole delay.
+    void ReportWatched();
 
 protected:
-    // Marks the ad shown and puts it on the screen; a spent ad fails to show instead.
+    // Marks the ad shown and puts it on the screen; a spent ad, or one asked to show while
+    // another covers the screen, fails to show instead.
     void Present();
+    // Runs once, when the player has seen the whole delay (the rewarded ad's reward).
+    virtual void OnWatched() {}
 
     template <class Ad>
     static void Load(AdFormat format, const std::string& unitId, const AdRequest& request,
                      std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> done);
 
+    // Runs an event of this ad as AdNetwork::Deliver says, unless the ad is destroyed by then.
+    void Raise(std::function<void(FullScreenAd&)> event);
+
 private:
     enum class State { Loaded, Showing, Spent, Destroyed };
-    void Raise(std::function<void(FullScreenAd&)> event);
-    static void FetchOffer(AdFormat format, const std::string& unitId, const AdRequest& request,
-                           std::function<void(std::shared_ptr<AdSource>, AdSource::Answer)> done);
 
     AdFormat format_;
-    AdOffer offer_;
-    std::shared_ptr<AdSource> source_;
+    LoadedAd loaded_;
     State state_ = State::Loaded;
+    bool watched_ = false;
 };
 
 template <class Ad>
 void FullScreenAd::Load(AdFormat format, const std::string& unitId, const AdRequest& request,
                         std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> done) {
-    FetchOffer(format, unitId, request, [format, done](std::shared_ptr<AdSource> source, AdSource::Answer answer) {
-        if (auto* error = std::get_if<AdError>(&answer)) return done(nullptr, *error);
-        done(std::make_shared<Ad>(format, std::get<AdOffer>(std::move(answer)), std::move(source)), std::nullopt);
+    LoadedAd::Load(format, unitId, request, [format, done](LoadedAd::Outcome outcome) {
+        if (auto* error = std::get_if<AdError>(&outcome)) return done(nullptr, *error);
+        done(std::make_shared<Ad>(format, std::get<LoadedAd>(std::move(outcome))), std::nullopt);
     });
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/MainThread.h"
+
 #include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "tests/ads/AdsFixture.h"
 
@@ -58,13 +60,15 @@ TEST_F(InterstitialTest, AClosedAdIsAnnouncedAtTheNextUpdateWithTheNextAdAlready
     Frames(2);
     ASSERT_TRUE(manager->ShowInterstitial());
     auto shown = manager->interstitial;
-    Frames(1);
+    Frames(2);  // drawn in the first frame, reported in the next
     EXPECT_TRUE(log.Contains("Interstitial ad full screen content opened."));
     EXPECT_TRUE(log.Contains("Interstitial ad recorded an impression."));
     EXPECT_TRUE(log.Contains("Interstitial ad paid 12000 USD."));
     EXPECT_EQ(source->impressions.size(), 1u);
 
-    shown->ReportClosed();
+    EXPECT_FALSE(Press("adCloseButton")) << "no way out before the creative's delay";
+    Frames(3 * 60);
+    ASSERT_TRUE(Press("adCloseButton"));
     Frames(1);  // the close event is delivered between frames; the update after it raises
     EXPECT_TRUE(log.Contains("Interstitial ad full screen content closed."));
     EXPECT_EQ(source->slots.size(), 2u) << "the next load starts at the close";
@@ -83,6 +87,7 @@ TEST_F(InterstitialTest, AnAdThatCannotBeShownIsAnnouncedAsSuchAndNeverAsClosed)
     manager->interstitial->ReportFailedToShow({ads::AdError::Internal, "The creative did not play"});
     Frames(3);
     EXPECT_TRUE(log.Contains("Interstitial ad failed to open full screen content with error: The creative did not play (code 0) "));
+    EXPECT_FALSE(GameObject::Find("AdOverlay"));
     EXPECT_EQ(failedToShow, 1);
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(source->slots.size(), 2u) << "a new load follows the failure";
@@ -124,6 +129,35 @@ TEST_F(InterstitialTest, AnInactiveManagerShowsNothingAndKeepsItsAdForLater) {
     EXPECT_FALSE(loaded->IsShowing());
     manager->Activate(true);
     EXPECT_TRUE(manager->ShowInterstitial());
+}
+
+TEST_F(InterstitialTest, AVideoCreativeThatCannotPlayFailsToShowAndPlayCanGoOn) {
+    auto offer = ads_test::ScriptedAdSource::Fill();
+    offer.creativeType = "video";
+    offer.creativeUrl = "/nonexistent/ad-creative.mp4";
+    source->queued.push_back(offer);
+    auto* manager = Manager();
+    CountEvents();
+    Frames(2);
+    ASSERT_TRUE(manager->ShowInterstitial());
+    ASSERT_TRUE(RunUntil([this] { return failedToShow > 0; }));
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(log.Contains("Interstitial ad full screen content opened."));
+    EXPECT_TRUE(log.Contains("The creative could not be played: /nonexistent/ad-creative.mp4"));
+}
+
+TEST_F(InterstitialTest, EventsOfAnAnswerFromAnotherThreadRunOnTheMainThread) {
+    source->threaded = true;
+    auto* manager = Manager();
+    MainThread::MarkCurrent();
+    bool onMain = false;
+    Frames(2);
+    ASSERT_TRUE(manager->interstitial);
+    manager->interstitial->OnAdFullScreenContentOpened.Subscribe([&onMain] { onMain = MainThread::IsCurrent(); });
+    ASSERT_TRUE(manager->ShowInterstitial());
+    EXPECT_FALSE(log.Contains("Interstitial ad full screen content opened.")) << "never inside the call that shows";
+    Frames(2);
+    EXPECT_TRUE(onMain);
 }
 
 }  // namespace

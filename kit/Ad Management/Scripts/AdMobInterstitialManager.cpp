@@ -1,9 +1,8 @@
 #include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 
-#include "engine/app/Application.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
-#include "kit/Ad Management/Scripts/AdsAgent.h"
+#include "kit/Ad Management/Scripts/AdManagerSupport.h"
 #include "studio/Shared/Scripts/PersistentInstance.h"
 
 namespace Tessarin::AdManagement {
@@ -28,14 +27,8 @@ void AdMobInterstitialManager::Awake() { Tarn::Shared::RegisterPersistentInstanc
 void AdMobInterstitialManager::Start() { RequestAdMobInterstitial(); }
 
 void AdMobInterstitialManager::Update() {
-    if (adClosed) {
-        adClosed = false;
-        if (OnInterstitialClosed.Count() > 0) OnInterstitialClosed.Raise();
-    }
-    if (adFailedToShow) {
-        adFailedToShow = false;
-        if (OnInterstitialFailedToShow.Count() > 0) OnInterstitialFailedToShow.Raise();
-    }
+    AdManagerSupport::RaiseWhenSet(adClosed, OnInterstitialClosed);
+    AdManagerSupport::RaiseWhenSet(adFailedToShow, OnInterstitialFailedToShow);
 }
 
 void AdMobInterstitialManager::OnDestroy() {
@@ -63,10 +56,8 @@ void AdMobInterstitialManager::RequestAdMobInterstitial() {
         interstitial->Destroy();
         interstitial = nullptr;
     }
-    std::string unit = AdsAgent::UsesSampleUnits() ? unitIdAndroidTest : unitIdAndroid;
-    engine::ads::AdRequest request;
-    request.keywords.insert(
-        Format("Interstitial_{0}_{1}", engine::Application::productName(), engine::Application::platform()));
+    std::string unit = AdManagerSupport::UnitInForce(unitIdAndroid, unitIdAndroidTest);
+    engine::ads::AdRequest request = AdManagerSupport::KeywordRequest("Interstitial");
     engine::Ref<AdMobInterstitialManager> self(this);
     InterstitialAd::Load(unit, request, [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
         if (!ad || error) {
@@ -95,14 +86,7 @@ void AdMobInterstitialManager::RegisterEvents() {
     interstitial->OnAdPaid.Subscribe(this, &AdMobInterstitialManager::Interstitial_OnAdPaid);
 }
 
-void AdMobInterstitialManager::UnregisterEvents() {
-    interstitial->OnAdClicked.UnsubscribeAll(this);
-    interstitial->OnAdFullScreenContentClosed.UnsubscribeAll(this);
-    interstitial->OnAdFullScreenContentFailed.UnsubscribeAll(this);
-    interstitial->OnAdFullScreenContentOpened.UnsubscribeAll(this);
-    interstitial->OnAdImpressionRecorded.UnsubscribeAll(this);
-    interstitial->OnAdPaid.UnsubscribeAll(this);
-}
+void AdMobInterstitialManager::UnregisterEvents() { AdManagerSupport::UnsubscribeAll(*interstitial, this); }
 
 void AdMobInterstitialManager::Interstitial_OnAdPaid(AdValue value) {
     Log::Info(Format("Interstitial ad paid {0} {1}.", value.valueMicros, value.currencyCode));

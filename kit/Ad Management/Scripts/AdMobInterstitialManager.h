@@ -5,6 +5,7 @@
 #include "engine/ads/InterstitialAd.h"
 #include "engine/core/StaticEvent.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/TypeRegistry.h"
 

@@ -21,6 +21,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/share/ShareSheet.h"
+#include "engine/time/Time.h"
 #include "engine/window/FrameRenderer.h"
 
 namespace snortlock {
@@ -37,10 +39,12 @@ GameRunner::~GameRunner() = default;
 std::string GameRunner::Usage() const {
     return "usage: snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]\n"
            "                 [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]\n"
-           "                 [--frame-stats FILE]\n"
+           "                 [--share-every K] [--time-scale X] [--frame-stats FILE]\n"
            "                 [--scene NAME] [--frames N] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
            "  --autoplay N      play N rounds through the on-screen buttons, then exit\n"
            "  --verdicts P      verdicts of the rounds, cycled: L laughed, N did not (default NL)\n"
+           "  --share-every K   autoplay shares from the clip screen every K-th round and from each rate prompt\n"
+           "  --time-scale X    run the game's clock X times as fast (autoplayed test runs)\n"
            "  --frame-stats F   write each frame's main-thread milliseconds (and whether a clip played) to F at exit\n"
            "  --virtual-time    run headless frames on a 60 fps virtual clock (scene previews)\n";
 }
@@ -51,6 +55,16 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
     if (option == "--cache-dir") return args.Value(option, cacheDir_);
     if (option == "--frame-stats") return args.Value(option, frameStatsFile_);
     if (option == "--autoplay") return args.IntValue(option, autoplayRounds_, 1);
+    if (option == "--share-every") return args.IntValue(option, shareEvery_, 1);
+    if (option == "--time-scale") {
+        std::string text;
+        if (!args.Value(option, text)) return false;
+        char* end = nullptr;
+        timeScale_ = std::strtof(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !(timeScale_ >= 0.1f && timeScale_ <= 20.0f))
+            args.error = "--time-scale needs a number from 0.1 to 20, not '" + text + "'";
+        return args.error.empty();
+    }
     if (option == "--deep-link") {
         std::string link;
         if (!args.Value(option, link)) return false;
@@ -109,7 +123,12 @@ bool GameRunner::Start() {
         // No sound device is looked for without a display: clips and music play silently.
         engine::MediaOptions::Defaults().audioOutput = "null";
         ::setenv("ALSOFT_DRIVERS", "null", 0);
+        // No desktop to open pages in: they are logged. Shares go to the outbox in dataDir_.
+        engine::Application::SetUrlOpener({});
+    } else {
+        engine::ShareSheet::UseClipboard(true);
     }
+    engine::Time::SetTimeScale(timeScale_);
     Log::SetFile(dataDir_ + "/snortlock.log");
 
     if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
@@ -130,7 +149,7 @@ bool GameRunner::Start() {
     services.Open(dataDir_ + "/gameservices.db");
 
     if (autoplayRounds_ > 0)
-        autoplay_ = std::make_unique<Autoplay>(autoplayRounds_, verdicts_,
+        autoplay_ = std::make_unique<Autoplay>(autoplayRounds_, verdicts_, shareEvery_,
                                                options().screenshots.empty() ? nullptr : &renderer().Capture());
     if (!frameStatsFile_.empty()) {
         frameStats_ = std::make_unique<FrameStats>();

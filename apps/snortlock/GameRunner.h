@@ -18,7 +18,7 @@ class FrameStats;
 // optionally autoplay.
 //   snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]
 //             [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]
-//             [--frame-stats FILE]
+//             [--share-every K] [--time-scale X] [--frame-stats FILE]
 // Headless runs keep real time here: clips, downloads and the backend run at their own pace.
 class GameRunner : public Runner {
 public:
@@ -43,6 +43,8 @@ private:
     std::string cacheDir_;
     int autoplayRounds_ = 0;
     std::string verdicts_;
+    int shareEvery_ = 0;
+    float timeScale_ = 1;
     std::optional<std::string> deepLink_;
     std::unique_ptr<Autoplay> autoplay_;
     std::string frameStatsFile_;

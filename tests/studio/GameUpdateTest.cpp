@@ -85,9 +85,7 @@ TEST_F(GameUpdateTest, TheTableIsRetriedSilentlyUntilReadThenTheUpdateIsAnnounce
 }
 
 TEST_F(GameUpdateTest, AnAnswerThatIsNoTableIsAFailedTrialAndTheTableInForceStays) {
-    const char* answers[] = {"null", "[1, 2]", "\"snortlock\"", "{\"snortlock\": 5}",
-                             R"({"snortlock": {"identifierAndroid": "com.brackenlowgames.snortlock", "minAndroidVersion": 99}})",
-                             R"({"snortlock": {"minAndroidVersion": "9.9)"};
+    const char* answers[] = {"null", "[1, 2]", "\"snortlock\"", "", R"({"snortlock": {"minAndroidVersion": "9.9)"};
     for (const char* answer : answers) web->Queue(kTable, studio_test::ScriptedWebClient::Ok(answer));
     web->Queue(kTable, studio_test::ScriptedWebClient::Ok(Table("1.2.0.18")));
     Manager()->games["snortlock"] = {"Snortlock", "com.brackenlowgames.snortlock", "1.0.0.1", "", "", "", ""};

@@ -160,4 +160,23 @@ TEST_F(InterstitialTest, EventsOfAnAnswerFromAnotherThreadRunOnTheMainThread) {
     EXPECT_TRUE(onMain);
 }
 
+TEST_F(InterstitialTest, ALoadThatCompletesWhileAnAdShowsLeavesThatAdAndItsCloseInPlace) {
+    source->hold = true;
+    auto* manager = Manager();
+    CountEvents();
+    Frames(1);
+    EXPECT_FALSE(manager->IsInterstitialReady());  // a second load, still under way
+    source->Release(1);
+    Frames(2);
+    ASSERT_TRUE(manager->ShowInterstitial());
+    auto shown = manager->interstitial;
+    EXPECT_FALSE(manager->IsInterstitialReady()) << "asking while it shows";
+    source->Release();
+    Frames(3 * 60 + 2);
+    EXPECT_EQ(manager->interstitial, shown);
+    ASSERT_TRUE(Press("adCloseButton"));
+    Frames(2);
+    EXPECT_EQ(closed, 1);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/net/backend/App.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ads/FullScreenAdOverlay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Transform.h"
@@ -123,6 +124,13 @@ void Autoplay::Tick() {
         Log::Error(Format("Autoplay -> No progress for {0} seconds after {1} rounds; giving up", kStuckSeconds, rounds_));
         exitCode_ = 3;
         done_ = true;
+        return;
+    }
+    // A full-screen ad is closed as soon as its close button shows, as an impatient player would.
+    if (Reachable(engine::ads::FullScreenAdOverlay::CloseButtonName)) {
+        Shoot(Format("round{0:00}_0_ad{1:00}", rounds_ + 1, ++ads_));
+        Press(engine::ads::FullScreenAdOverlay::CloseButtonName);
+        lastProgress_ = Now();
         return;
     }
     if (SettledFor("retryButton", kErrorSeconds)) {

@@ -13,7 +13,8 @@ namespace snortlock {
 
 // Plays the game as a player would, through the event system: once a clip has been playing
 // for a moment it presses the verdict given by the next letter of `verdicts` (L laughed, N
-// not), presses next on the stats screen once it has settled, and retry on the error panel.
+// not), presses next on the stats screen once it has settled, retry on the error panel, and
+// the close button of a full-screen ad as soon as it shows.
 // A button is pressed only when a tap at its centre would reach it. After `rounds` verdicts
 // and their stats screens it waits for the backend client to send what it holds and quits.
 // With a capture, each screen of each round is saved as a PNG.
@@ -52,6 +53,7 @@ private:
     Phase phase_ = Phase::Clip;
     int rounds_ = 0;
     int errors_ = 0;
+    int ads_ = 0;
     double clipStartedAt_ = -1;
     double lastProgress_;
     double flushStartedAt_ = 0;

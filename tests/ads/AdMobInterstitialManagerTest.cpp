@@ -179,4 +179,16 @@ TEST_F(InterstitialTest, ALoadThatCompletesWhileAnAdShowsLeavesThatAdAndItsClose
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(InterstitialTest, AnAdKeptPastItsLifetimeIsNoLongerReadyAndIsReplaced) {
+    auto* manager = Manager();
+    Frames(2);
+    auto old = manager->interstitial;
+    runtime.Step(ads::FullScreenAd::LifetimeSeconds + 1);
+    EXPECT_FALSE(old->CanShowAd());
+    EXPECT_FALSE(manager->ShowInterstitial());
+    Frames(2);
+    EXPECT_NE(manager->interstitial, old);
+    EXPECT_TRUE(manager->ShowInterstitial());
+}
+
 }  // namespace

@@ -112,9 +112,10 @@ void Autoplay::StepThroughPanels() {
 }
 
 bool Autoplay::HandleInterruptions() {
+    // A full-screen ad is closed as soon as its close button shows, as an impatient player would.
     const char* adClose = engine::ads::FullScreenAdOverlay::CloseButtonName;
-    if (SettledFor(adClose, kErrorSeconds)) {
-        Shoot(Format("round{0:00}_0_interstitial", rounds_ + 1));
+    if (Reachable(adClose)) {
+        Shoot(Format("round{0:00}_0_ad{1:00}", rounds_ + 1, ++ads_));
         Log::Info(Format("Autoplay -> Closing the interstitial before round {0}", rounds_ + 1));
         Press(adClose);
         lastProgress_ = Now();

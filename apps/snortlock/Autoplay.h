@@ -14,7 +14,7 @@ namespace snortlock {
 // Plays the game as a player would, through the event system: once a clip has been playing
 // for a moment it presses the verdict given by the next letter of `verdicts` (L laughed, N
 // not), presses next on the stats screen once it has settled, and retry on the error panel.
-// It closes interstitials once they can be closed, rates the game on the rate-and-share
+// It closes a full-screen ad as soon as its close button shows, rates the game on the rate-and-share
 // prompt and closes it, and with `shareEvery` set shares from the clip screen every
 // shareEvery-th round and from each prompt. A required update is pressed once and ends the
 // run. A button is pressed only when a tap at its centre would reach it. After `rounds`
@@ -64,6 +64,7 @@ private:
     Phase phase_ = Phase::Clip;
     int rounds_ = 0;
     int errors_ = 0;
+    int ads_ = 0;
     double clipStartedAt_ = -1;  // game time
     double lastProgress_;
     double flushStartedAt_ = 0;

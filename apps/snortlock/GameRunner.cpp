@@ -10,6 +10,8 @@
 
 #include "apps/snortlock/Autoplay.h"
 #include "apps/snortlock/FrameStats.h"
+#include "engine/ads/AdNetwork.h"
+#include "engine/ads/HouseAdSource.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/gameservices/BackendGameServicesRemote.h"
@@ -143,6 +145,10 @@ bool GameRunner::Start() {
     std::string settings;
     if (!PrepareBackendSettings(settings)) return false;
     engine::backend::App::SetDefaultPaths({settings, dataDir_});
+    // House ads come from the same server as the game's data.
+    engine::backend::AppOptions backend;
+    if (engine::backend::AppOptions::Load(settings, backend).empty())
+        engine::ads::AdNetwork::SetSource(std::make_shared<engine::ads::HouseAdSource>(backend.databaseUrl));
     auto& services = engine::gameservices::GameServices::Default();
     services.SetRemote(std::make_shared<engine::gameservices::BackendGameServicesRemote>(
         engine::backend::App::DefaultInstance()));

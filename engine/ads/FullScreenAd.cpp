@@ -2,18 +2,23 @@
 
 #include "engine/ads/AdNetwork.h"
 #include "engine/ads/FullScreenAdOverlay.h"
+#include "engine/time/Time.h"
 
 namespace engine::ads {
 
-FullScreenAd::FullScreenAd(AdFormat format, LoadedAd loaded) : format_(format), loaded_(std::move(loaded)) {}
+FullScreenAd::FullScreenAd(AdFormat format, LoadedAd loaded)
+    : format_(format), loaded_(std::move(loaded)), loadedAt_(Time::realtimeSinceStartupAsDouble()) {}
 
-bool FullScreenAd::CanShowAd() const { return state_ == State::Loaded; }
+bool FullScreenAd::CanShowAd() const { return state_ == State::Loaded && !Expired(); }
+
+bool FullScreenAd::Expired() const { return Time::realtimeSinceStartupAsDouble() - loadedAt_ > LifetimeSeconds; }
 
 void FullScreenAd::Destroy() { state_ = State::Destroyed; }
 
 void FullScreenAd::Present() {
-    std::string problem = state_ == State::Destroyed ? "The ad was destroyed"
-                          : state_ != State::Loaded  ? "The ad was already shown"
+    std::string problem = state_ == State::Destroyed        ? "The ad was destroyed"
+                          : state_ != State::Loaded        ? "The ad was already shown"
+                          : Expired()                      ? "The ad has expired"
                           : FullScreenAdOverlay::Current() ? "Another full-screen ad is showing"
                                                            : "";
     if (!problem.empty()) {

@@ -25,7 +25,10 @@ public:
     FullScreenAd(const FullScreenAd&) = delete;
     FullScreenAd& operator=(const FullScreenAd&) = delete;
 
-    // Loaded, not shown yet, not destroyed.
+    // An ad not shown within this long after its load has expired.
+    static constexpr double LifetimeSeconds = 3600;
+
+    // Loaded, not shown yet, not expired, not destroyed.
     bool CanShowAd() const;
     // Ends a showing without events, and no event follows.
     void Destroy();
@@ -59,11 +62,13 @@ protected:
 
 private:
     enum class State { Loaded, Showing, Spent, Destroyed };
+    bool Expired() const;
 
     AdFormat format_;
     LoadedAd loaded_;
     State state_ = State::Loaded;
     bool watched_ = false;
+    double loadedAt_;
 };
 
 template <class Ad>

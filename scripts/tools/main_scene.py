@@ -380,6 +380,13 @@ obj("services", "Services", None, components=[
 ])
 obj("gameUpdate", "GameUpdate", None, components=[comp("GameUpdateManager", currentGameKey="snortlock")])
 
+# Advertising. The agent comes first: the ad managers read its mode at every request. Sample
+# units in Test mode always fill; the studio's own units are used in Release and DeviceTest.
+obj("adsAgent", "AdsAgent", None, components=[comp("AdsAgent", adMobMode="Test")])
+obj("interstitialAds", "InterstitialAds", None, components=[
+    comp("AdMobInterstitialManager", unitIdAndroid="ca-app-pub-5829163702251764/4093512275",
+         unitIdIOS="ca-app-pub-5829163702251764/7716390458")])
+
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../assets/scenes/Main.scene.json")

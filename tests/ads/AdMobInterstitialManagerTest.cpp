@@ -160,4 +160,35 @@ TEST_F(InterstitialTest, EventsOfAnAnswerFromAnotherThreadRunOnTheMainThread) {
     EXPECT_TRUE(onMain);
 }
 
+TEST_F(InterstitialTest, ALoadThatCompletesWhileAnAdShowsLeavesThatAdAndItsCloseInPlace) {
+    source->hold = true;
+    auto* manager = Manager();
+    CountEvents();
+    Frames(1);
+    EXPECT_FALSE(manager->IsInterstitialReady());  // a second load, still under way
+    source->Release(1);
+    Frames(2);
+    ASSERT_TRUE(manager->ShowInterstitial());
+    auto shown = manager->interstitial;
+    EXPECT_FALSE(manager->IsInterstitialReady()) << "asking while it shows";
+    source->Release();
+    Frames(3 * 60 + 2);
+    EXPECT_EQ(manager->interstitial, shown);
+    ASSERT_TRUE(Press("adCloseButton"));
+    Frames(2);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(InterstitialTest, AnAdKeptPastItsLifetimeIsNoLongerReadyAndIsReplaced) {
+    auto* manager = Manager();
+    Frames(2);
+    auto old = manager->interstitial;
+    runtime.Step(ads::FullScreenAd::LifetimeSeconds + 1);
+    EXPECT_FALSE(old->CanShowAd());
+    EXPECT_FALSE(manager->ShowInterstitial());
+    Frames(2);
+    EXPECT_NE(manager->interstitial, old);
+    EXPECT_TRUE(manager->ShowInterstitial());
+}
+
 }  // namespace

@@ -101,4 +101,18 @@ TEST_F(RewardedTest, TheSubscriberShowsItsTargetsOnlyWhileAnAdIsReadyAskingEvery
     EXPECT_TRUE(button->activeSelf());
 }
 
+TEST_F(RewardedTest, ASubscriberAskingEveryFrameLeavesTheAdOnScreenAlone) {
+    GameObject* button = GameObject::Create("WatchForReward");
+    GameObject::Create("Subscriber")->AddComponent<AdsAgentSubscriber>()->targets = {button};
+    auto* manager = Manager();
+    Frames(3);
+    ASSERT_TRUE(button->activeSelf());
+    ASSERT_TRUE(manager->ShowRewardedAd());
+    Frames(3 * 60 + 2);
+    EXPECT_FALSE(button->activeSelf()) << "no other rewarded ad is ready while one shows";
+    ASSERT_TRUE(Press("adCloseButton"));
+    Frames(2);
+    EXPECT_EQ(raised, "rewarded closed ");
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -54,10 +56,11 @@ public:
     void ReportImpression(const engine::ads::AdOffer& offer) override { impressions.push_back(offer.adId); }
     void ReportClick(const engine::ads::AdOffer& offer) override { clicks.push_back(offer.adId); }
 
-    // Gives the held answers, oldest first.
-    void Release() {
-        auto answers = std::move(pending);
-        pending.clear();
+    // Gives the oldest held answers (all by default).
+    void Release(std::size_t count = SIZE_MAX) {
+        count = std::min(count, pending.size());
+        std::vector<std::function<void()>> answers(pending.begin(), pending.begin() + count);
+        pending.erase(pending.begin(), pending.begin() + count);
         for (auto& a : answers) a();
     }
 

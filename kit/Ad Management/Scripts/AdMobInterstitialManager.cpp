@@ -50,7 +50,8 @@ bool AdMobInterstitialManager::ShowInterstitial() {
 void AdMobInterstitialManager::Activate(bool active) { this->active = active; }
 
 void AdMobInterstitialManager::RequestAdMobInterstitial() {
-    if (!active) return;
+    // The ad on screen stays until it closes or fails; either loads the next one.
+    if (!active || (interstitial && interstitial->IsShowing())) return;
     if (interstitial) {
         UnregisterEvents();
         interstitial->Destroy();
@@ -66,8 +67,9 @@ void AdMobInterstitialManager::RequestAdMobInterstitial() {
             return;
         }
         Log::Info("Interstitial ad loaded");
-        if (!self) return ad->Destroy();
-        // A later completion replaces an ad a request raced with.
+        // A late completion never takes the place of the ad on screen: its close must still
+        // reach the manager, and the close loads the next ad anyway.
+        if (!self || (self->interstitial && self->interstitial->IsShowing())) return ad->Destroy();
         if (self->interstitial) {
             self->UnregisterEvents();
             self->interstitial->Destroy();

@@ -52,7 +52,8 @@ bool AdMobRewardedAdManager::ShowRewardedAd() {
 void AdMobRewardedAdManager::Activate(bool active) { this->active = active; }
 
 void AdMobRewardedAdManager::RequestAdMobRewardedAd() {
-    if (!active) return;
+    // The ad on screen stays until it closes or fails; either loads the next one.
+    if (!active || (rewardedAd && rewardedAd->IsShowing())) return;
     if (rewardedAd) {
         UnregisterEvents();
         rewardedAd->Destroy();
@@ -66,7 +67,9 @@ void AdMobRewardedAdManager::RequestAdMobRewardedAd() {
             Log::Error(Format("RewardedAd ad failed to load an ad with error : {0}", error ? error->ToString() : std::string("no ad")));
             return;
         }
-        if (!self) return ad->Destroy();
+        // A late completion never takes the place of the ad on screen: its close must still
+        // reach the manager, and the close loads the next ad anyway.
+        if (!self || (self->rewardedAd && self->rewardedAd->IsShowing())) return ad->Destroy();
         if (self->rewardedAd) {
             self->UnregisterEvents();
             self->rewardedAd->Destroy();

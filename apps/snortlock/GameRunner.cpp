@@ -20,6 +20,7 @@
 #include "engine/net/DeepLinks.h"
 #include "engine/net/backend/App.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/Localization/Scripts/LocalizationManager.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -41,13 +42,14 @@ GameRunner::~GameRunner() = default;
 std::string GameRunner::Usage() const {
     return "usage: snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]\n"
            "                 [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]\n"
-           "                 [--share-every K] [--time-scale X] [--frame-stats FILE]\n"
+           "                 [--share-every K] [--time-scale X] [--frame-stats FILE] [--locale CODE]\n"
            "                 [--scene NAME] [--frames N] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
            "  --autoplay N      play N rounds through the on-screen buttons, then exit\n"
            "  --verdicts P      verdicts of the rounds, cycled: L laughed, N did not (default NL)\n"
            "  --share-every K   autoplay shares from the clip screen every K-th round and from each rate prompt\n"
            "  --time-scale X    run the game's clock X times as fast (autoplayed test runs)\n"
            "  --frame-stats F   write each frame's main-thread milliseconds (and whether a clip played) to F at exit\n"
+           "  --locale CODE     start in this language (en, ar, fr), kept as if the player had chosen it\n"
            "  --virtual-time    run headless frames on a 60 fps virtual clock (scene previews)\n";
 }
 
@@ -71,6 +73,12 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
         std::string link;
         if (!args.Value(option, link)) return false;
         deepLink_ = link;
+        return true;
+    }
+    if (option == "--locale") {
+        std::string code;
+        if (!args.Value(option, code)) return false;
+        locale_ = code;
         return true;
     }
     if (option == "--verdicts") {
@@ -142,6 +150,10 @@ bool GameRunner::Start() {
     if (deepLink_) engine::net::DeepLinks::Raise(*deepLink_);
 
     engine::PlayerPrefs::Open(dataDir_ + "/prefs.db");
+    if (locale_) {
+        engine::PlayerPrefs::SetString(Tessarin::Localization::LocalizationManager::PlayerPrefsKey, *locale_);
+        engine::PlayerPrefs::Save();
+    }
     std::string settings;
     if (!PrepareBackendSettings(settings)) return false;
     engine::backend::App::SetDefaultPaths({settings, dataDir_});

@@ -18,7 +18,7 @@ class FrameStats;
 // optionally autoplay.
 //   snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]
 //             [--autoplay N] [--verdicts PATTERN] [--screenshots DIR] [--deep-link LINK]
-//             [--share-every K] [--time-scale X] [--frame-stats FILE]
+//             [--share-every K] [--time-scale X] [--frame-stats FILE] [--locale CODE]
 // Headless runs keep real time here: clips, downloads and the backend run at their own pace.
 class GameRunner : public Runner {
 public:
@@ -46,6 +46,7 @@ private:
     int shareEvery_ = 0;
     float timeScale_ = 1;
     std::optional<std::string> deepLink_;
+    std::optional<std::string> locale_;
     std::unique_ptr<Autoplay> autoplay_;
     std::string frameStatsFile_;
     std::unique_ptr<FrameStats> frameStats_;

@@ -35,6 +35,14 @@ BidiParagraph Bidi::Analyze(std::span<const char32_t> chars, bool rightToLeft) {
     return p;
 }
 
+bool Bidi::HasRightToLeft(std::span<const char32_t> chars) {
+    for (char32_t c : chars) {
+        FriBidiCharType type = fribidi_get_bidi_type(c);
+        if (type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL) return true;
+    }
+    return false;
+}
+
 std::vector<int> Bidi::VisualOrder(std::span<const std::uint8_t> runLevels) {
     std::vector<int> order(runLevels.size());
     std::iota(order.begin(), order.end(), 0);

@@ -19,6 +19,8 @@ public:
     // Right-to-left base direction with Arabic joining; without it the text stays as it is,
     // left to right.
     static BidiParagraph Analyze(std::span<const char32_t> chars, bool rightToLeft);
+    // True when some char is a right-to-left letter (Hebrew, Arabic and the like).
+    static bool HasRightToLeft(std::span<const char32_t> chars);
     // Indices of runs in visual order, left to right, from their levels.
     static std::vector<int> VisualOrder(std::span<const std::uint8_t> runLevels);
 };

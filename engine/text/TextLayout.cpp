@@ -196,6 +196,9 @@ TextLayout TextLayout::Build(const TextSettings& requested, std::string_view tex
     for (const FontPtr& f : {settings.font, settings.boldFont, settings.fallbackFont})
         if (f) layout.fonts.push_back(f);
     Utf8::Decoded decoded = Utf8::Decode(text);
+    // A right-to-left label leaves text without right-to-left letters as it is, left to right,
+    // so an English text keeps its punctuation where it was written.
+    if (settings.rightToLeft && !Bidi::HasRightToLeft(decoded.chars)) settings.rightToLeft = false;
     TextStyle base{settings.color, false, settings.fontSize};
     StyledText styled = RichText::Parse(decoded.chars, base, settings.richText, settings.sizeTagScale);
 

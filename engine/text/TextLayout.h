@@ -24,7 +24,8 @@ struct TextSettings {
     bool wrap = true;             // word wrap within `width`
     bool richText = false;
     // Right-to-left base direction, bidirectional ordering and Arabic joining (the
-    // right-to-left label). Plain labels show chars in the order given, unshaped.
+    // right-to-left label), for text that holds a right-to-left letter; other text is laid
+    // out left to right. Plain labels show chars in the order given, unshaped.
     bool rightToLeft = false;
     float lineSpacing = 1;
     float sizeTagScale = 1;  // pixels per unit of <size=N>

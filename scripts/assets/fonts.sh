@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Copies the fonts the game draws with from Debian's font packages into assets/generated/fonts.
 # Noto Naskh Arabic carries the Arabic presentation forms (U+FE70..U+FEFF) the right-to-left
-# labels need; DejaVu Sans has them too and is the fallback.
+# labels need; DejaVu Sans has them too and is the fallback. Plain labels draw shaped Arabic in
+# DejaVu Sans and take the combined shadda forms (U+FC5E..U+FC62), which it lacks, from Noto Naskh.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
 out="$root/assets/generated/fonts"

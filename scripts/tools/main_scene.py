@@ -121,6 +121,7 @@ obj("background", "Background", components=[stretch(), image("#FFFFFF", "generat
 obj("header", "Header", components=[rect((0, 1), (1, 1), (0.5, 1), (0, 260), (0, 220))])
 obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(48, 0), size=(430, 120)),
                                             text("SNORTLOCK", 56, INK, "MiddleLeft", True)])
+HEADER_STEP = 132  # from one header button to the next, right to left
 HEADER_BUTTONS = [
     ("shareButton", "share", [call("managers", "GameController", "Share")]),
     ("moreGamesButton", "games", [call("managers", "GameController", "OpenMoreGames")]),
@@ -130,7 +131,7 @@ HEADER_BUTTONS = [
                                      call("managers", "GameController", "ReportShowingAchievements")])]
 for i, (oid, icon, on_click) in enumerate(HEADER_BUTTONS):
     right = len(HEADER_BUTTONS) - 1 - i
-    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-48 - right * 140, 0), size=(124, 124)),
+    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-40 - right * HEADER_STEP, 0), size=(120, 120)),
                                          image(PANEL, ROUNDED, raycast=True),
                                          comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
     obj(oid + "Icon", None, oid, components=[stretch(22), image(INK, f"generated/game/{icon}.png")])
@@ -386,6 +387,110 @@ obj("adsAgent", "AdsAgent", None, components=[comp("AdsAgent", adMobMode="Test")
 obj("interstitialAds", "InterstitialAds", None, components=[
     comp("AdMobInterstitialManager", unitIdAndroid="ca-app-pub-5829163702251764/4093512275",
          unitIdIOS="ca-app-pub-5829163702251764/7716390458")])
+
+
+# Localization: every visible text in English, Arabic and French, and the language switch.
+# One step over the screen built above: rows of the table attach localized texts to objects by
+# id, so a new text is one more row. "arabic": the plain text, shaped by ArabicTextUGUI (for
+# centred labels); "rtl": the right-to-left label, its alignment mirrored for Arabic and its font
+# chosen per language; "rtl-": the same without mirroring, where the other side is taken (the
+# numbers beside the stats rows).
+LOCALES = ("en", "ar", "fr")
+LOCALIZED_TEXTS = [
+    # object id,                  path,     English,                      Arabic,                 French
+    ("title",                     "rtl",    "SNORTLOCK",                  "سنورتلوك",             "SNORTLOCK"),
+    ("laughedButtonLabel",        "arabic", "I LAUGHED",                  "ضحكت",                 "J'AI RI"),
+    ("notLaughedButtonLabel",     "arabic", "NO LAUGH",                   "لم أضحك",              "PAS RI"),
+    ("statsTitle",                "rtl",    "How everyone reacted",       "كيف تفاعل الجميع",     "Les réactions de tous"),
+    ("rowLaughersLabel",          "rtl-",   "Laughed",                    "ضحكوا",                "Ont ri"),
+    ("rowNotLaughersLabel",       "rtl-",   "Kept a straight face",       "حافظوا على جديتهم",    "Sont restés de marbre"),
+    ("nextButtonLabel",           "arabic", "NEXT CLIP",                  "المقطع التالي",        "CLIP SUIVANT"),
+    ("errorTitle",                "rtl",    "Oops!",                      "عذرا!",                "Oups !"),
+    ("retryButtonLabel",          "arabic", "RETRY",                      "أعد المحاولة",         "RÉESSAYER"),
+    ("leaderboardPanelTitle",     "rtl",    "Your best",                  "أفضل نتائجك",          "Vos records"),
+    ("leaderboardPanelCloseLabel", "arabic", "CLOSE",                     "إغلاق",                "FERMER"),
+    ("achievementsPanelTitle",    "rtl",    "Achievements",               "الإنجازات",            "Succès"),
+    ("achievementsPanelCloseLabel", "arabic", "CLOSE",                    "إغلاق",                "FERMER"),
+    ("loadingText",               "rtl",    "Getting the clips ready...", "جار تجهيز المقاطع...", "Préparation des clips..."),
+]
+# Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
+CODE_SET_TEXTS = ["errorMessage"]
+LANGUAGE_NAMES = {"en": "English", "ar": "العربية", "fr": "Français"}
+FLAGS = {"en": "generated/flags/GB.png", "ar": "generated/flags/SA.png", "fr": "generated/flags/FR.png"}
+FONTS = {False: {"en": "generated/fonts/DejaVuSans.ttf", "ar": "generated/fonts/NotoNaskhArabic-Regular.ttf"},
+         True: {"en": "generated/fonts/DejaVuSans-Bold.ttf", "ar": "generated/fonts/NotoNaskhArabic-Bold.ttf"}}
+MIRRORED = {"Left": "Right", "Right": "Left"}
+
+
+def find(oid):
+    return next(o for o in objects if o["id"] == oid)
+
+
+def text_component(o):
+    return next(c for c in o["components"] if c["type"] == "Text")
+
+
+def locals_of(en, ar, fr):
+    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, fr))]
+
+
+def right_to_left_label(o, mirror=True):
+    """Turns the object's plain text into a right-to-left label with per-language styles."""
+    label = text_component(o)
+    label["type"] = "RtlTextLabel"
+    fields = label["fields"]
+    align = fields.get("alignment", "UpperLeft")
+    bold = fields.get("fontStyle") == "Bold"
+    styles = []
+    for local in LOCALES:
+        mirrored = align
+        if local == "ar" and mirror:
+            for side, other in MIRRORED.items():
+                if align.endswith(side):
+                    mirrored = align[:-len(side)] + other
+        styles.append({"local": local, "OverrideAlignment": True, "alignment": mirrored,
+                       "OverrideFontMaterial": True, "fontMaterial": FONTS[bold]["ar" if local == "ar" else "en"]})
+    o["components"].append(comp("LocalizedStyle", localStyles=styles))
+
+
+def localize():
+    # The title leaves room in the header for the language switch.
+    title = find("title")
+    title["components"][0]["fields"]["sizeDelta"] = [340, 120]
+    text_component(title)["fields"]["fontSize"] = 50
+    for oid, path, en, ar, fr in LOCALIZED_TEXTS:
+        o = find(oid)
+        if path == "arabic":
+            o["components"].append(comp("ArabicTextUGUI", text=en))
+            o["components"].append(comp("ArabicLocalization.LocalizedText", locals=locals_of(en, ar, fr)))
+        else:
+            right_to_left_label(o, mirror=path == "rtl")
+            o["components"].append(comp("RTLTMProLocalization.LocalizedText", locals=locals_of(en, ar, fr)))
+    for oid in CODE_SET_TEXTS:
+        right_to_left_label(find(oid))
+
+    # The language switch: the flag and name of the current language; a tap goes to the next.
+    obj("languageButton", "Language Button", "header", components=[
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-40 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(120, 120)),
+        image(PANEL, ROUNDED, raycast=True),
+        comp("Button", targetGraphic={"object": "languageButton"}),
+        comp("RTLTMProLocalization.LocalizationSwitcherButton", rTLTextMeshPro={"component": "languageName"},
+             localizedText={"component": "languageNames"})])
+    obj("languageFlag", "Language Flag", "languageButton", components=[
+        rect(pos=(0, 14), size=(84, 56)), image(INK, FLAGS["en"]),
+        comp("LocalizedImage", locals=[{"key": key, "sprite": FLAGS[key]} for key in LOCALES])])
+    obj("languageNameLabel", "Language Name", "languageButton", components=[
+        rect((0, 0), (1, 0), (0.5, 0), (0, 6), (0, 40)),
+        comp("RtlTextLabel", "languageName", text=LANGUAGE_NAMES["en"], fontSize=22, color=MUTED, alignment="MiddleCenter"),
+        comp("RTLTMProLocalization.LocalizedText", "languageNames",
+             locals=[{"key": key, "text": LANGUAGE_NAMES[key]} for key in LOCALES])])
+
+    # The chosen language for the whole run; the splash scene brings the same manager first.
+    obj("localization", "Localization", None, components=[
+        comp("LocalizationManager", defaultLocal="en", defaultLocalizedTextDataSet="texts/Main.texts.json")])
+
+
+localize()
 
 
 def main():

@@ -83,12 +83,14 @@ TEST_F(ArabicFixerTest, MarksAreDroppedOrKeptBeforeTheirLetterAndShaddaCombines)
     EXPECT_EQ(Hex(ArabicFixer::Fix(shadda, true, true, false)), "FEAA FC60 FEE4 064E FEA4 064F FEE3");
     EXPECT_EQ(Hex(ArabicFixer::Fix(shadda, true, false, false)), "FEAA 064E 0651 FEE4 064E FEA4 064F FEE3");
     EXPECT_FALSE(ArabicFixerTool::combineTashkeel);
+    // The vowel first is the same text, in Unicode's normal order.
+    EXPECT_EQ(Hex(ArabicFixer::Fix("\u0631\u064E\u0651\u0628\u0650\u0651", true, true, false)), "FC62 FE8F FC60 FEAD");
     EXPECT_EQ(Hex(ArabicFixer::Fix("\u0644\u064E\u0627", true, false)), "064E FEFB");  // the mark stays with the ligature
 }
 
 TEST_F(ArabicFixerTest, TashkeelTakenOutAndReturnedGivesTheTextBack) {
     const char* texts[] = {"\u0627\u0644\u0652\u0639\u064E\u0631\u064E\u0628\u0650\u064A\u0651\u064E\u0629\u064F",
-                           "\u064B\u064C\u064D", "\u0628\u0651\u064F\u0651", "abc", "", "\u0651"};
+                           "\u064B\u064C\u064D", "\u0628\u0651\u064F\u0651", "\u0628\u064E\u0651\u064E", "abc", "", "\u0651"};
     for (bool combine : {false, true}) {
         ArabicFixerTool::combineTashkeel = combine;
         for (const char* text : texts) {
@@ -99,9 +101,11 @@ TEST_F(ArabicFixerTest, TashkeelTakenOutAndReturnedGivesTheTextBack) {
             std::u32string expected = U32(text);
             if (combine) {
                 // The combined forms stand for their two marks.
-                for (std::size_t i = 0; i + 1 < expected.size(); ++i)
-                    if (expected[i] == 0x0651 && expected[i + 1] >= 0x064E && expected[i + 1] <= 0x0650)
-                        expected.replace(i, 2, 1, char32_t(0xFC60 + (expected[i + 1] - 0x064E)));
+                for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+                    bool shaddaFirst = expected[i] == 0x0651;
+                    char32_t vowel = shaddaFirst ? expected[i + 1] : expected[i + 1] == 0x0651 ? expected[i] : 0;
+                    if (vowel >= 0x064E && vowel <= 0x0650) expected.replace(i, 2, 1, char32_t(0xFC60 + (vowel - 0x064E)));
+                }
             }
             EXPECT_EQ(back, expected) << Hex(text) << (combine ? " combined" : "");
         }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/RtlTextLabel.h"
+#include "kit/Localization/Scripts/LocalizationManager.h"
 #include "tests/game/GameFlow.h"
 
 using namespace com::Brackenlow::Snortlock;
@@ -68,6 +70,38 @@ TEST_F(GameControllerLoading, ABackendReadyMidWaitEndsTheWaitWithoutAnError) {
     EXPECT_EQ(Sequence(), (std::vector<std::string>{"overlay in", "overlay out"}));
     EXPECT_EQ(log.Count("Not Ready!"), 0);
     EXPECT_EQ(Lines("Ready!"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The error panel's line in the player's locale when the locale's data set has it, else the
+// authored text; either kind of label shows it.
+TEST_F(GameControllerLoading, TheErrorLineIsTheLocalesTextWhenTheDataSetHasIt) {
+    using Tessarin::Localization::LocalizationManager;
+    using Tessarin::Localization::LocalizedTextDataSet;
+    struct Case {
+        bool withManager;
+        const char* local;
+        const char* shown;
+    };
+    for (const Case& c : {Case{true, "ar", "تعذر الوصول إلى الخادم"}, Case{true, "de", "Server unreachable"},
+                          Case{false, "ar", "authored"}}) {
+        SCOPED_TRACE(c.local);
+        Boot(0);
+        controller->errorMessages[1] = "authored";
+        controller->errorMessage = engine::GameObject::Create("Message")->AddComponent<engine::RtlTextLabel>();
+        if (c.withManager) {
+            auto* manager = engine::GameObject::Create("Locale")->AddComponent<LocalizationManager>();
+            auto texts = std::make_shared<LocalizedTextDataSet>();
+            texts->localizedTexts = {{"error_loading", {{"en", "Server unreachable"}, {"ar", "تعذر الوصول إلى الخادم"}}}};
+            manager->defaultLocalizedTextDataSet = texts;
+            manager->Switch(c.local);
+        }
+        RunUntilMarks(3);
+        EXPECT_EQ(controller->errorMessage->text, c.shown);
+    }
 }
 
 }  // namespace

@@ -131,6 +131,20 @@ TEST(TextRenderTest, ArabicSalamIsJoinedAndDrawnRightToLeft) {
     EXPECT_LT(plain.glyphs[0].x, plain.glyphs[3].x);
 }
 
+// Without a right-to-left letter the text is laid out as written: "Oops!" keeps its "!" last.
+TEST(TextRenderTest, ARightToLeftLabelLeavesLatinOnlyTextLeftToRight) {
+    TextSettings s = Settings(test::Sans(), 24);
+    s.rightToLeft = true;
+    for (const char* text : {"Oops!", "(Retry)", "...loading"}) {
+        TextLayout layout = TextLayout::Build(s, text);
+        ASSERT_FALSE(layout.glyphs.empty());
+        for (std::size_t i = 0; i < layout.glyphs.size(); ++i) EXPECT_EQ(layout.glyphs[i].sourceChar, i) << text;
+    }
+    TextLayout mixed = TextLayout::Build(s, "\u0645!");
+    ASSERT_EQ(mixed.glyphs.size(), 2u);
+    EXPECT_EQ(mixed.glyphs[0].sourceChar, 1u) << "with an Arabic letter the base direction is right to left";
+}
+
 TEST(TextRenderTest, LatinInsideArabicComesFromTheFallbackFontInItsOwnOrder) {
     TextSettings s = Settings(test::Naskh(), 24);
     s.rightToLeft = true;

@@ -68,6 +68,14 @@ ErrorEvent ErrorEventOf(GameController::ErrorType type) {
     return {"custom_video", "failure", "retry"};
 }
 
+// The current locale's text of an error from the locale's data set, else the authored one.
+std::string ErrorText(GameController::ErrorType type, const std::string& authored) {
+    static const char* const keys[] = {"error_connection", "error_loading", "error_video"};
+    if (auto* manager = Tessarin::Localization::LocalizationManager::Instance())
+        if (auto text = manager->GetText(keys[static_cast<std::size_t>(type)], true)) return *text;
+    return authored;
+}
+
 std::int32_t AbsoluteInt32(std::int64_t value) {
     // Cut to 32 bits first, as the configured value is read into a 32-bit field.
     auto cut = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
@@ -296,7 +304,7 @@ engine::Routine GameController::Loading() {
 engine::Routine GameController::ShowingError() {
     ErrorEvent event = ErrorEventOf(currentErrorType);
     LogAnalytics(event.name, "state", event.shown);
-    if (errorMessage) errorMessage->text = errorMessages[static_cast<std::size_t>(currentErrorType)];
+    if (errorMessage) errorMessage->text = ErrorText(currentErrorType, errorMessages[static_cast<std::size_t>(currentErrorType)]);
     co_await engine::WaitForSeconds(Transit(transitionInError));
 }
 

@@ -15,7 +15,7 @@
 
 namespace engine {
 class Image;
-class Text;
+class TextGraphic;
 }  // namespace engine
 namespace engine::net {
 struct DeepLinkEventArgs;
@@ -81,8 +81,10 @@ public:
     engine::Ref<engine::Image> blocker;
     engine::Ref<engine::GameObject> loadingVideoIndicator;
     engine::Ref<PrankVideoPlayer> prankVideoPlayer;
-    // The error panel's line saying what went wrong, and the texts by ErrorType.
-    engine::Ref<engine::Text> errorMessage;
+    // The error panel's line saying what went wrong (a plain or a right-to-left label), and the
+    // texts by ErrorType; the locale's data set may hold them as "error_connection",
+    // "error_loading" and "error_video".
+    engine::Ref<engine::TextGraphic> errorMessage;
     std::array<std::string, 3> errorMessages{"No connection. Check your network and try again.",
                                              "The game could not reach its server in time.",
                                              "This clip could not be played."};

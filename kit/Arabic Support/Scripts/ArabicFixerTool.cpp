@@ -85,7 +85,10 @@ char32_t LamAlef(char32_t alef) {
 
 bool IsDigit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9); }
 
+// The Arabic comma and the Arabic decimal and thousands separators are punctuation that may
+// stand inside a number or a Latin run.
 bool IsRightToLeft(char32_t c) {
+    if (c == 0x060C || c == 0x066B || c == 0x066C) return false;
     return (c >= 0x0590 && c <= 0x08FF && !IsDigit(c)) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE);
 }
 
@@ -174,11 +177,14 @@ std::u32string ArabicFixerTool::RemoveTashkeel(const std::u32string& str, std::v
             letters.push_back(c);
             continue;
         }
-        if (combineTashkeel && c == Shadda && i + 1 < str.size())
-            if (char32_t combined = CombinedWithShadda(str[i + 1])) {
+        // Either order: a vowel before the shadda is the same text (and Unicode's normal order).
+        if (combineTashkeel && i + 1 < str.size()) {
+            char32_t vowel = c == Shadda ? str[i + 1] : str[i + 1] == Shadda ? c : 0;
+            if (char32_t combined = CombinedWithShadda(vowel)) {
                 c = combined;
                 ++i;
             }
+        }
         tashkeelLocation.emplace_back(c, position);
     }
     return letters;

@@ -14,7 +14,7 @@ public:
     static inline bool useHinduNumbers = false;
 
     // `str` without its vowel marks; each mark and its place is added to `tashkeelLocation`.
-    // With combineTashkeel, a shadda followed by fatha, damma or kasra is one combined mark.
+    // With combineTashkeel, a shadda next to a fatha, damma or kasra is one combined mark.
     static std::u32string RemoveTashkeel(const std::u32string& str, std::vector<TashkeelLocation>& tashkeelLocation);
     // The marks put back where RemoveTashkeel found them.
     static std::u32string ReturnTashkeel(const std::u32string& letters, const std::vector<TashkeelLocation>& tashkeelLocation);

@@ -1,0 +1,96 @@
+// One frame of the main scene's stats screen at 540x960, in English and in Arabic: the scene
+// as authored without its services, the stats panel on screen and its numbers counting up as
+// the stats animation does. Prints `name: value unit` lines (milliseconds per frame).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Assets.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/window/FrameRenderer.h"
+#include "kit/Localization/Scripts/LocalizationManager.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scene without the components that reach the network, play clips or run the game.
+std::string SceneWithoutServices(const fs::path& folder) {
+    static const std::set<std::string> left = {"GameController", "LoadingManager", "SaveManager", "StatsManager",
+                                                "FirebaseManager", "PushNotificationManager", "CrossPromotionManager",
+                                                "PromoVideoManager", "VideoPlayer", "ClipPlayer", "PrankVideoPlayer",
+                                                "ActivateClipPlayerStuff"};
+    std::ifstream in(fs::path(STATS_BENCH_ASSETS) / "scenes" / "Main.scene.json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    for (auto& object : scene["objects"]) {
+        auto& components = object["components"];
+        for (std::size_t i = components.size(); i-- > 0;)
+            if (left.contains(components[i]["type"].get<std::string>())) components.erase(i);
+        // Taps that would call them go too.
+        for (auto& component : components)
+            if (component.contains("fields") && component["fields"].contains("onClick")) {
+                auto& calls = component["fields"]["onClick"];
+                for (std::size_t i = calls.size(); i-- > 0;)
+                    if (left.contains(calls[i].value("component", ""))) calls.erase(i);
+            }
+    }
+    fs::create_directories(folder);
+    std::ofstream(folder / "StatsBench.scene.json") << scene.dump();
+    return "StatsBench";
+}
+
+struct Figures {
+    double median, p99;
+};
+
+Figures Measure(Runtime& runtime) {
+    std::vector<Text*> numbers;
+    for (const char* name : {"textLaughers", "textNotLaughers", "textLaughersPercent", "textNotLaughersPercent"})
+        if (auto* object = GameObject::Find(name)) numbers.push_back(object->GetComponent<Text>());
+    std::vector<double> samples;
+    for (int frame = 0; frame < 400; ++frame) {
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            if (numbers[i]) numbers[i]->text = std::to_string((frame * 7 + i * 13) % 100) + (i >= 2 ? "%" : "");
+        auto t0 = std::chrono::steady_clock::now();
+        runtime.Step(1.0 / 60.0);
+        auto t1 = std::chrono::steady_clock::now();
+        if (frame >= 20) samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+}
+
+}  // namespace
+
+int main() {
+    fs::path scenes = fs::temp_directory_path() / ("stats-screen-bench-" + std::to_string(::getpid()));
+    Assets::SetRoot(STATS_BENCH_ASSETS);
+    SceneManager::SetSceneFolder(scenes.string());
+    Runtime runtime(Runtime::Options{.virtualClock = true});
+    FrameRenderer renderer(runtime, 540, 960);
+    if (!SceneManager::LoadSceneNow(SceneWithoutServices(scenes))) {
+        std::puts("the main scene did not load");
+        return 1;
+    }
+    if (auto* panel = GameObject::Find("Stats Panel")) panel->GetComponent<RectTransform>()->anchoredPosition = {0, 0};
+    auto* manager = Tessarin::Localization::LocalizationManager::Instance();
+    for (const char* local : {"en", "ar"}) {
+        manager->Switch(local);
+        Figures f = Measure(runtime);
+        std::printf("stats_screen_frame_%s_median: %.3f ms\n", local, f.median);
+        std::printf("stats_screen_frame_%s_p99: %.3f ms\n", local, f.p99);
+    }
+    fs::remove_all(scenes);
+    return 0;
+}

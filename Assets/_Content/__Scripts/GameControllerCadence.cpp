@@ -55,14 +55,15 @@ void GameController::NextPrank(bool skipAdRate) {
     }
     if (!skipAdRate) {
         if (RateDue()) {
-            if (auto* prompt = RateShareManager::Instance()) prompt->Show();
-            else Log::Warning("GameController -> No rate prompt in the scene; going on");
+            auto* prompt = RateShareManager::Instance();
+            if (prompt) prompt->Show();
             pranksShownRateWatcher = 0;
             PlayerPrefs::SetInt(Consts::PLayerPrefs_RateWatcher, 0);
             rateSequenceIndex = NextPosition(rateSequenceIndex, rateSequence);
             PlayerPrefs::SetInt(Consts::PLayerPrefs_RateSequenceIndex, rateSequenceIndex);
             PlayerPrefs::Save();
-            if (RateShareManager::Instance()) return;
+            if (prompt) return;
+            Log::Warning("GameController -> No rate prompt in the scene; going on");
         } else if (auto* ads = AdMobInterstitialManager::Instance(); ads && AdDue() && ads->IsInterstitialReady()) {
             Log::Info("Showing Ad!");
             awaitingInterstitial = true;

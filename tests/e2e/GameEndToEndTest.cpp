@@ -231,10 +231,14 @@ TEST_F(GameEndToEnd, SharesAreCountedWrittenToTheOutboxAndTheFifthUnlocksTheShar
     EXPECT_EQ(lines, 5);
     std::vector<nlohmann::json> counts;
     for (int i = 1; i <= 5; ++i) counts.push_back({{"shares", i}});
-    std::vector<nlohmann::json> shares;
-    for (const auto& event : Events("custom_game_services"))
+    std::vector<nlohmann::json> shares, shown;
+    for (const auto& event : Events("custom_game_services")) {
         if (event.contains("shares")) shares.push_back(event);
+        if (event.contains("show")) shown.push_back(event);
+    }
     EXPECT_EQ(shares, counts);
+    // Autoplay opens the boards from the header in the first round.
+    EXPECT_EQ(shown, (std::vector<nlohmann::json>{{{"show", "leaderboard"}}, {{"show", "achievements"}}}));
     EXPECT_EQ(Events("custom_share").size(), 5u);
 
     ASSERT_TRUE(engine::PlayerPrefs::Open((data / "prefs.db").string()));

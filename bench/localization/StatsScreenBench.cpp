@@ -5,12 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene/Assets.h"
 #include "engine/scene/Runtime.h"
@@ -19,36 +15,12 @@
 #include "engine/ui/Text.h"
 #include "engine/window/FrameRenderer.h"
 #include "kit/Localization/Scripts/LocalizationManager.h"
+#include "tests/support/MainSceneWithoutServices.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The scene without the components that reach the network, play clips or run the game.
-std::string SceneWithoutServices(const fs::path& folder) {
-    static const std::set<std::string> left = {"GameController", "LoadingManager", "SaveManager", "StatsManager",
-                                                "FirebaseManager", "PushNotificationManager", "CrossPromotionManager",
-                                                "PromoVideoManager", "VideoPlayer", "ClipPlayer", "PrankVideoPlayer",
-                                                "ActivateClipPlayerStuff"};
-    std::ifstream in(fs::path(STATS_BENCH_ASSETS) / "scenes" / "Main.scene.json");
-    nlohmann::json scene = nlohmann::json::parse(in);
-    for (auto& object : scene["objects"]) {
-        auto& components = object["components"];
-        for (std::size_t i = components.size(); i-- > 0;)
-            if (left.contains(components[i]["type"].get<std::string>())) components.erase(i);
-        // Taps that would call them go too.
-        for (auto& component : components)
-            if (component.contains("fields") && component["fields"].contains("onClick")) {
-                auto& calls = component["fields"]["onClick"];
-                for (std::size_t i = calls.size(); i-- > 0;)
-                    if (left.contains(calls[i].value("component", ""))) calls.erase(i);
-            }
-    }
-    fs::create_directories(folder);
-    std::ofstream(folder / "StatsBench.scene.json") << scene.dump();
-    return "StatsBench";
-}
 
 struct Figures {
     double median, p99;
@@ -79,7 +51,8 @@ int main() {
     SceneManager::SetSceneFolder(scenes.string());
     Runtime runtime(Runtime::Options{.virtualClock = true});
     FrameRenderer renderer(runtime, 540, 960);
-    if (!SceneManager::LoadSceneNow(SceneWithoutServices(scenes))) {
+    snortlock_support::WriteMainSceneWithoutServices(STATS_BENCH_ASSETS, scenes, "StatsBench");
+    if (!SceneManager::LoadSceneNow("StatsBench")) {
         std::puts("the main scene did not load");
         return 1;
     }

@@ -394,7 +394,8 @@ obj("interstitialAds", "InterstitialAds", None, components=[
 # id, so a new text is one more row. "arabic": the plain text, shaped by ArabicTextUGUI (for
 # centred labels); "rtl": the right-to-left label, its alignment mirrored for Arabic and its font
 # chosen per language; "rtl-": the same without mirroring, where the other side is taken (the
-# numbers beside the stats rows).
+# numbers beside the stats rows); "key": the right-to-left label showing a text of the data set
+# (assets/texts/Main.texts.json), for panels that must follow a change made while they are closed.
 LOCALES = ("en", "ar", "fr")
 LOCALIZED_TEXTS = [
     # object id,                  path,     English,                      Arabic,                 French
@@ -407,10 +408,10 @@ LOCALIZED_TEXTS = [
     ("nextButtonLabel",           "arabic", "NEXT CLIP",                  "المقطع التالي",        "CLIP SUIVANT"),
     ("errorTitle",                "rtl",    "Oops!",                      "عذرا!",                "Oups !"),
     ("retryButtonLabel",          "arabic", "RETRY",                      "أعد المحاولة",         "RÉESSAYER"),
-    ("leaderboardPanelTitle",     "rtl",    "Your best",                  "أفضل نتائجك",          "Vos records"),
-    ("leaderboardPanelCloseLabel", "arabic", "CLOSE",                     "إغلاق",                "FERMER"),
-    ("achievementsPanelTitle",    "rtl",    "Achievements",               "الإنجازات",            "Succès"),
-    ("achievementsPanelCloseLabel", "arabic", "CLOSE",                    "إغلاق",                "FERMER"),
+    ("leaderboardPanelTitle",     "key",    "panel_leaderboard_title"),
+    ("leaderboardPanelCloseLabel", "key",   "panel_close"),
+    ("achievementsPanelTitle",    "key",    "panel_achievements_title"),
+    ("achievementsPanelCloseLabel", "key",  "panel_close"),
     ("loadingText",               "rtl",    "Getting the clips ready...", "جار تجهيز المقاطع...", "Préparation des clips..."),
 ]
 # Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
@@ -458,8 +459,13 @@ def localize():
     title = find("title")
     title["components"][0]["fields"]["sizeDelta"] = [340, 120]
     text_component(title)["fields"]["fontSize"] = 50
-    for oid, path, en, ar, fr in LOCALIZED_TEXTS:
+    for oid, path, *texts in LOCALIZED_TEXTS:
         o = find(oid)
+        if path == "key":
+            right_to_left_label(o)
+            o["components"].append(comp("LocalizedTextByKey", key=texts[0]))
+            continue
+        en, ar, fr = texts
         if path == "arabic":
             o["components"].append(comp("ArabicTextUGUI", text=en))
             o["components"].append(comp("ArabicLocalization.LocalizedText", locals=locals_of(en, ar, fr)))

@@ -33,24 +33,27 @@ std::vector<char32_t> ShaperOutput() {
     return out;
 }
 
+// In the regular and the bold face, as plain labels draw them.
 TEST(FontCoverageTest, ThePlainLabelDrawsEveryCharOfTheShaperWithARealGlyph) {
-    TextSettings settings;
-    settings.font = UiAssets::DefaultFont();
-    settings.fallbackFont = UiAssets::ArabicFont();
-    ASSERT_TRUE(settings.font && settings.fallbackFont);
-    settings.fontSize = 24;
-    FontFace& main = settings.font->AtSize(24);
-    int fromFallback = 0;
-    for (char32_t c : ShaperOutput()) {
-        std::string text = "\u0628";  // marks need a letter to sit on
-        Utf8::Append(text, c);
-        TextLayout layout = TextLayout::Build(settings, text);
-        ASSERT_EQ(layout.glyphs.size(), 2u) << std::hex << unsigned(c);
-        EXPECT_NE(layout.glyphs[1].glyph, 0u) << "no glyph for U+" << std::hex << unsigned(c);
-        if (layout.glyphs[1].face != &main) ++fromFallback;
-        if (c >= 0xFC5E && c <= 0xFC62) EXPECT_NE(layout.glyphs[1].face, &main) << "DejaVu Sans lacks U+" << std::hex << unsigned(c);
+    for (const FontPtr& font : {UiAssets::DefaultFont(), UiAssets::DefaultBoldFont()}) {
+        TextSettings settings;
+        settings.font = font;
+        settings.fallbackFont = UiAssets::ArabicFont();
+        ASSERT_TRUE(settings.font && settings.fallbackFont);
+        settings.fontSize = 24;
+        FontFace& main = settings.font->AtSize(24);
+        int fromFallback = 0;
+        for (char32_t c : ShaperOutput()) {
+            std::string text = "\u0628";  // marks need a letter to sit on
+            Utf8::Append(text, c);
+            TextLayout layout = TextLayout::Build(settings, text);
+            ASSERT_EQ(layout.glyphs.size(), 2u) << std::hex << unsigned(c);
+            EXPECT_NE(layout.glyphs[1].glyph, 0u) << font->Name() << " has no glyph for U+" << std::hex << unsigned(c);
+            if (layout.glyphs[1].face != &main) ++fromFallback;
+            if (c >= 0xFC5E && c <= 0xFC62) EXPECT_NE(layout.glyphs[1].face, &main) << "DejaVu Sans lacks U+" << std::hex << unsigned(c);
+        }
+        EXPECT_EQ(fromFallback, 5) << "only the combined shadda forms come from the fallback font";
     }
-    EXPECT_EQ(fromFallback, 5) << "only the combined shadda forms come from the fallback font";
 }
 
 }  // namespace

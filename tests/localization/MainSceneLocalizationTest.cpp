@@ -1,0 +1,115 @@
+// The game's main scene in each language: every text it shows follows a locale switch at once,
+// and the flag button cycles the languages and keeps the choice.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/text/Utf8.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RtlTextLabel.h"
+#include "engine/ui/Text.h"
+#include "tests/localization/LocalizationFixture.h"
+#include "tests/support/MainSceneWithoutServices.h"
+
+using namespace engine;
+using Tessarin::Localization::LocalizationManager;
+
+namespace {
+
+bool HasArabic(const std::string& text) {
+    for (char32_t c : Utf8::Decode(text).chars)
+        if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFEFF)) return true;
+    return false;
+}
+
+class MainSceneLocalizationTest : public localization_test::LocalizationFixture {
+protected:
+    void SetUp() override {
+        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        std::filesystem::path assets = std::filesystem::path(source) / "assets";
+        snortlock_support::WriteMainSceneWithoutServices(assets, folder.path / "scenes", "MainOnly");
+        Assets::SetRoot(assets.string());
+        SceneManager::SetSceneFolder((folder.path / "scenes").string());
+        ASSERT_TRUE(SceneManager::LoadSceneNow("MainOnly"));
+        Frame();
+        // The player has opened and closed the game-services panels once.
+        for (const char* name : {"Your best", "Achievements"}) {
+            GameObject* panel = FindEvenHidden(name);
+            ASSERT_NE(panel, nullptr) << name;
+            panel->SetActive(true);
+            Frame();
+            panel->SetActive(false);
+        }
+        log.Clear();  // a fresh install has no stored locale: each text reports it and falls back
+        manager = LocalizationManager::Instance();
+        ASSERT_NE(manager, nullptr);
+    }
+
+    static GameObject* FindEvenHidden(const std::string& name) {
+        for (GameObject* object : Runtime::Current().Objects())
+            if (object->name() == name) return object;
+        return nullptr;
+    }
+
+    // Every label of the scene, shown or hidden, with its text now.
+    std::map<std::string, std::string> Shown() const {
+        std::map<std::string, std::string> shown;
+        for (GameObject* object : Runtime::Current().Objects())
+            if (auto* label = object->GetComponent<TextGraphic>()) shown[object->name()] = label->text;
+        return shown;
+    }
+
+    LocalizationManager* manager = nullptr;
+};
+
+TEST_F(MainSceneLocalizationTest, EveryAuthoredTextFollowsTheLocaleAtOnce) {
+    std::map<std::string, std::string> english = Shown();
+    int texts = 0;
+    manager->Switch("ar");
+    for (const auto& [name, text] : Shown()) {
+        if (english[name].empty()) continue;  // set by the game: numbers, the promotion, errors
+        ++texts;
+        EXPECT_TRUE(HasArabic(text)) << name << " shows " << text;
+    }
+    EXPECT_GE(texts, 15);
+    manager->Switch("fr");
+    for (const auto& [name, text] : Shown()) EXPECT_FALSE(HasArabic(text)) << name << " shows " << text;
+    EXPECT_EQ(Shown()["Language Name"], "Français");
+    manager->Switch("en");
+    EXPECT_EQ(Shown(), english);
+    EXPECT_FALSE(log.Contains("Missing")) << "every text has an entry for every language";
+}
+
+TEST_F(MainSceneLocalizationTest, TheFlagButtonCyclesTheLanguagesAndTheChoiceIsKept) {
+    auto* button = GameObject::Find("Language Button")->GetComponent<Button>();
+    auto* flag = GameObject::Find("Language Flag")->GetComponent<Image>();
+    std::vector<std::string> seen;
+    std::set<const void*> flags;
+    for (int tap = 0; tap < 3; ++tap) {
+        button->onClick.Invoke();
+        seen.push_back(manager->GetLocal());
+        flags.insert(flag->sprite.get());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"ar", "fr", "en"}));
+    EXPECT_EQ(flags.size(), 3u);
+    button->onClick.Invoke();
+    Restart();
+    EXPECT_EQ(manager->GetLocal(), "ar");
+}
+
+// Arabic text on the right-to-left labels aligned to a side is mirrored; its font is Arabic.
+TEST_F(MainSceneLocalizationTest, ArabicMirrorsTheTitleAndDrawsWithTheArabicFont) {
+    auto* title = GameObject::Find("Title")->GetComponent<RtlTextLabel>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->alignment, TextAnchor::MiddleLeft);
+    manager->Switch("ar");
+    EXPECT_EQ(title->alignment, TextAnchor::MiddleRight);
+    ASSERT_NE(title->font, nullptr);
+    EXPECT_NE(title->font->Name().find("NotoNaskhArabic"), std::string::npos);
+    manager->Switch("fr");
+    EXPECT_EQ(title->alignment, TextAnchor::MiddleLeft);
+}
+
+}  // namespace

@@ -121,7 +121,7 @@ obj("background", "Background", components=[stretch(), image("#FFFFFF", "generat
 obj("header", "Header", components=[rect((0, 1), (1, 1), (0.5, 1), (0, 260), (0, 220))])
 obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(48, 0), size=(430, 120)),
                                             text("SNORTLOCK", 56, INK, "MiddleLeft", True)])
-HEADER_STEP = 132  # from one header button to the next, right to left
+HEADER_STEP = 128  # from one header button to the next, right to left
 HEADER_BUTTONS = [
     ("shareButton", "share", [call("managers", "GameController", "Share")]),
     ("moreGamesButton", "games", [call("managers", "GameController", "OpenMoreGames")]),
@@ -131,7 +131,7 @@ HEADER_BUTTONS = [
                                      call("managers", "GameController", "ReportShowingAchievements")])]
 for i, (oid, icon, on_click) in enumerate(HEADER_BUTTONS):
     right = len(HEADER_BUTTONS) - 1 - i
-    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-40 - right * HEADER_STEP, 0), size=(120, 120)),
+    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-40 - right * HEADER_STEP, 0), size=(116, 116)),
                                          image(PANEL, ROUNDED, raycast=True),
                                          comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
     obj(oid + "Icon", None, oid, components=[stretch(22), image(INK, f"generated/game/{icon}.png")])
@@ -458,7 +458,7 @@ def localize():
     # The title leaves room in the header for the language switch.
     title = find("title")
     title["components"][0]["fields"]["sizeDelta"] = [340, 120]
-    text_component(title)["fields"]["fontSize"] = 50
+    text_component(title)["fields"]["fontSize"] = 48
     for oid, path, *texts in LOCALIZED_TEXTS:
         o = find(oid)
         if path == "key":
@@ -477,7 +477,7 @@ def localize():
 
     # The language switch: the flag and name of the current language; a tap goes to the next.
     obj("languageButton", "Language Button", "header", components=[
-        rect((1, 0.5), pivot=(1, 0.5), pos=(-40 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(120, 120)),
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-40 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(116, 116)),
         image(PANEL, ROUNDED, raycast=True),
         comp("Button", targetGraphic={"object": "languageButton"}),
         comp("RTLTMProLocalization.LocalizationSwitcherButton", rTLTextMeshPro={"component": "languageName"},

@@ -202,6 +202,24 @@ TEST_F(GameEndToEnd, SixtyRoundsBringInterstitialsAndRatePromptsAtTheirPositions
     EXPECT_EQ(Events("custom_monetization").size(), 14u);
 }
 
+TEST_F(GameEndToEnd, AnInterstitialThatCannotPlayLetsPlayGoOnAndStaysDue) {
+    ASSERT_EQ(e2e::Run({nettest::BackendServer::Binary(), "ads-outcome", "--data", backendData.string(), "broken"},
+                       root / "outcome.log"),
+              0)
+        << e2e::ReadFile(root / "outcome.log");
+    std::string log = Play(1, 9);
+    if (log.find("Interstitial ad loaded") == std::string::npos) GTEST_SKIP() << "no interstitial manager in the scene";
+    EXPECT_NE(log.find("Autoplay -> 9 rounds played"), std::string::npos) << log;
+    // Due after clip 7, tried at every gate from then on, never counted as shown.
+    EXPECT_EQ(ClipPositions({log}, "Showing Ad!"), (std::vector<int>{7, 8}));
+    EXPECT_EQ(ClipPositions({log}, "The interstitial failed to show"), (std::vector<int>{7, 8}));
+    EXPECT_TRUE(Events("custom_monetization").empty());
+    ASSERT_TRUE(engine::PlayerPrefs::Open((data / "prefs.db").string()));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PLAYERPREFS_ADWATCHER"), 9);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PLAYERPREFS_ADSEQUENCEINDEX"), 0);
+    engine::PlayerPrefs::Close();
+}
+
 TEST_F(GameEndToEnd, AMinimumVersionAboveTheBuildStopsPlayUntilItIsLowered) {
     PublishMinimumVersion("1.0.0.2");  // the build is 1.0.0 build 1
     std::string log = Play(1, 3);

@@ -204,10 +204,11 @@ button("retryButton", "errorPanel", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), 
 
 # ---- Between the clips: the forced-update panel, the rate-and-share prompt, the share note ----
 
-# The update panel: play stops behind it for as long as an update is required.
-obj("updatePanel", "Update Panel", active=False, components=[stretch(), image("#0B0820E6", raycast=True)])
+# The update panel: play stops behind it for as long as an update is required. It waits shrunk
+# to nothing, where it neither shows nor takes a tap.
+obj("updatePanel", "Update Panel", components=[stretch()])
 obj("updateCard", "Update Card", "updatePanel", components=[rect(pos=(0, 40), size=(900, 760), scale=(0, 0, 1)),
-                                                            image(PANEL, ROUNDED, raycast=True)])
+                                                            image(PANEL_EDGE, ROUNDED, raycast=True)])
 obj("updateIcon", None, "updateCard", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -50), size=(150, 150)),
                                                   image(GOLD, "generated/game/retry.png")])
 obj("updateTitle", "Update Title", "updateCard", components=[
@@ -267,6 +268,23 @@ obj("shareToast", "Share Toast", "shareNotice", components=[rect((0.5, 1), pivot
                                                              image(TEAL, PILL)])
 obj("shareToastText", None, "shareToast", components=[stretch(), text("", 42, INK, bold=True, cid="shareToastText")])
 
+# The block's texts in every language, joined to the localization table below:
+# (object id, path, English, Arabic, French) as there.
+BETWEEN_CLIPS_TEXTS = [
+    ("updateTitle", "rtl", "Update required", "التحديث مطلوب", "Mise à jour requise"),
+    ("updateMessage", "rtl", "A new version of Snortlock is out. Update the game to keep playing.",
+     "صدر إصدار جديد من سنورتلوك. حدّث اللعبة لتواصل اللعب.",
+     "Une nouvelle version de Snortlock est sortie. Mets le jeu à jour pour continuer à jouer."),
+    ("updateButtonLabel", "arabic", "UPDATE", "حدّث", "METTRE À JOUR"),
+    ("rateTitle", "rtl", "Enjoying Snortlock?", "هل تستمتع بسنورتلوك؟", "Tu aimes Snortlock ?"),
+    ("rateText", "rtl", "Rate the game, or dare a friend who thinks they never laugh.",
+     "قيّم اللعبة، أو تحدَّ صديقًا يظن أنه لا يضحك أبدًا.",
+     "Note le jeu, ou défie un ami qui croit ne jamais rire."),
+    ("rateButtonLabel", "arabic", "RATE", "قيّم", "NOTER"),
+    ("rateShareButtonLabel", "arabic", "SHARE", "شارك", "PARTAGER"),
+    ("rateCloseButtonLabel", "arabic", "CLOSE", "إغلاق", "FERMER"),
+]
+
 # ---- end of the between-the-clips block ----
 
 # The loading overlay, over everything but the blocker.
@@ -315,9 +333,8 @@ obj("motion", "Motion", None, components=[
     transition("loadingOut", ["overlayFadeOut", "loadingScaleOut"], 0.3),
     scale("updateScaleIn", "updateCard", (0, 0), (1, 1), E, "OutBack"),
     scale("updateScaleOut", "updateCard", (1, 1), (0, 0), 0.25, "InCubic"),
-    transition("transitionInUpdate", ["updateScaleIn"], E, begin=[call("updatePanel", "GameObject", "SetActive", True)]),
-    transition("transitionOutUpdate", ["updateScaleOut"], 0.25,
-               end=[call("updatePanel", "GameObject", "SetActive", False)]),
+    transition("transitionInUpdate", ["updateScaleIn"], E),
+    transition("transitionOutUpdate", ["updateScaleOut"], 0.25),
     scale("rateMessageIn", "rateMessage", (0, 0), (1, 1), E, "OutBack"),
     scale("rateMessageOut", "rateMessage", (1, 1), (0, 0), 0.25, "InCubic"),
     slide("rateOptionsSlideIn", "rateOptions", (0, -760), (0, 40), 0.45, "OutBack"),
@@ -496,6 +513,7 @@ def localize():
         comp("LocalizationManager", defaultLocal="en", defaultLocalizedTextDataSet="texts/Main.texts.json")])
 
 
+LOCALIZED_TEXTS.extend(BETWEEN_CLIPS_TEXTS)
 localize()
 
 

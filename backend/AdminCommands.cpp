@@ -24,7 +24,7 @@ void Expect(const std::vector<std::string>& positional, size_t count, const char
 int AdminCommands::Run(const std::string& command, const std::filesystem::path& dataDir,
                        const std::vector<std::string>& positional, const Flags& flags, std::ostream& out) {
     static const std::vector<std::string> known = {"seed", "add-clip", "set-config", "push", "get", "events",
-                                                "close", "open"};
+                                                "close", "open", "ads-outcome"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         throw std::invalid_argument("unknown command: " + command);
     AdminSession session(dataDir);
@@ -61,6 +61,11 @@ int AdminCommands::Run(const std::string& command, const std::filesystem::path& 
         Json change = {{positional[0], command == "close" ? Json(true) : Json()}};
         for (const auto& location : Json::parse(session.Send("PATCH", "/.settings/closed.json", change.dump())))
             out << location.get<std::string>() << "\n";
+    } else if (command == "ads-outcome") {
+        Expect(positional, 1, "an outcome: fill, no-fill, error, broken or default");
+        auto unit = flags("unit");
+        Json change = {{"unit", unit.empty() ? Json() : Json(unit.back())}, {"outcome", positional[0]}};
+        session.Send("PUT", "/admin/ads/outcome", change.dump());
     } else if (command == "get") {
         Expect(positional, 1, "a database path");
         out << session.Get(positional[0]).dump() << "\n";

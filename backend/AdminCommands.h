@@ -7,7 +7,8 @@
 
 namespace snortlock::backend {
 
-// The admin subcommands: seed, add-clip, set-config, push, get, events, close, open.
+// The admin subcommands: seed, add-clip, set-config, push, get, events, close, open,
+// ads-outcome.
 class AdminCommands {
 public:
     // All values given for a flag (empty when absent).

@@ -1,5 +1,6 @@
 #include "backend/HouseAds.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -23,38 +24,114 @@ constexpr Creative kInterstitialImage{"ads/interstitial.png", "image", 360, 640,
 constexpr Creative kInterstitialVideo{"ads/interstitial.mp4", "video", 360, 640, 5, 15000};
 constexpr Creative kRewardedVideo{"ads/rewarded.mp4", "video", 360, 640, 5, 25000};
 constexpr Creative kBanner{"ads/banner.png", "image", 320, 50, 0, 1500};
+// Named by no file: a player asked to play it fails.
+constexpr Creative kBroken{"ads/broken-creative.mp4", "video", 360, 640, 3, 0};
+
+constexpr const char* kOutcomeSetting = "house_ads_outcome";
+constexpr std::size_t kMaxUnitLength = 100;
+
+std::string OutcomeKey(const std::string& unit) { return unit.empty() ? kOutcomeSetting : std::string(kOutcomeSetting) + ":" + unit; }
 
 }  // namespace
 
 void HouseAds::Register(httplib::Server& server) {
-    server.Get("/v1/ads", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string unit = req.get_param_value("unit");
-        std::string format = req.has_param("format") ? req.get_param_value("format") : "interstitial";
-        if (unit.empty()) return Http::Error(res, 400, "unit is required");
-        const Creative* creative = nullptr;
-        if (format == "rewarded") creative = &kRewardedVideo;
-        else if (format == "banner") creative = &kBanner;
-        else if (format == "interstitial")
-            // The keyword picks the creative, so one placement sees a steady mix of both kinds.
-            creative = std::hash<std::string>{}(req.get_param_value("keyword")) % 2 ? &kInterstitialVideo
-                                                                                     : &kInterstitialImage;
-        else return Http::Error(res, 400, "format must be interstitial, rewarded or banner");
+    server.Get("/v1/ads", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+    server.Post("/v1/ads/events", [this](const httplib::Request& req, httplib::Response& res) { Record(req, res); });
+    server.Put("/admin/ads/outcome", [this](const httplib::Request& req, httplib::Response& res) { SetOutcome(req, res); });
+}
 
-        std::error_code error;
-        bool present = std::filesystem::is_regular_file(context_.Folder().FilesDir() / creative->file, error);
-        if (!unit.starts_with(kSamplePublisher) || !present) return Http::SendJson(res, 200, Json{{"fill", false}});
-        Http::SendJson(res, 200,
-                       Json{{"fill", true},
-                            {"creative",
-                             {{"type", creative->type},
-                              {"url", context_.BaseUrl() + "/files/" + creative->file},
-                              {"width", creative->width},
-                              {"height", creative->height}}},
-                            {"closeDelay", creative->closeDelay},
-                            {"valueMicros", creative->valueMicros},
-                            {"currency", "USD"},
-                            {"adId", Crypto::RandomToken(12)}});
-    });
+void HouseAds::Serve(const httplib::Request& req, httplib::Response& res) {
+    std::string unit = req.get_param_value("unit");
+    std::string format = req.has_param("format") ? req.get_param_value("format") : "interstitial";
+    if (unit.empty() || unit.size() > kMaxUnitLength) return Http::Error(res, 400, "unit is required (up to 100 characters)");
+    const Creative* creative = nullptr;
+    if (format == "rewarded") creative = &kRewardedVideo;
+    else if (format == "banner") creative = &kBanner;
+    else if (format == "interstitial")
+        // The keyword picks the creative, so one placement sees a steady mix of both kinds.
+        creative = std::hash<std::string>{}(req.get_param_value("keyword")) % 2 ? &kInterstitialVideo
+                                                                                 : &kInterstitialImage;
+    else return Http::Error(res, 400, "format must be interstitial, rewarded or banner");
+
+    bool fills = unit.starts_with(kSamplePublisher) || Http::IsTrue(req, "testDevice");
+    std::string outcome = OutcomeOf(unit).value_or(fills ? "fill" : "no-fill");
+    if (outcome == "error") return Http::Error(res, 503, "The ad network is unavailable");
+    if (outcome == "broken") creative = &kBroken;
+
+    std::error_code error;
+    bool present = creative == &kBroken || std::filesystem::is_regular_file(context_.Folder().FilesDir() / creative->file, error);
+    if (outcome == "no-fill" || !present) return Http::SendJson(res, 200, Json{{"fill", false}});
+    Http::SendJson(res, 200,
+                   Json{{"fill", true},
+                        {"creative",
+                         {{"type", creative->type},
+                          {"url", context_.BaseUrl() + "/files/" + creative->file},
+                          {"width", creative->width},
+                          {"height", creative->height}}},
+                        {"closeDelay", creative->closeDelay},
+                        {"valueMicros", creative->valueMicros},
+                        {"currency", "USD"},
+                        {"adId", Issue(unit, format, Http::IsTrue(req, "consent"))}});
+}
+
+std::string HouseAds::Issue(const std::string& unit, const std::string& format, bool consent) {
+    std::string id = Crypto::RandomToken(12);
+    std::lock_guard lock(mutex_);
+    issued_[id] = Issued{unit, format, consent};
+    issueOrder_.push_back(id);
+    if (issueOrder_.size() > kMaxIssued) {
+        issued_.erase(issueOrder_.front());
+        issueOrder_.pop_front();
+    }
+    return id;
+}
+
+// An impression counts once per ad; every click counts.
+void HouseAds::Record(const httplib::Request& req, httplib::Response& res) {
+    auto body = Http::ParseBody(req);
+    if (!body || !body->is_object() || !(*body)["adId"].is_string() || !(*body)["event"].is_string())
+        return Http::Error(res, 400, "expected {\"adId\": string, \"event\": \"impression\" or \"click\"}");
+    std::string event = (*body)["event"];
+    if (event != "impression" && event != "click") return Http::Error(res, 400, "event must be impression or click");
+    Store::AnalyticsEvent recorded;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = issued_.find((*body)["adId"].get<std::string>());
+        if (it == issued_.end()) return Http::Error(res, 404, "unknown ad");
+        if (event == "impression") {
+            if (it->second.impressed) return Http::SendJson(res, 200, Json{{"recorded", false}});
+            it->second.impressed = true;
+        }
+        recorded.name = "ad_" + event;
+        recorded.params = {{"adId", it->first}, {"unit", it->second.unit}, {"format", it->second.format},
+                           {"consent", it->second.consent ? 1 : 0}};
+    }
+    recorded.user = "house_ads";
+    context_.GetStore().InsertEvents({recorded});
+    Http::SendJson(res, 200, Json{{"recorded", true}});
+}
+
+void HouseAds::SetOutcome(const httplib::Request& req, httplib::Response& res) {
+    if (!context_.RequireAdmin(req, res)) return;
+    auto body = Http::ParseBody(req);
+    if (!body || !body->is_object() || !(*body)["outcome"].is_string() ||
+        !((*body)["unit"].is_string() || (*body)["unit"].is_null()))
+        return Http::Error(res, 400, "expected {\"unit\": string or null, \"outcome\": string}");
+    std::string outcome = (*body)["outcome"];
+    std::string unit = (*body)["unit"].is_string() ? (*body)["unit"].get<std::string>() : "";
+    bool known = outcome == "default" || std::find(std::begin(kOutcomes), std::end(kOutcomes), outcome) != std::end(kOutcomes);
+    if (!known) return Http::Error(res, 400, "outcome must be fill, no-fill, error, broken or default");
+    if (unit.size() > kMaxUnitLength) return Http::Error(res, 400, "unit is too long");
+    context_.GetStore().SetSetting(OutcomeKey(unit), outcome == "default" ? "" : outcome);
+    res.status = 204;
+}
+
+std::optional<std::string> HouseAds::OutcomeOf(const std::string& unit) {
+    for (const std::string& key : {OutcomeKey(unit), OutcomeKey("")}) {
+        auto value = context_.GetStore().GetSetting(key);
+        if (value && !value->empty()) return value;
+    }
+    return std::nullopt;
 }
 
 }  // namespace snortlock::backend

@@ -1,21 +1,51 @@
 #pragma once
 #include <httplib.h>
 
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
 
-// A small house-ad network: GET /v1/ads answers a creative from files/ads/ or a no-fill.
-// The ad network's published sample units always fill (while the creatives are present).
+// A small house-ad network: GET /v1/ads answers a creative from files/ads/ or a no-fill, and
+// POST /v1/ads/events records the impressions and clicks of the ads it handed out. The ad
+// network's published sample units and the requests of test devices fill; other units do what
+// the admin set for them (PUT /admin/ads/outcome), no-fill by default.
 class HouseAds {
 public:
     static constexpr const char* kSamplePublisher = "ca-app-pub-3940256099942544/";
+    // Outcomes the admin can set: a fill, a no-fill, a network error (503), or a fill whose
+    // creative cannot be played, so that the failure paths of a game can be run for real.
+    static constexpr const char* kOutcomes[] = {"fill", "no-fill", "error", "broken"};
+    // Ads remembered for their events; the oldest are forgotten first.
+    static constexpr std::size_t kMaxIssued = 10000;
 
     explicit HouseAds(ServerContext& context) : context_(context) {}
     void Register(httplib::Server& server);
 
 private:
+    struct Issued {
+        std::string unit;
+        std::string format;
+        bool consent = false;
+        bool impressed = false;
+    };
+
+    void Serve(const httplib::Request& req, httplib::Response& res);
+    void Record(const httplib::Request& req, httplib::Response& res);
+    void SetOutcome(const httplib::Request& req, httplib::Response& res);
+    // The outcome set for unit, or for every unit; none when the admin set nothing.
+    std::optional<std::string> OutcomeOf(const std::string& unit);
+    std::string Issue(const std::string& unit, const std::string& format, bool consent);
+
     ServerContext& context_;
+    std::mutex mutex_;
+    std::map<std::string, Issued> issued_;
+    std::deque<std::string> issueOrder_;
 };
 
 }  // namespace snortlock::backend

@@ -29,6 +29,10 @@ const std::vector<Admin>& AdminCommands() {
         {"events", "Print the analytics events received, one a line", {}, {}},
         {"close", "Let nobody but the admin read PATH; open streams of it are cancelled", {}, {"PATH"}},
         {"open", "Let reads of PATH follow the usual rules again", {}, {"PATH"}},
+        {"ads-outcome",
+         "What house ads answer for --unit (or every unit): fill, no-fill, error (a 503), broken (a creative that "
+         "cannot play) or default (sample units and test devices fill, other units do not)",
+         {"unit"}, {"OUTCOME"}},
     };
     return commands;
 }

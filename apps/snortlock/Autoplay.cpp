@@ -3,12 +3,14 @@
 #include <chrono>
 
 #include "Assets/_Content/__Scripts/PrankVideoPlayer.h"
+#include "engine/ads/FullScreenAdOverlay.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/net/backend/Analytics.h"
 #include "engine/net/backend/App.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -29,9 +31,10 @@ constexpr double kFlushSeconds = 15;
 
 }  // namespace
 
-Autoplay::Autoplay(int rounds, std::string verdicts, engine::ScreenCapture* capture, double giveUpSeconds)
-    : targetRounds_(rounds), giveUpSeconds_(giveUpSeconds), verdicts_(verdicts.empty() ? "NL" : std::move(verdicts)), capture_(capture),
-      lastProgress_(Now()) {
+Autoplay::Autoplay(int rounds, std::string verdicts, int shareEvery, engine::ScreenCapture* capture,
+                   double giveUpSeconds)
+    : targetRounds_(rounds), giveUpSeconds_(giveUpSeconds), verdicts_(verdicts.empty() ? "NL" : std::move(verdicts)),
+      shareEvery_(shareEvery), capture_(capture), lastProgress_(Now()) {
     startSubscription_ = PrankVideoPlayer::OnVideoStart.Subscribe([this] { OnVideoStart(); });
 }
 
@@ -41,13 +44,21 @@ double Autoplay::Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void Autoplay::OnVideoStart() { clipStartedAt_ = Now(); }
+double Autoplay::GameNow() { return engine::Time::timeAsDouble(); }
+
+void Autoplay::OnVideoStart() { clipStartedAt_ = GameNow(); }
 
 engine::GameObject* Autoplay::Reachable(const char* name) const {
     engine::GameObject* object = engine::GameObject::Find(name);
     if (!object) return nullptr;
     auto* button = object->GetComponent<engine::Button>();
-    return button && button->interactable && engine::EventSystem::Reachable(*object) ? object : nullptr;
+    if (!button || !button->interactable || !engine::EventSystem::Reachable(*object)) return nullptr;
+    auto centre = object->GetComponent<engine::Transform>()->WorldLayout().Center();
+    // A finger cannot tap off the screen, where hidden panels wait.
+    if (centre.x < 0 || centre.y < 0 || centre.x >= static_cast<float>(engine::Screen::width()) ||
+        centre.y >= static_cast<float>(engine::Screen::height()))
+        return nullptr;
+    return object;
 }
 
 bool Autoplay::SettledFor(const char* name, double seconds) {
@@ -57,9 +68,9 @@ bool Autoplay::SettledFor(const char* name, double seconds) {
     }
     if (settling_ != name) {
         settling_ = name;
-        settlingSince_ = Now();
+        settlingSince_ = GameNow();
     }
-    return Now() - settlingSince_ >= seconds;
+    return GameNow() - settlingSince_ >= seconds;
 }
 
 // The challenge screen says what it is about: its loading card has scaled in, or the verdict
@@ -104,6 +115,41 @@ void Autoplay::StepThroughPanels() {
     ++panelStep_;
 }
 
+bool Autoplay::HandleInterruptions() {
+    // A full-screen ad is closed as soon as its close button shows, as an impatient player would.
+    const char* adClose = engine::ads::FullScreenAdOverlay::CloseButtonName;
+    if (Reachable(adClose)) {
+        Shoot(Format("round{0:00}_0_ad{1:00}", rounds_ + 1, ++ads_));
+        Log::Info(Format("Autoplay -> Closing the interstitial before round {0}", rounds_ + 1));
+        Press(adClose);
+        lastProgress_ = Now();
+        return true;
+    }
+    if (Reachable("rateCloseButton")) {
+        // Rate, share when sharing is asked for, then close.
+        static const char* const kSteps[] = {"rateButton", "rateShareButton", "rateCloseButton"};
+        if (promptStep_ == 1 && shareEvery_ == 0) promptStep_ = 2;
+        if (!SettledFor(kSteps[promptStep_], kErrorSeconds)) return true;
+        if (promptStep_ == 0) {
+            Shoot(Format("round{0:00}_0_rate", rounds_ + 1));
+            Log::Info(Format("Autoplay -> The rate prompt before round {0}", rounds_ + 1));
+        }
+        Press(kSteps[promptStep_]);
+        promptStep_ = (promptStep_ + 1) % 3;
+        lastProgress_ = Now();
+        return true;
+    }
+    if (SettledFor("updateButton", kErrorSeconds)) {
+        Shoot(Format("round{0:00}_0_update", rounds_ + 1));
+        Log::Info(Format("Autoplay -> An update is required; stopping after {0} rounds", rounds_));
+        Press("updateButton");
+        flushStartedAt_ = Now();
+        Advance(Phase::Flushing);
+        return true;
+    }
+    return false;
+}
+
 void Autoplay::Advance(Phase phase) {
     phase_ = phase;
     lastProgress_ = Now();
@@ -129,6 +175,7 @@ void Autoplay::Tick() {
         done_ = true;
         return;
     }
+    if (phase_ != Phase::Flushing && HandleInterruptions()) return;
     if (SettledFor("retryButton", kErrorSeconds)) {
         Shoot(Format("round{0:00}_error{1:00}", rounds_ + 1, ++errors_));
         Press("retryButton");
@@ -136,9 +183,16 @@ void Autoplay::Tick() {
     }
     switch (phase_) {
         case Phase::Clip: {
-            if (clipStartedAt_ < 0 || Now() - clipStartedAt_ < kWatchSeconds) return;
+            if (clipStartedAt_ < 0 || GameNow() - clipStartedAt_ < kWatchSeconds) return;
             if (panelStep_ < kPanelSteps) {
                 StepThroughPanels();
+                return;
+            }
+            if (SharingThisRound() && !sharedThisRound_) {
+                if (!Reachable("shareButton")) return;
+                Log::Info(Format("Autoplay -> Round {0}: sharing the clip", rounds_ + 1));
+                Press("shareButton");
+                sharedThisRound_ = true;
                 return;
             }
             bool laughed = verdicts_[static_cast<std::size_t>(rounds_) % verdicts_.size()] == 'L';
@@ -147,6 +201,7 @@ void Autoplay::Tick() {
             Shoot(Format("round{0:00}_1_clip", rounds_ + 1));
             Press(verdict);
             clipStartedAt_ = -1;
+            sharedThisRound_ = false;
             Log::Info(Format("Autoplay -> Round {0}: {1}", rounds_ + 1, laughed ? "laughed" : "did not laugh"));
             Advance(Phase::Stats);
             return;

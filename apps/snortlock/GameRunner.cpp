@@ -12,6 +12,8 @@
 
 #include "apps/snortlock/Autoplay.h"
 #include "apps/snortlock/FrameStats.h"
+#include "engine/ads/AdNetwork.h"
+#include "engine/ads/HouseAdSource.h"
 #include "engine/app/Application.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
@@ -25,6 +27,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/share/ShareSheet.h"
+#include "engine/time/Time.h"
 #include "engine/window/FrameRenderer.h"
 
 namespace snortlock {
@@ -40,7 +44,8 @@ GameRunner::~GameRunner() = default;
 
 std::string GameRunner::Usage() const {
     return "usage: snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]\n"
-           "                 [--autoplay N] [--verdicts PATTERN] [--give-up SECONDS] [--screenshots DIR]\n"
+           "                 [--autoplay N] [--verdicts PATTERN] [--give-up SECONDS] [--share-every K]\n"
+           "                 [--time-scale X] [--screenshots DIR]\n"
            "                 [--deep-link LINK] [--frame-stats FILE] [--locale CODE] [--log-level LEVEL]\n"
            "                 [--scene NAME] [--frames N] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
            "                 [--help] [--version]\n";
@@ -58,6 +63,9 @@ std::string GameRunner::OptionHelp() const {
            "  --verdicts P         verdicts of the rounds, cycled: L laughed, N did not (default NL)\n"
            "  --give-up SECONDS    autoplay gives up after this long without a round played\n"
            "                       (default 120; retries do not count as progress)\n"
+           "  --share-every K      autoplay shares from the clip screen every K-th round and from each\n"
+           "                       rate prompt\n"
+           "  --time-scale X       run the game's clock X times as fast (autoplayed test runs)\n"
            "  --deep-link LINK     open the game with this link (handed to a running game if there is one)\n"
            "  --frame-stats FILE   write each frame's main-thread milliseconds (and whether a clip\n"
            "                       played) to FILE at exit\n"
@@ -76,6 +84,16 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
     if (option == "--frame-stats") return args.Value(option, frameStatsFile_);
     if (option == "--autoplay") return args.IntValue(option, autoplayRounds_, 1);
     if (option == "--give-up") return args.IntValue(option, giveUpSeconds_, 1);
+    if (option == "--share-every") return args.IntValue(option, shareEvery_, 1);
+    if (option == "--time-scale") {
+        std::string text;
+        if (!args.Value(option, text)) return false;
+        char* end = nullptr;
+        timeScale_ = std::strtof(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !(timeScale_ >= 0.1f && timeScale_ <= 20.0f))
+            args.error = "--time-scale needs a number from 0.1 to 20, not '" + text + "'";
+        return args.error.empty();
+    }
     if (option == "--deep-link") {
         std::string link;
         if (!args.Value(option, link)) return false;
@@ -161,11 +179,17 @@ bool GameRunner::Start() {
         // No sound device is looked for without a display: clips and music play silently.
         engine::MediaOptions::Defaults().audioOutput = "null";
         ::setenv("ALSOFT_DRIVERS", "null", 0);
-    } else if (engine::AudioDevice::Open() && engine::AudioDevice::Silent()) {
-        // Found once, here: without it every clip and promotion player would probe for a
-        // device again and print the sound libraries' complaints each time.
-        engine::MediaOptions::Defaults().audioOutput = "null";
+        // No desktop to open pages in: they are logged. Shares go to the outbox in dataDir_.
+        engine::Application::SetUrlOpener({});
+    } else {
+        engine::ShareSheet::UseClipboard(true);
+        if (engine::AudioDevice::Open() && engine::AudioDevice::Silent()) {
+            // Found once, here: without it every clip and promotion player would probe for a
+            // device again and print the sound libraries' complaints each time.
+            engine::MediaOptions::Defaults().audioOutput = "null";
+        }
     }
+    engine::Time::SetTimeScale(timeScale_);
     Log::SetFile(dataDir_ + "/snortlock.log");
 
     if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
@@ -184,13 +208,17 @@ bool GameRunner::Start() {
     std::string settings;
     if (!PrepareBackendSettings(settings)) return false;
     engine::backend::App::SetDefaultPaths({settings, dataDir_});
+    // House ads come from the same server as the game's data.
+    engine::backend::AppOptions backend;
+    if (engine::backend::AppOptions::Load(settings, backend).empty())
+        engine::ads::AdNetwork::SetSource(std::make_shared<engine::ads::HouseAdSource>(backend.databaseUrl));
     auto& services = engine::gameservices::GameServices::Default();
     services.SetRemote(std::make_shared<engine::gameservices::BackendGameServicesRemote>(
         engine::backend::App::DefaultInstance()));
     services.Open(dataDir_ + "/gameservices.db");
 
     if (autoplayRounds_ > 0)
-        autoplay_ = std::make_unique<Autoplay>(autoplayRounds_, verdicts_,
+        autoplay_ = std::make_unique<Autoplay>(autoplayRounds_, verdicts_, shareEvery_,
                                                options().screenshots.empty() ? nullptr : &renderer().Capture(),
                                                giveUpSeconds_);
     if (!frameStatsFile_.empty()) {

@@ -45,6 +45,8 @@ private:
     int autoplayRounds_ = 0;
     int giveUpSeconds_ = 120;
     std::string verdicts_;
+    int shareEvery_ = 0;
+    float timeScale_ = 1;
     std::optional<std::string> deepLink_;
     std::optional<std::string> locale_;
     std::unique_ptr<Autoplay> autoplay_;

@@ -73,6 +73,10 @@ void Application::SetUrlOpener(std::vector<std::string> commandPrefix) { state()
 
 bool Application::OpenURL(const std::string& url) {
     std::vector<std::string> args = state().opener;
+    if (args.empty()) {
+        Log::Info("Application -> Opening " + url);
+        return true;
+    }
     args.push_back(url);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

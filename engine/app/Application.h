@@ -21,7 +21,8 @@ public:
     // Opens an address with the desktop's handler. The address is one argument of the
     // command, never parsed by a shell. Returns false when no handler could be started.
     static bool OpenURL(const std::string& url);
-    // The program OpenURL runs (default "xdg-open"); tests point it at a recorder.
+    // The program OpenURL runs (default "xdg-open"); tests point it at a recorder. Empty: the
+    // address is only logged, for runs without a desktop.
     static void SetUrlOpener(std::vector<std::string> commandPrefix);
 
     // Asks the runtime to stop after the current frame.

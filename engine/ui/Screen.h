@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "engine/render/Geometry.h"
 
 namespace engine {
@@ -11,8 +13,10 @@ public:
 
     static int width();
     static int height();
-    // Pixels, y down; the whole screen on this platform (no notches).
+    // Pixels, y down; the whole screen on this platform (no notches) unless one is set.
     static Rect safeArea();
+    // Simulates a device with cut-outs; nullopt gives the whole screen back.
+    static void SetSafeArea(std::optional<Rect> area);
     // Sizes below one pixel are raised to one.
     static void SetSize(int width, int height);
 };

@@ -3,6 +3,6 @@
 set -euo pipefail
 root="$1"
 out="$root/assets/generated/game"
-[ -f "$out/.done-v1" ] && exit 0
+[ -f "$out/.done-v2" ] && exit 0
 python3 "$root/scripts/assets/game_sprites.py" "$out"
-touch "$out/.done-v1"
+touch "$out/.done-v2"

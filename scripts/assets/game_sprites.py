@@ -207,6 +207,33 @@ def arrow_sprite(size, circular):
     return render(size, size, solid(mask))
 
 
+def games_sprite(size):
+    s = size / 128.0
+
+    def mask(x, y):
+        for cx in (40 * s, 88 * s):
+            for cy in (40 * s, 88 * s):
+                if rounded_box(x, y, cx, cy, 20 * s, 20 * s, 7 * s) <= 0:
+                    return 1.0
+        return 0.0
+
+    return render(size, size, solid(mask))
+
+
+def star_sprite(size):
+    s = size / 128.0
+
+    def mask(x, y):
+        dx, dy = x - 64 * s, y - 68 * s
+        d = math.hypot(dx, dy)
+        angle = math.atan2(dx, -dy) % (2 * math.pi / 5)
+        # the outline runs from a point (radius 52) to a notch (radius 22) and back
+        t = abs(angle - math.pi / 5) / (math.pi / 5)
+        return 1.0 if d < 22 * s + (52 - 22) * s * t ** 1.6 else 0.0
+
+    return render(size, size, solid(mask))
+
+
 def background_sprite(width, height):
     top, bottom = (0.20, 0.09, 0.42), (0.62, 0.13, 0.45)
 
@@ -234,6 +261,8 @@ def main():
         "medal.png": (128, 128, lambda: medal_sprite(128)),
         "next.png": (128, 128, lambda: arrow_sprite(128, False)),
         "retry.png": (128, 128, lambda: arrow_sprite(128, True)),
+        "games.png": (128, 128, lambda: games_sprite(128)),
+        "star.png": (128, 128, lambda: star_sprite(128)),
         "background.png": (270, 480, lambda: background_sprite(270, 480)),
     }
     for name, (w, h, make) in sprites.items():

@@ -117,17 +117,23 @@ obj("eventSystem", "EventSystem", None, components=[comp("EventSystem")])
 # Background, faded in at start-up.
 obj("background", "Background", components=[stretch(), image("#FFFFFF", "generated/game/background.png")])
 
-# Upper strip: title and the share, leaderboard and achievement buttons.
+# Upper strip: title and the share, more-games, leaderboard and achievement buttons.
 # The header and the verdict strip are as wide as the clip frame and centred with it, so in a
 # landscape window they stay with the clip instead of moving to the screen's corners.
 obj("header", "Header", components=[rect((0.5, 1), (0.5, 1), (0.5, 1), (0, 260), (980, 220))])
-obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(6, 0), size=(560, 120)),
-                                            text("SNORTLOCK", 78, INK, "MiddleLeft", True)])
-for i, (oid, icon, on_click) in enumerate([
-        ("shareButton", "share", []),
-        ("leaderboardButton", "trophy", [call("leaderboardPanel", "LeaderboardPanel", "Open")]),
-        ("achievementsButton", "medal", [call("achievementsPanel", "AchievementsPanel", "Open")])]):
-    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - (2 - i) * 150, 0), size=(128, 128)),
+obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(6, 0), size=(330, 120)),
+                                            text("SNORTLOCK", 50, INK, "MiddleLeft", True)])
+HEADER_STEP = 128  # from one header button to the next, right to left
+HEADER_BUTTONS = [
+    ("shareButton", "share", [call("managers", "GameController", "Share")]),
+    ("moreGamesButton", "games", [call("managers", "GameController", "OpenMoreGames")]),
+    ("leaderboardButton", "trophy", [call("leaderboardPanel", "LeaderboardPanel", "Open"),
+                                     call("managers", "GameController", "ReportShowingLeaderboards")]),
+    ("achievementsButton", "medal", [call("achievementsPanel", "AchievementsPanel", "Open"),
+                                     call("managers", "GameController", "ReportShowingAchievements")])]
+for i, (oid, icon, on_click) in enumerate(HEADER_BUTTONS):
+    right = len(HEADER_BUTTONS) - 1 - i
+    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - right * HEADER_STEP, 0), size=(116, 116)),
                                          image(PANEL, ROUNDED, raycast=True),
                                          comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
     obj(oid + "Icon", None, oid, components=[stretch(22), image(INK, f"generated/game/{icon}.png")])
@@ -199,9 +205,41 @@ obj("errorMessage", "Error Message", "errorPanel", components=[
 button("retryButton", "errorPanel", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(520, 160)), CORAL, "RETRY",
        [call("managers", "GameController", "Retry")], "generated/game/retry.png", 54)
 
-# Room for the update panel and the rate-and-share prompt.
-obj("updatePanel", "Update Panel", active=False, components=[rect(size=(900, 700)), image(PANEL, ROUNDED, raycast=True)])
-obj("ratePrompt", "Rate Prompt", active=False, components=[rect(size=(900, 700)), image(PANEL, ROUNDED, raycast=True)])
+# ---- Between the clips: the forced-update panel, the rate-and-share prompt, the share note ----
+
+# The update panel: play stops behind it for as long as an update is required. It waits shrunk
+# to nothing, where it neither shows nor takes a tap.
+obj("updatePanel", "Update Panel", components=[stretch()])
+obj("updateCard", "Update Card", "updatePanel", components=[rect(pos=(0, 40), size=(900, 760), scale=(0, 0, 1)),
+                                                            image(PANEL_EDGE, ROUNDED, raycast=True, modal=True)])
+obj("updateIcon", None, "updateCard", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -50), size=(150, 150)),
+                                                  image(GOLD, "generated/game/retry.png")])
+obj("updateTitle", "Update Title", "updateCard", components=[
+    rect((0, 1), (1, 1), (0.5, 1), (0, -220), (-80, 100)), text("Update required", 64, GOLD, bold=True)])
+obj("updateMessage", "Update Message", "updateCard", components=[
+    rect((0, 0.5), (1, 0.5), pos=(0, -20), size=(-120, 200)),
+    text("A new version of Snortlock is out. Update the game to keep playing.", 44, INK)])
+button("updateButton", "updateCard", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(560, 160)), GOLD, "UPDATE",
+       [call("managers", "GameController", "UpdateGame")], "generated/game/next.png", 54)
+
+# The rate-and-share prompt: a message that grows in, and its three buttons rising from below.
+obj("ratePrompt", "Rate Prompt", components=[stretch()])
+obj("rateMessage", "Rate Message", "ratePrompt", components=[rect(pos=(0, 220), size=(900, 640), scale=(0, 0, 1)),
+                                                             image(PANEL, ROUNDED, raycast=True, modal=True)])
+obj("rateIcon", None, "rateMessage", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -50), size=(150, 150)),
+                                                 image(GOLD, "generated/game/star.png")])
+obj("rateTitle", "Rate Title", "rateMessage", components=[
+    rect((0, 1), (1, 1), (0.5, 1), (0, -220), (-80, 100)), text("Enjoying Snortlock?", 64, INK, bold=True)])
+obj("rateText", "Rate Text", "rateMessage", components=[
+    rect((0, 0), (1, 0), (0.5, 0), (0, 60), (-120, 240)),
+    text("Rate the game, or dare a friend who thinks they never laugh.", 44, MUTED)])
+obj("rateOptions", "Rate Options", "ratePrompt", components=[rect((0, 0), (1, 0), (0.5, 0), (0, -760), (0, 700))])
+for row, (oid, color, label, icon, method) in enumerate([
+        ("rateButton", GOLD, "RATE", "generated/game/star.png", "Rate"),
+        ("rateShareButton", TEAL, "SHARE", "generated/game/share.png", "Share"),
+        ("rateCloseButton", CORAL, "CLOSE", None, "Close")]):
+    button(oid, "rateOptions", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -row * 200), size=(640, 170)), color, label,
+           [call("managers", "RateShareManager", method)], icon, 54)
 
 # The game-services panels the header buttons open: the player's boards and achievements.
 # Each dims the whole screen and takes every tap (the verdicts below are out of reach while it is
@@ -224,9 +262,36 @@ services_panel("leaderboardPanel", "LeaderboardPanel", "Your best",
                leaderboards=[{"id": "winners", "title": "Straight faces"}, {"id": "losers", "title": "Laughs"},
                              {"id": "sharers", "title": "Shares"}])
 services_panel("achievementsPanel", "AchievementsPanel", "Achievements",
-               rowHeight=110, fontSize=42, achievements=[{"id": f"{kind}{n}times", "title": f"{label} {n} times"}
-                             for kind, label in (("winner", "Kept a straight face"), ("loser", "Laughed"))
+               rowHeight=72, fontSize=36, achievements=[{"id": f"{kind}{n}times", "title": f"{label} {n} times"}
+                             for kind, label in (("winner", "Kept a straight face"), ("loser", "Laughed"),
+                                                 ("sharer", "Shared"))
                              for n in (5, 50, 100, 500, 1000)])
+
+# Where a share went, for a moment after each share.
+obj("shareNotice", "Share Notice", components=[
+    stretch(), comp("ShareConfirmation", panel={"object": "shareToast"}, message={"component": "shareToastText"}, seconds=2.5)])
+obj("shareToast", "Share Toast", "shareNotice", components=[rect((0.5, 1), pivot=(0.5, 1), pos=(0, -300), size=(900, 130)),
+                                                             image(TEAL, PILL)])
+obj("shareToastText", None, "shareToast", components=[stretch(), text("", 42, INK, bold=True, cid="shareToastText")])
+
+# The block's texts in every language, joined to the localization table below:
+# (object id, path, English, Arabic, French) as there.
+BETWEEN_CLIPS_TEXTS = [
+    ("updateTitle", "rtl", "Update required", "التحديث مطلوب", "Mise à jour requise"),
+    ("updateMessage", "rtl", "A new version of Snortlock is out. Update the game to keep playing.",
+     "صدر إصدار جديد من سنورتلوك. حدّث اللعبة لتواصل اللعب.",
+     "Une nouvelle version de Snortlock est sortie. Mets le jeu à jour pour continuer à jouer."),
+    ("updateButtonLabel", "arabic", "UPDATE", "حدّث", "METTRE À JOUR"),
+    ("rateTitle", "rtl", "Enjoying Snortlock?", "هل تستمتع بسنورتلوك؟", "Tu aimes Snortlock ?"),
+    ("rateText", "rtl", "Rate the game, or dare a friend who thinks they never laugh.",
+     "قيّم اللعبة، أو تحدَّ صديقًا يظن أنه لا يضحك أبدًا.",
+     "Note le jeu, ou défie un ami qui croit ne jamais rire."),
+    ("rateButtonLabel", "arabic", "RATE", "قيّم", "NOTER"),
+    ("rateShareButtonLabel", "arabic", "SHARE", "شارك", "PARTAGER"),
+    ("rateCloseButtonLabel", "arabic", "CLOSE", "إغلاق", "FERMER"),
+]
+
+# ---- end of the between-the-clips block ----
 
 # The loading overlay, over everything but the blocker.
 obj("loadingOverlay", "Loading Overlay", components=[stretch(), image(DIM_CLEAR)])
@@ -272,9 +337,35 @@ obj("motion", "Motion", None, components=[
     scale("loadingScaleOut", "loadingContent", (1, 1), (0, 0), 0.3, "InCubic"),
     transition("loadingIn", ["overlayFadeIn", "loadingScaleIn"], 0.3),
     transition("loadingOut", ["overlayFadeOut", "loadingScaleOut"], 0.3),
-    transition("transitionInUpdate", [], 0.3, begin=[call("updatePanel", "GameObject", "SetActive", True)]),
-    transition("transitionOutUpdate", [], 0.3, end=[call("updatePanel", "GameObject", "SetActive", False)]),
+    scale("updateScaleIn", "updateCard", (0, 0), (1, 1), E, "OutBack"),
+    scale("updateScaleOut", "updateCard", (1, 1), (0, 0), 0.25, "InCubic"),
+    transition("transitionInUpdate", ["updateScaleIn"], E),
+    transition("transitionOutUpdate", ["updateScaleOut"], 0.25),
+    scale("rateMessageIn", "rateMessage", (0, 0), (1, 1), E, "OutBack"),
+    scale("rateMessageOut", "rateMessage", (1, 1), (0, 0), 0.25, "InCubic"),
+    slide("rateOptionsSlideIn", "rateOptions", (0, -760), (0, 40), 0.45, "OutBack"),
+    slide("rateOptionsSlideOut", "rateOptions", (0, 40), (0, -760), E, "InCubic"),
+    transition("rateOptionsIn", ["rateOptionsSlideIn"], 0.45),
+    transition("rateOptionsOut", ["rateOptionsSlideOut"], E),
 ])
+
+# What a share says, by locale: a random first line, the subtitle, and the link.
+SHARE_TEXTS = [
+    {"local": "en", "title": "Snortlock", "subTitle": "Can you watch a prank without laughing?",
+     "messages": ["I kept a straight face through a Snortlock prank. Your turn!",
+                  "Bet you laugh before the clip ends.",
+                  "I dare you to watch this without snorting."],
+     "shortLinks": ["play", "dare", "try"]},
+    {"local": "fr", "title": "Snortlock", "subTitle": "Sauras-tu regarder une blague sans rire ?",
+     "messages": ["J'ai gardé mon sérieux devant un Snortlock. À toi !", "Parie que tu vas rire avant la fin."],
+     "shortLinks": ["fr-play", "fr-dare"]},
+    {"local": "es", "title": "Snortlock", "subTitle": "¿Puedes ver una broma sin reírte?",
+     "messages": ["Aguanté la risa con un Snortlock. ¡Te toca!", "Apuesto a que te ríes antes del final."],
+     "shortLinks": ["es-play", "es-dare"]},
+    {"local": "ar", "title": "Snortlock", "subTitle": "هل تستطيع مشاهدة مقلب دون أن تضحك؟",
+     "messages": ["شاهدت مقلبًا في Snortlock دون أن أضحك. دورك!", "أراهن أنك ستضحك قبل نهاية المقطع."],
+     "shortLinks": ["ar-play", "ar-dare"]},
+]
 
 t = lambda cid: {"component": cid}
 obj("managers", "Managers", None, components=[
@@ -290,6 +381,9 @@ obj("managers", "Managers", None, components=[
          errorMessage=t("errorMessage")),
     comp("LoadingManager", transitionIn=t("loadingIn"), transitionOut=t("loadingOut")),
     comp("SaveManager"),
+    comp("RateShareManager", tweenInMessage=t("rateMessageIn"), tweenOutMessage=t("rateMessageOut"),
+         transitionInOptions3Down=t("rateOptionsIn"), transitionOutOptions3Down=t("rateOptionsOut")),
+    comp("ShareManager", shareBaseLink="https://snortlock.page.link/", localizedShares=SHARE_TEXTS),
     comp("StatsManager", statAnimationDuration=2.5, transitionIn=t("statsIn"), transitionOut=t("statsOut"),
          textLaughers=t("textLaughers"), textNotLaughers=t("textNotLaughers"),
          textLaughersPercent=t("textLaughersPercent"), textNotLaughersPercent=t("textNotLaughersPercent"),
@@ -308,6 +402,14 @@ obj("services", "Services", None, components=[
     comp("PushNotificationManager"),
     comp("CrossPromotionManager", currentGameKey="snortlock"),
 ])
+obj("gameUpdate", "GameUpdate", None, components=[comp("GameUpdateManager", currentGameKey="snortlock")])
+
+# Advertising. The agent comes first: the ad managers read its mode at every request. Sample
+# units in Test mode always fill; the studio's own units are used in Release and DeviceTest.
+obj("adsAgent", "AdsAgent", None, components=[comp("AdsAgent", adMobMode="Test")])
+obj("interstitialAds", "InterstitialAds", None, components=[
+    comp("AdMobInterstitialManager", unitIdAndroid="ca-app-pub-5829163702251764/4093512275",
+         unitIdIOS="ca-app-pub-5829163702251764/7716390458")])
 
 
 # Keyboard shortcuts: each presses its button only while a tap on the button would reach it.
@@ -320,8 +422,8 @@ shortcut("laughedButton", "L")
 shortcut("notLaughedButton", "N")
 shortcut("nextButton", "Return", "Space")
 shortcut("retryButton", "Return", "Space")
-for panel in ("leaderboardPanel", "achievementsPanel"):
-    shortcut(panel + "Close", "Escape")
+for close in ("leaderboardPanelClose", "achievementsPanelClose", "rateCloseButton"):
+    shortcut(close, "Escape")
 
 
 # Localization: every visible text in English, Arabic and French, and the language switch.
@@ -402,8 +504,8 @@ def right_to_left_label(o, mirror=True):
 def localize():
     # The title leaves room in the header for the language switch.
     title = find("title")
-    title["components"][0]["fields"]["sizeDelta"] = [380, 120]
-    text_component(title)["fields"]["fontSize"] = 54
+    title["components"][0]["fields"]["sizeDelta"] = [340, 120]
+    text_component(title)["fields"]["fontSize"] = 48
     for oid, path, *texts in LOCALIZED_TEXTS:
         o = find(oid)
         if path == "key":
@@ -422,7 +524,8 @@ def localize():
 
     # The language switch: the flag and name of the current language; a tap goes to the next.
     obj("languageButton", "Language Button", "header", components=[
-        rect((1, 0.5), pivot=(1, 0.5), pos=(-456, 0), size=(128, 128)), image(PANEL, ROUNDED, raycast=True),
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(116, 116)),
+        image(PANEL, ROUNDED, raycast=True),
         comp("Button", targetGraphic={"object": "languageButton"}),
         comp("RTLTMProLocalization.LocalizationSwitcherButton", rTLTextMeshPro={"component": "languageName"},
              localizedText={"component": "languageNames"})])
@@ -452,6 +555,7 @@ def localize():
         comp("LocalizationManager", defaultLocal="en", defaultLocalizedTextDataSet="texts/Main.texts.json")])
 
 
+LOCALIZED_TEXTS.extend(BETWEEN_CLIPS_TEXTS)
 localize()
 
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/gameservices/GameServices.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/net/BackendServer.h"
@@ -48,6 +49,27 @@ protected:
                 std::to_string(rounds), "--verdicts", verdicts, "--screenshots", shots.string()};
     }
     std::string Log() const { return e2e::ReadFile(root / "game.log"); }
+
+    // A quick autoplayed run on a clock eight times as fast; its log is run<N>.log.
+    std::string Play(int run, int rounds, std::vector<std::string> extra = {}, double seconds = 300) {
+        auto args = Game(rounds, "NL");
+        args.insert(args.end(), {"--time-scale", "8"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        fs::path logFile = root / ("run" + std::to_string(run) + ".log");
+        int code = e2e::Run(args, logFile, seconds);
+        std::string log = e2e::ReadFile(logFile);
+        EXPECT_EQ(code, 0) << log;
+        return log;
+    }
+    void PublishMinimumVersion(const std::string& version) {
+        server->Put("flamelink/environments/production/content/gameVersion/en-US/snortlock/minAndroidVersion", version);
+    }
+    std::vector<nlohmann::json> Events(const std::string& name) {
+        std::vector<nlohmann::json> found;
+        for (const auto& event : nlohmann::json::parse(server->Send("GET", "/admin/events", "")))
+            if (event["name"] == name) found.push_back(event["params"]);
+        return found;
+    }
 
     // laughers and notLaughers summed over every clip of every category.
     std::pair<int, int> Tallies() {
@@ -204,6 +226,118 @@ TEST_F(GameEndToEnd, ThroughLostAnswersAKillAndAClosedCatalogueEveryVerdictLands
         if (event["name"] == "custom_prank") (event["params"]["reaction"] == "laughed" ? laughed : straight) += 1;
     EXPECT_EQ(laughed + straight, 4) << "two verdicts, then one, then one";
     EXPECT_EQ(Tallies(), std::make_pair(laughed, straight + 1)) << "the rival's verdict is the one more";
+}
+
+// The clips begun before each line that contains `marker`, over the logs of one player's runs.
+std::vector<int> ClipPositions(const std::vector<std::string>& logs, const std::string& marker) {
+    std::vector<int> positions;
+    int clips = 0;
+    for (const auto& log : logs) {
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Prank Show Delay:") != std::string::npos) ++clips;
+            if (line.find(marker) != std::string::npos) positions.push_back(clips);
+        }
+    }
+    return positions;
+}
+
+TEST_F(GameEndToEnd, SixtyRoundsBringInterstitialsAndRatePromptsAtTheirPositionsAcrossARestart) {
+    // The restart falls after round 25, where no gate is due, so the positions stay the rules'.
+    std::vector<std::string> logs = {Play(1, 25), Play(2, 35)};
+    for (const auto& log : logs) ASSERT_NE(log.find("rounds played"), std::string::npos) << log;
+    EXPECT_EQ(ClipPositions(logs, "Prank Show Delay:").back(), 60);
+    EXPECT_EQ(ClipPositions(logs, "RateShareManager -> Asking to rate or share"), (std::vector<int>{13, 30, 49}));
+    EXPECT_EQ(Events("custom_rate_share"), std::vector<nlohmann::json>(3, {{"action", "rate"}}));
+
+    ASSERT_TRUE(engine::PlayerPrefs::Open((data / "prefs.db").string()));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PLAYERPREFS_RATESEQUENCEINDEX"), 3);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PLAYERPREFS_RATEWATCHER"), 11);
+    engine::PlayerPrefs::Close();
+
+    // Interstitials need the ad managers of the scene: counted when they are there.
+    if (logs[0].find("Interstitial ad loaded") == std::string::npos) {
+        std::printf("note: no interstitial manager in the main scene; interstitial positions not checked\n");
+        return;
+    }
+    EXPECT_EQ(ClipPositions(logs, "Showing Ad!"),
+              (std::vector<int>{7, 9, 12, 17, 20, 27, 29, 32, 37, 40, 47, 50, 53, 58}));
+    EXPECT_EQ(ClipPositions(logs, "Autoplay -> Closing the interstitial"),
+              (std::vector<int>{7, 9, 12, 17, 20, 27, 29, 32, 37, 40, 47, 50, 53, 58}));
+    EXPECT_EQ(Events("custom_monetization").size(), 14u);
+}
+
+TEST_F(GameEndToEnd, AnInterstitialThatCannotPlayLetsPlayGoOnAndStaysDue) {
+    ASSERT_EQ(e2e::Run({nettest::BackendServer::Binary(), "ads-outcome", "--data", backendData.string(), "broken"},
+                       root / "outcome.log"),
+              0)
+        << e2e::ReadFile(root / "outcome.log");
+    std::string log = Play(1, 9);
+    if (log.find("Interstitial ad loaded") == std::string::npos) GTEST_SKIP() << "no interstitial manager in the scene";
+    EXPECT_NE(log.find("Autoplay -> 9 rounds played"), std::string::npos) << log;
+    // Due after clip 7, tried at every gate from then on, never counted as shown.
+    EXPECT_EQ(ClipPositions({log}, "Showing Ad!"), (std::vector<int>{7, 8}));
+    EXPECT_EQ(ClipPositions({log}, "The interstitial failed to show"), (std::vector<int>{7, 8}));
+    EXPECT_TRUE(Events("custom_monetization").empty());
+    ASSERT_TRUE(engine::PlayerPrefs::Open((data / "prefs.db").string()));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PLAYERPREFS_ADWATCHER"), 9);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PLAYERPREFS_ADSEQUENCEINDEX"), 0);
+    engine::PlayerPrefs::Close();
+}
+
+TEST_F(GameEndToEnd, AMinimumVersionAboveTheBuildStopsPlayUntilItIsLowered) {
+    PublishMinimumVersion("1.0.0.2");  // the build is 1.0.0 build 1
+    std::string log = Play(1, 3);
+    EXPECT_NE(log.find("Autoplay -> An update is required"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Autoplay -> 3 rounds played"), std::string::npos) << log;
+    EXPECT_LE(ClipPositions({log}, "Prank Show Delay:").size(), 1u) << "a clip began after the update panel";
+    EXPECT_NE(log.find("Application -> Opening " + std::string("https://play.google.com/store/apps/details?id=")),
+              std::string::npos);
+    EXPECT_GE(Events("custom_update").size(), 2u);
+    EXPECT_EQ(Events("custom_update").back(), (nlohmann::json{{"action", "update"}}));
+    bool shot = false;
+    for (const auto& entry : fs::directory_iterator(shots)) shot |= entry.path().string().ends_with("_0_update.png");
+    EXPECT_TRUE(shot);
+
+    PublishMinimumVersion("1.0.0.1");
+    log = Play(2, 2);
+    EXPECT_NE(log.find("Autoplay -> 2 rounds played"), std::string::npos) << log;
+    EXPECT_EQ(log.find("An update is required"), std::string::npos);
+}
+
+TEST_F(GameEndToEnd, SharesAreCountedWrittenToTheOutboxAndTheFifthUnlocksTheSharer) {
+    Play(1, 5, {"--share-every", "1"});
+    std::istringstream outbox(e2e::ReadFile(data / "share-outbox.jsonl"));
+    int lines = 0;
+    for (std::string line; std::getline(outbox, line); ++lines) {
+        auto share = nlohmann::json::parse(line);
+        EXPECT_EQ(share["subject"], "Snortlock");
+        std::string text = share["text"];
+        std::regex threeLines("[^\n]+\n[^\n]+\nhttps://snortlock\.page\.link/[a-z-]+");
+        EXPECT_TRUE(std::regex_match(text, threeLines)) << text;
+    }
+    EXPECT_EQ(lines, 5);
+    std::vector<nlohmann::json> counts;
+    for (int i = 1; i <= 5; ++i) counts.push_back({{"shares", i}});
+    std::vector<nlohmann::json> shares, shown;
+    for (const auto& event : Events("custom_game_services")) {
+        if (event.contains("shares")) shares.push_back(event);
+        if (event.contains("show")) shown.push_back(event);
+    }
+    EXPECT_EQ(shares, counts);
+    // Autoplay opens the boards from the header in the first round.
+    EXPECT_EQ(shown, (std::vector<nlohmann::json>{{{"show", "leaderboard"}}, {{"show", "achievements"}}}));
+    EXPECT_EQ(Events("custom_share").size(), 5u);
+
+    ASSERT_TRUE(engine::PlayerPrefs::Open((data / "prefs.db").string()));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("PLAYERPREFS_SHARES"), 5);
+    engine::PlayerPrefs::Close();
+    auto& services = engine::gameservices::GameServices::Default();
+    ASSERT_TRUE(services.Open((data / "gameservices.db").string()));
+    EXPECT_TRUE(services.IsUnlocked("sharer5times"));
+    EXPECT_FALSE(services.IsUnlocked("sharer50times"));
+    EXPECT_EQ(services.BestScore("sharers"), 5);
+    services.Close();
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ TEST_F(GameControllerConfig, ValuesAreReadAbsoluteAndPositionsBeyondTheSequenceR
         {{-20, "1,2,3", "13,17,19,23,29", -3}, 4, 4, 20, 3, {1, 2, 3}, {13, 17, 19, 23, 29}, 0, 4, true, false},
         // The last position of a sequence still fits.
         {{15, "7,2,3", "5, 6", 0}, 2, 1, 15, 0, {7, 2, 3}, {5, 6}, 2, 1, false, false},
-        // Entries that are not whole numbers are left out before the position is checked.
-        {{0, "4,x,5", "oops", 2}, 2, 0, 0, 2, {4, 5}, {}, 0, 0, true, true},
+        // Entries that are not whole numbers are left out before the position is checked; a
+        // sequence left without any keeps the last good one, here the case before's.
+        {{0, "4,x,5", "oops", 2}, 2, 1, 0, 2, {4, 5}, {5, 6}, 0, 1, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.config.sequenceAd + " / " + c.config.sequenceRate);
@@ -88,6 +89,22 @@ TEST_F(GameControllerConfig, ValuesAreReadAbsoluteAndPositionsBeyondTheSequenceR
         if (c.adIndexStored) {
             EXPECT_EQ(PlayerPrefs::GetInt(Consts::PLayerPrefs_AdSequenceIndex, -1), 0);
         }
+    }
+}
+
+TEST_F(GameControllerConfig, ASequenceWithoutAWholeNumberKeepsTheDefaultAndTheGatesWork) {
+    for (const char* broken : {"", " ", ",,", "a,b", "7.5"}) {
+        SCOPED_TRACE(std::string("'") + broken + "'");
+        controller->adSequence.clear();
+        controller->adSequenceIndex = 2;
+        controller->pranksShownAdWatcher = 100;
+        controller->pranksShownRateWatcher = 100;
+        Fetch({15, broken, broken, 3});
+        EXPECT_EQ(controller->adSequence, (std::vector<std::int32_t>{7, 2, 3, 5, 3}));
+        EXPECT_EQ(controller->rateSequence, (std::vector<std::int32_t>{13, 17, 19, 23, 29}));
+        EXPECT_EQ(controller->adSequenceIndex, 2);
+        // Both gates are due; with no prompt or ad in this scene play just goes on.
+        controller->NextPrank(false);
     }
 }
 

@@ -103,6 +103,24 @@ TEST_F(GameUpdateTest, AWronglyTypedFieldCostsOnlyThatField) {
     EXPECT_TRUE(log.Contains("GameUpdateManager -> Table field skyrun.urlAndroid has no sensible reading and is left out"));
 }
 
+TEST_F(GameUpdateTest, AnAnswerThatIsNoTableIsAFailedTrialAndTheTableInForceStays) {
+    const char* answers[] = {"null", "[1, 2]", "\"snortlock\"", "", R"({"snortlock": {"minAndroidVersion": "9.9)"};
+    for (const char* answer : answers) web->Queue(kTable, studio_test::ScriptedWebClient::Ok(answer));
+    web->Queue(kTable, studio_test::ScriptedWebClient::Ok(Table("1.2.0.18")));
+    Manager()->games["snortlock"] = {"Snortlock", "com.brackenlowgames.snortlock", "1.0.0.1", "", "", "", ""};
+    Manager()->currentGameKey = "snortlock";
+    for (std::size_t trial = 1; trial <= std::size(answers); ++trial) {
+        ASSERT_TRUE(RunUntil([&] { return web->Count(kTable) == static_cast<int>(trial); })) << trial;
+        Run(0.1);  // answered, the next trial not yet asked
+        EXPECT_EQ(Manager()->games.Count(), 1u) << answers[trial - 1];
+        EXPECT_EQ(Manager()->games["snortlock"].minAndroidVersion, "1.0.0.1") << answers[trial - 1];
+        EXPECT_FALSE(Manager()->CheckUpdate()) << answers[trial - 1];
+    }
+    Run(1);
+    EXPECT_TRUE(Manager()->CheckUpdate()) << "the table that is one is read";
+    EXPECT_EQ(raised, 1);
+}
+
 TEST_F(GameUpdateTest, RegainingFocusChecksAgainButNeverTwiceAtOnce) {
     web->Always(kTable, studio_test::ScriptedWebClient::Ok(Table("1.0.0.1")));
     web->Hold(kTable);

@@ -10,6 +10,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/json/JsonConvert.h"
+#include "engine/net/DeepLinks.h"
 #include "engine/net/backend/Analytics.h"
 #include "engine/net/backend/RemoteConfig.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "kit/DoTween Extra/Scripts/Transition.h"
 #include "kit/Localization/Scripts/LocalizationManager.h"
 
@@ -37,8 +39,16 @@ ENGINE_COMPONENT(GameController);
 using engine::Format;
 using engine::Log;
 using engine::PlayerPrefs;
+using Tessarin::AdManagement::AdMobInterstitialManager;
+using Tessarin::Localization::LocalizationManager;
 
 namespace {
+std::string JoinSequence(const std::vector<std::int32_t>& sequence) {
+    std::string text;
+    for (auto value : sequence) text += (text.empty() ? "" : ",") + std::to_string(value);
+    return text;
+}
+
 void LogAnalytics(const char* name, const char* parameter, const char* value) {
     engine::backend::Analytics::DefaultInstance().LogEvent(name, parameter, value);
 }
@@ -101,6 +111,11 @@ void GameController::Reflect(engine::TypeBuilder<GameController>& t) {
         .Field("adSequence", &GameController::adSequence)
         .Field("rateSequence", &GameController::rateSequence)
         .Method("Retry", &GameController::Retry)
+        .Method("Share", &GameController::Share)
+        .Method("OpenMoreGames", &GameController::OpenMoreGames)
+        .Method("UpdateGame", &GameController::UpdateGame)
+        .Method("ReportShowingLeaderboards", &GameController::ReportShowingLeaderboards)
+        .Method("ReportShowingAchievements", &GameController::ReportShowingAchievements)
         .Method("SetLaughed", &GameController::SetLaughed)
         .Method("SetNotLaughed", &GameController::SetNotLaughed);
 }
@@ -108,15 +123,26 @@ void GameController::Reflect(engine::TypeBuilder<GameController>& t) {
 void GameController::Awake() { ShowIndicator(false); }
 
 void GameController::OnEnable() {
+    deepLinkSubscription = engine::net::DeepLinks::Subscribe(
+        [this](const engine::net::DeepLinkEventArgs& args) { DynamicLinks_DynamicLinkReceived(args); });
+    LocalizationManager::OnLocalizaionChanged.Subscribe(this, &GameController::LocalizationManager_OnLocalizaionChanged);
     PrankVideoPlayer::OnVideoFailure.Subscribe(this, &GameController::PrankVideoPlayer_OnVideoFailure);
     PrankVideoPlayer::OnVideoStart.Subscribe(this, &GameController::PrankVideoPlayer_OnVideoStart);
     FirebaseManager::OnConfigCompleted.Subscribe(this, &GameController::FirebaseManager_OnConfigCompleted);
+    AdMobInterstitialManager::OnInterstitialClosed.Subscribe(this, &GameController::AdMobInterstitialManager_OnInterstitialClosed);
+    AdMobInterstitialManager::OnInterstitialFailedToShow.Subscribe(
+        this, &GameController::AdMobInterstitialManager_OnInterstitialFailedToShow);
 }
 
 void GameController::OnDisable() {
+    engine::net::DeepLinks::DeepLinkReceived.Unsubscribe(deepLinkSubscription);
+    LocalizationManager::OnLocalizaionChanged.Unsubscribe(this, &GameController::LocalizationManager_OnLocalizaionChanged);
     PrankVideoPlayer::OnVideoFailure.Unsubscribe(this, &GameController::PrankVideoPlayer_OnVideoFailure);
     PrankVideoPlayer::OnVideoStart.Unsubscribe(this, &GameController::PrankVideoPlayer_OnVideoStart);
     FirebaseManager::OnConfigCompleted.Unsubscribe(this, &GameController::FirebaseManager_OnConfigCompleted);
+    AdMobInterstitialManager::OnInterstitialClosed.Unsubscribe(this, &GameController::AdMobInterstitialManager_OnInterstitialClosed);
+    AdMobInterstitialManager::OnInterstitialFailedToShow.Unsubscribe(
+        this, &GameController::AdMobInterstitialManager_OnInterstitialFailedToShow);
 }
 
 void GameController::Start() {
@@ -126,6 +152,13 @@ void GameController::Start() {
     pranksShownAdWatcher = PlayerPrefs::GetInt(Consts::PLayerPrefs_AdWatcher, 0);
     rateSequenceIndex = PlayerPrefs::GetInt(Consts::PLayerPrefs_RateSequenceIndex, 0);
     pranksShownRateWatcher = PlayerPrefs::GetInt(Consts::PLayerPrefs_RateWatcher, 0);
+    // The authored cadences are in force until the configuration gives its own.
+    if (adSequence.empty())
+        ApplySequence(sequenceAd, "sequenceAd", defaultSequenceAd, adSequence, adSequenceIndex,
+                      Consts::PLayerPrefs_AdSequenceIndex);
+    if (rateSequence.empty())
+        ApplySequence(sequenceRate, "sequenceRate", defaultSequenceRate, rateSequence, rateSequenceIndex,
+                      Consts::PLayerPrefs_RateSequenceIndex);
     LoadStats();
     StartCoroutine(Showing());
     StartCoroutine(CachingPranks());
@@ -191,16 +224,28 @@ void GameController::FetchConfigs() {
     Log::Info(Format("GameController > Configs: loadingPeriod: {0} | sequenceRate: {1} | sequenceAd: {2} | "
                      "cache_queue_size: {3}",
                      loadingPeriod, sequenceRate, sequenceAd, cacheQueueSize));
-    adSequence = ParseSequence(sequenceAd, "sequence_ad");
-    if (adSequenceIndex >= static_cast<std::int32_t>(adSequence.size())) {
-        adSequenceIndex = 0;
-        PlayerPrefs::SetInt(Consts::PLayerPrefs_AdSequenceIndex, 0);
-        PlayerPrefs::Save();
+    ApplySequence(sequenceAd, "sequence_ad", defaultSequenceAd, adSequence, adSequenceIndex,
+                  Consts::PLayerPrefs_AdSequenceIndex);
+    ApplySequence(sequenceRate, "sequence_rate", defaultSequenceRate, rateSequence, rateSequenceIndex,
+                  Consts::PLayerPrefs_RateSequenceIndex);
+}
+
+void GameController::ApplySequence(const std::string& text, const char* name, const char* fallback,
+                                   std::vector<std::int32_t>& sequence, std::int32_t& index,
+                                   const std::string& indexKey) {
+    auto parsed = ParseSequence(text, name);
+    // A gate needs at least one threshold: without one it would index past the end and step
+    // its position modulo zero.
+    if (!parsed.empty()) {
+        sequence = std::move(parsed);
+    } else {
+        if (sequence.empty()) sequence = ParseSequence(fallback, name);
+        Log::Warning(Format("GameController -> {0} '{1}' holds no whole number; keeping {2}", name, text,
+                            JoinSequence(sequence)));
     }
-    rateSequence = ParseSequence(sequenceRate, "sequence_rate");
-    if (rateSequenceIndex >= static_cast<std::int32_t>(rateSequence.size())) {
-        rateSequenceIndex = 0;
-        PlayerPrefs::SetInt(Consts::PLayerPrefs_RateSequenceIndex, 0);
+    if (index < 0 || index >= static_cast<std::int32_t>(sequence.size())) {
+        index = 0;
+        PlayerPrefs::SetInt(indexKey, 0);
         PlayerPrefs::Save();
     }
 }

@@ -20,6 +20,9 @@ namespace engine {
 class Image;
 class TextGraphic;
 }  // namespace engine
+namespace engine::net {
+struct DeepLinkEventArgs;
+}
 namespace Tessarin::DoTweenExtra {
 class Transition;
 class DoTweenExtra;
@@ -93,8 +96,10 @@ public:
 
     ErrorType currentErrorType = ErrorType::Connection;
     std::int32_t loadingPeriod = 15;
-    std::string sequenceAd = "7,2,3,5,3";
-    std::string sequenceRate = "13,17,19,23,29";
+    static constexpr const char* defaultSequenceAd = "7,2,3,5,3";
+    static constexpr const char* defaultSequenceRate = "13,17,19,23,29";
+    std::string sequenceAd = defaultSequenceAd;
+    std::string sequenceRate = defaultSequenceRate;
     std::int32_t cacheQueueSize = 3;
     std::vector<std::int32_t> adSequence;
     std::int32_t adSequenceIndex = 0;
@@ -133,7 +138,15 @@ public:
 
     void FetchConfigs();
     void Retry();
+    // Runs the cadence gates (forced update; unless skipAdRate the rate prompt, then the
+    // interstitial) and, when none takes over, shows the next clip.
     void NextPrank(bool skipAdRate);
+    // Shares the game from the clip screen.
+    void Share();
+    void OpenMoreGames();
+    void UpdateGame();
+    void ReportShowingLeaderboards();
+    void ReportShowingAchievements();
     void SetLaughed();
     void SetNotLaughed();
     void Report(std::int32_t statValue, const std::array<std::string, 5>& achievements);
@@ -158,6 +171,12 @@ protected:
     void Start() override;
 
 private:
+    void DynamicLinks_DynamicLinkReceived(const engine::net::DeepLinkEventArgs& args);
+    void LocalizationManager_OnLocalizaionChanged(const std::string& local);
+    void AdMobInterstitialManager_OnInterstitialClosed();
+    // A shown interstitial that never reached the screen: play goes on as after a close, but
+    // the watcher and position stay, so the interstitial still counts as due.
+    void AdMobInterstitialManager_OnInterstitialFailedToShow();
     void FirebaseManager_OnConfigCompleted();
     void PrankVideoPlayer_OnVideoStart();
     void PrankVideoPlayer_OnVideoFailure();
@@ -201,6 +220,15 @@ private:
     std::set<std::string> playFailed;
     std::set<std::string> keptOut;
     bool cacheWritable = true;
+    // Takes a configured sequence when it has an entry, else keeps the one in force (the
+    // default when none is); puts a position outside the sequence back to 0.
+    void ApplySequence(const std::string& text, const char* name, const char* fallback,
+                       std::vector<std::int32_t>& sequence, std::int32_t& index, const std::string& indexKey);
+    bool RateDue() const;
+    bool AdDue() const;
+    // Awaiting a close or failure of the interstitial shown by the ad gate.
+    bool awaitingInterstitial = false;
+    std::uint64_t deepLinkSubscription = 0;
 };
 
 SNORTLOCK_JSON_RECORD(GameController::VideoStats, watched)

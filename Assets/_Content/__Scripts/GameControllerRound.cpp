@@ -23,12 +23,6 @@ using engine::Format;
 using engine::Log;
 using engine::PlayerPrefs;
 
-void GameController::NextPrank(bool skipAdRate) {
-    // The cadence gates (forced update, then unless skipAdRate the rate prompt and the
-    // interstitial) run here, before the next clip, and may take over.
-    StartCoroutine(ShowingPrank());
-}
-
 engine::Routine GameController::ShowingPrank() {
     dateStartShowing = std::chrono::system_clock::now();
     ShowIndicator(true);

@@ -1,0 +1,84 @@
+#include "engine/ads/HouseAdSource.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/Url.h"
+
+namespace engine::ads {
+
+namespace {
+constexpr std::size_t kMaxCreativeBytes = 16u << 20;
+
+AdError NetworkError(const net::HttpResponse& response) { return {AdError::NetworkError, response.Describe()}; }
+}  // namespace
+
+HouseAdSource::HouseAdSource(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
+    while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
+}
+
+void HouseAdSource::Fetch(const AdSlot& slot, std::function<void(Answer)> done) {
+    std::string url = Format("{0}/v1/ads?format={1}&unit={2}", baseUrl_, FormatName(slot.format), net::UrlEncode(slot.unitId));
+    for (const auto& keyword : slot.request.keywords) url += "&keyword=" + net::UrlEncode(keyword);
+    if (slot.testDevice) url += "&testDevice=true";
+    if (slot.consent) url += "&consent=true";
+    std::string unit = slot.unitId;
+    net::HttpClient::Default().Get(url, [done, unit](const net::HttpResponse& response) {
+        if (!response.Ok()) return done(NetworkError(response));
+        done(ReadAnswer(response.body, unit));
+    });
+}
+
+AdSource::Answer HouseAdSource::ReadAnswer(const std::string& body, const std::string& unitId) {
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    if (!json.is_object() || !json.contains("fill") || !json["fill"].is_boolean())
+        return AdError{AdError::Internal, "The ad network gave an unreadable answer"};
+    if (!json["fill"].get<bool>()) return AdError{AdError::NoFill, "No fill"};
+    const auto& creative = json.value("creative", nlohmann::json());
+    bool shaped = creative.is_object() && creative.value("type", "") != "" && creative.value("url", "") != "" &&
+                  json.value("adId", "") != "" && json.value("currency", "") != "" &&
+                  json.contains("valueMicros") && json["valueMicros"].is_number_integer() &&
+                  json.contains("closeDelay") && json["closeDelay"].is_number();
+    std::string type = shaped ? creative["type"].get<std::string>() : "";
+    if (!shaped || (type != "image" && type != "video"))
+        return AdError{AdError::Internal, "The ad network gave an unreadable answer"};
+    AdOffer offer;
+    offer.adId = json["adId"];
+    offer.creativeType = type;
+    offer.creativeUrl = creative["url"];
+    offer.width = creative.value("width", 0);
+    offer.height = creative.value("height", 0);
+    offer.closeDelay = std::max(0.0f, json["closeDelay"].get<float>());
+    offer.value = {json["valueMicros"].get<std::int64_t>(), json["currency"].get<std::string>()};
+    offer.responseInfo = Format("{{ network: house, unit: {0}, adId: {1}, creative: {2} }}", unitId, offer.adId, type);
+    return offer;
+}
+
+void HouseAdSource::FetchCreative(const std::string& url, std::function<void(Bytes)> done) {
+    net::HttpRequest request;
+    request.url = url;
+    request.maxBodyBytes = kMaxCreativeBytes;
+    net::HttpClient::Default().Send(std::move(request), [done](const net::HttpResponse& response) {
+        if (!response.Ok()) return done(NetworkError(response));
+        done(response.body);
+    });
+}
+
+void HouseAdSource::ReportImpression(const AdOffer& offer) { Report(offer, "impression"); }
+void HouseAdSource::ReportClick(const AdOffer& offer) { Report(offer, "click"); }
+
+// Fire and forget: a lost report costs the studio one count, never the player a wait.
+void HouseAdSource::Report(const AdOffer& offer, const char* event) {
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = baseUrl_ + "/v1/ads/events";
+    request.headers = {"Content-Type: application/json"};
+    request.body = nlohmann::json{{"adId", offer.adId}, {"event", event}}.dump();
+    net::HttpClient::Default().Send(std::move(request), [event](const net::HttpResponse& response) {
+        if (!response.Ok()) Log::Warning(Format("AdNetwork -> The {0} was not recorded: {1}", event, response.Describe()));
+    });
+}
+
+}  // namespace engine::ads

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ServerFixture.h"
+
+namespace snortlock::backend::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProduction = "ca-app-pub-1111111111111111/2222";
+const std::string kSample = "ca-app-pub-3940256099942544/1033173712";
+
+class HouseAdsTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        fs::create_directories(data.Path() / "files" / "ads");
+        for (const char* file : {"interstitial.png", "interstitial.mp4", "rewarded.mp4", "banner.png"})
+            std::ofstream(data.Path() / "files" / "ads" / file) << "creative";
+    }
+    httplib::Result Ask(const std::string& unit, const std::string& extra = {}) {
+        return client->Get(("/v1/ads?format=banner&keyword=k&unit=" + unit + extra).c_str());
+    }
+    // "fill", "no-fill", "error" or "broken" as the answer shows it.
+    std::string Outcome(const std::string& unit, const std::string& extra = {}) {
+        auto result = Ask(unit, extra);
+        if (!result) return "no answer";
+        if (result->status == 503) return "error";
+        Json ad = Json::parse(result->body);
+        if (!ad["fill"].get<bool>()) return "no-fill";
+        std::string url = ad["creative"]["url"];
+        return client->Get(url.substr(server->Url().size()).c_str())->status == 200 ? "fill" : "broken";
+    }
+    int SetOutcome(const Json& unit, const std::string& outcome) {
+        return client->Put("/admin/ads/outcome", server->AdminHeaders(), Json{{"unit", unit}, {"outcome", outcome}}.dump(),
+                           "application/json")
+            ->status;
+    }
+    int Report(const std::string& adId, const std::string& event) {
+        return client->Post("/v1/ads/events", Json{{"adId", adId}, {"event", event}}.dump(), "application/json")->status;
+    }
+};
+
+TEST_F(HouseAdsTest, SampleUnitsAndTestDevicesFillAndTheAdminDecidesTheRest) {
+    EXPECT_EQ(Outcome(kSample), "fill");
+    EXPECT_EQ(Outcome(kProduction), "no-fill");
+    EXPECT_EQ(Outcome(kProduction, "&testDevice=true"), "fill");
+
+    struct Step {
+        Json unit;
+        const char* outcome;
+        const char* production;
+        const char* sample;
+    } steps[] = {{kProduction, "fill", "fill", "fill"},
+                 {nullptr, "error", "fill", "error"},  // a unit's own outcome outranks the one of all
+                 {kProduction, "default", "error", "error"},
+                 {nullptr, "broken", "broken", "broken"},
+                 {nullptr, "no-fill", "no-fill", "no-fill"},
+                 {nullptr, "default", "no-fill", "fill"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.unit.dump() + " " + step.outcome);
+        ASSERT_EQ(SetOutcome(step.unit, step.outcome), 204);
+        EXPECT_EQ(Outcome(kProduction), step.production);
+        EXPECT_EQ(Outcome(kSample), step.sample);
+    }
+    EXPECT_EQ(SetOutcome(nullptr, "sometimes"), 400);
+    EXPECT_EQ(client->Put("/admin/ads/outcome", Json{{"outcome", "fill"}}.dump(), "application/json")->status, 401);
+}
+
+TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
+    std::string adId = Json::parse(Ask(kSample, "&consent=true")->body)["adId"];
+    EXPECT_EQ(Report(adId, "impression"), 200);
+    EXPECT_EQ(Report(adId, "impression"), 200);
+    EXPECT_EQ(Report(adId, "click"), 200);
+    EXPECT_EQ(Report(adId, "click"), 200);
+    EXPECT_EQ(Report("not-an-ad", "click"), 404);
+    EXPECT_EQ(Report(adId, "view"), 400);
+
+    Json events = Json::parse(client->Get("/admin/events", server->AdminHeaders())->body);
+    std::vector<std::string> names;
+    for (const auto& e : events) names.push_back(e["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"ad_impression", "ad_click", "ad_click"}));
+    EXPECT_EQ(events[0]["params"], (Json{{"adId", adId}, {"unit", kSample}, {"format", "banner"}, {"consent", 1}}));
+}
+
+TEST_F(HouseAdsTest, TheAdminCommandSetsTheOutcomeOfARunningServer) {
+    auto [status, out] = BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"});
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(Outcome(kSample), "error");
+    EXPECT_NE(BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "rarely"}).first, 0);
+}
+
+}  // namespace
+}  // namespace snortlock::backend::testing

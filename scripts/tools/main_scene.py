@@ -459,7 +459,8 @@ PANEL_TEXTS = {
     "achievements": {"Locked": {"ar": "مقفل", "fr": "Verrouillé"}, "Unlocked": {"ar": "مفتوح", "fr": "Débloqué"},
                      **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} مرة",
                                                             "fr": f"Resté de marbre {n} fois"} for n in (5, 50, 100, 500, 1000)},
-                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} مرة", "fr": f"A ri {n} fois"} for n in (5, 50, 100, 500, 1000)}},
+                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} مرة", "fr": f"A ri {n} fois"} for n in (5, 50, 100, 500, 1000)},
+                     **{f"Shared {n} times": {"ar": f"شاركت {n} مرة", "fr": f"Partagé {n} fois"} for n in (5, 50, 100, 500, 1000)}},
 }
 # Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
 CODE_SET_TEXTS = ["errorMessage"]

@@ -24,18 +24,18 @@ Json Shallow(const Json& value) {
 
 }  // namespace
 
-void DatabaseEndpoint::Register(httplib::Server& server) {
-    server.Get(kPathPattern, [this](const httplib::Request& req, httplib::Response& res) { Get(req, res); });
+void DatabaseEndpoint::Register(HttpRouter& server) {
+    server.Get(kPathPattern, [this](const HttpRequest& req, HttpResponse& res) { Get(req, res); });
     server.Put(kPathPattern,
-               [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, false, false); });
+               [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, false); });
     server.Patch(kPathPattern,
-                 [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, true, false); });
+                 [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, true, false); });
     server.Delete(kPathPattern,
-                  [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, false, true); });
+                  [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, true); });
 }
 
-bool DatabaseEndpoint::Prepare(const httplib::Request& req, httplib::Response& res, DbPath& path, Auth& auth) {
-    auto parsed = DbPath::Parse(req.matches[1].str());
+bool DatabaseEndpoint::Prepare(const HttpRequest& req, HttpResponse& res, DbPath& path, Auth& auth) {
+    auto parsed = DbPath::Parse(req.matches[1]);
     if (!parsed) {
         Http::Error(res, 400, "Invalid path: keys may not contain . $ # [ ] / or control characters");
         return false;
@@ -50,7 +50,7 @@ bool DatabaseEndpoint::Prepare(const httplib::Request& req, httplib::Response& r
     return true;
 }
 
-void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) {
+void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     DbPath path;
     Auth auth;
     if (!Prepare(req, res, path, auth)) return;
@@ -61,7 +61,7 @@ void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) 
     Answer(req, res, snapshot);
 }
 
-void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, httplib::Response& res) {
+void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, HttpResponse& res) {
     Database& database = context_.GetDatabase();
     auto queue = database.Subscribe(path, auth, context_.ReadRules());
     if (!queue) return Http::Error(res, 403, Rules::kPermissionDenied);  // closed just now
@@ -71,16 +71,16 @@ void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, httplib::Res
     if (context_.Stopping()) queue->End();
 }
 
-void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res, bool merged, bool removal) {
+void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool merged, bool removal) {
     DbPath path;
     Auth auth;
     if (!Prepare(req, res, path, auth)) return;
     std::optional<std::string> ifMatch;
-    if (req.has_header("if-match")) {
+    if (req.HasHeader("if-match")) {
         if (merged) return Http::Error(res, 400, "if-match is not supported for PATCH");
         // A mismatch answers the current value, so the condition needs read access.
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
-        ifMatch = req.get_header_value("if-match");
+        ifMatch = req.Header("if-match");
     }
     Json value;
     if (!removal) {
@@ -102,7 +102,7 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
         case Database::Status::Refused:
             return Http::Error(res, 403, Rules::kPermissionDenied);
         case Database::Status::EtagMismatch:
-            res.set_header("ETag", outcome.current.etag);
+            res.SetHeader("ETag", outcome.current.etag);
             return Http::SendJson(res, 412, outcome.current.value);
         case Database::Status::Written:
             break;
@@ -112,10 +112,10 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
     Answer(req, res, outcome.current);
 }
 
-void DatabaseEndpoint::Answer(const httplib::Request& req, httplib::Response& res,
+void DatabaseEndpoint::Answer(const HttpRequest& req, HttpResponse& res,
                               const Database::Snapshot& snapshot) {
-    if (req.get_header_value("X-Firebase-ETag") == "true") res.set_header("ETag", snapshot.etag);
-    if (req.get_param_value("print") == "silent") {
+    if (req.Header("X-Firebase-ETag") == "true") res.SetHeader("ETag", snapshot.etag);
+    if (req.Param("print") == "silent") {
         res.status = 204;
         return;
     }

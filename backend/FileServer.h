@@ -1,5 +1,5 @@
 #pragma once
-#include <httplib.h>
+#include "backend/HttpRouter.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,7 +13,7 @@ namespace snortlock::backend {
 class FileServer {
 public:
     explicit FileServer(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
     // The file a request names, or nullopt when it is missing or outside the folder.
     static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, const std::string& relative);

@@ -26,17 +26,17 @@ constexpr Creative kBanner{"ads/banner.png", "image", 320, 50, 0, 1500};
 
 }  // namespace
 
-void HouseAds::Register(httplib::Server& server) {
-    server.Get("/v1/ads", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string unit = req.get_param_value("unit");
-        std::string format = req.has_param("format") ? req.get_param_value("format") : "interstitial";
+void HouseAds::Register(HttpRouter& server) {
+    server.Get("/v1/ads", [this](const HttpRequest& req, HttpResponse& res) {
+        std::string unit = req.Param("unit");
+        std::string format = req.HasParam("format") ? req.Param("format") : "interstitial";
         if (unit.empty()) return Http::Error(res, 400, "unit is required");
         const Creative* creative = nullptr;
         if (format == "rewarded") creative = &kRewardedVideo;
         else if (format == "banner") creative = &kBanner;
         else if (format == "interstitial")
             // The keyword picks the creative, so one placement sees a steady mix of both kinds.
-            creative = std::hash<std::string>{}(req.get_param_value("keyword")) % 2 ? &kInterstitialVideo
+            creative = std::hash<std::string>{}(req.Param("keyword")) % 2 ? &kInterstitialVideo
                                                                                      : &kInterstitialImage;
         else return Http::Error(res, 400, "format must be interstitial, rewarded or banner");
 

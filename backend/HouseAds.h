@@ -1,5 +1,5 @@
 #pragma once
-#include <httplib.h>
+#include "backend/HttpRouter.h"
 
 #include "backend/ServerContext.h"
 
@@ -12,7 +12,7 @@ public:
     static constexpr const char* kSamplePublisher = "ca-app-pub-3940256099942544/";
 
     explicit HouseAds(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
 private:
     ServerContext& context_;

@@ -1,5 +1,5 @@
 #pragma once
-#include <httplib.h>
+#include "backend/HttpRouter.h"
 
 #include <map>
 #include <memory>
@@ -18,7 +18,7 @@ namespace snortlock::backend {
 class PushMessaging {
 public:
     explicit PushMessaging(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
     // `message`: {"title"?, "body"?, "data"?: {k: v}}; `device` empty: every device.
     // Returns the message id.
@@ -26,7 +26,7 @@ public:
     void EndStreams();
 
 private:
-    void Connect(const httplib::Request& req, httplib::Response& res);
+    void Connect(const HttpRequest& req, HttpResponse& res);
     std::string RegistrationToken(const std::string& device) const;
     // Marks the message as received by the device, so a reconnect does not resend it.
     EventQueue::Delivered Delivery(const std::string& device, int64_t id);

@@ -1,5 +1,5 @@
 #pragma once
-#include <httplib.h>
+#include "backend/HttpRouter.h"
 
 #include <atomic>
 #include <optional>
@@ -39,11 +39,11 @@ public:
 
     // The caller of a request: from "Authorization: Admin|Bearer ..." or the auth parameter.
     // nullopt: credentials were given and are not valid.
-    std::optional<Auth> Authenticate(const httplib::Request& req) const;
+    std::optional<Auth> Authenticate(const HttpRequest& req) const;
     // True for the admin; otherwise answers 401 itself.
-    bool RequireAdmin(const httplib::Request& req, httplib::Response& res) const;
+    bool RequireAdmin(const HttpRequest& req, HttpResponse& res) const;
     // The api key check of the /v1 endpoints; answers 400 itself when it fails.
-    bool CheckApiKey(const httplib::Request& req, httplib::Response& res) const;
+    bool CheckApiKey(const HttpRequest& req, HttpResponse& res) const;
 
     bool Stopping() const { return stopping_.load(); }
     void SetStopping() { stopping_.store(true); }

@@ -23,7 +23,7 @@ using namespace snortlock::backend;
 constexpr const char* kUsage = R"(usage:
   snortlock-backend serve --data DIR [--port N] [--listen ADDR] [--public-url URL]
                     [--keep-alive SECONDS] [--token-lifetime SECONDS] [--max-body BYTES]
-                    [--max-connections N] [--api-key KEY]
+                    [--max-connections N] [--head-timeout SECONDS] [--api-key KEY]
       (SNORTLOCK_BACKEND_TOKEN_SECRET, when set, replaces the data folder's token secret)
   snortlock-backend seed --data DIR --media DIR
   snortlock-backend add-clip --data DIR --category KEY [--key KEY] FILE
@@ -58,10 +58,12 @@ ServerOptions OptionsFrom(const CommandLine& args) {
     options.maxBodyBytes = static_cast<size_t>(args.Number("max-body", static_cast<double>(options.maxBodyBytes)));
     options.maxConnections =
         static_cast<size_t>(args.Number("max-connections", static_cast<double>(options.maxConnections)));
+    options.headTimeoutSeconds = args.Number("head-timeout", options.headTimeoutSeconds);
     options.apiKey = args.Flag("api-key").value_or("");
     if (const char* secret = std::getenv("SNORTLOCK_BACKEND_TOKEN_SECRET")) options.tokenSecret = secret;
-    if (options.keepAliveSeconds <= 0 || options.tokenLifetimeSeconds <= 0 || options.maxConnections == 0)
-        throw CommandLine::Error("--keep-alive, --token-lifetime and --max-connections must be positive");
+    if (options.keepAliveSeconds <= 0 || options.tokenLifetimeSeconds <= 0 || options.maxConnections == 0 ||
+        options.headTimeoutSeconds <= 0)
+        throw CommandLine::Error("--keep-alive, --token-lifetime, --max-connections and --head-timeout must be positive");
     return options;
 }
 
@@ -90,8 +92,7 @@ int Serve(const CommandLine& args) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     RaiseDescriptorLimit();
-    // One thread per open stream, each mostly asleep: per-thread malloc arenas would double
-    // the resident size for no gain.
+    // A few busy threads: more malloc arenas than that only add resident size.
     mallopt(M_ARENA_MAX, 4);
 
     DataFolder folder(options.dataDir);

@@ -1,0 +1,131 @@
+#include "backend/HttpServer.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "backend/HttpSession.h"
+#include "engine/core/Log.h"
+
+namespace snortlock::backend {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr size_t kEventThreads = 4;
+constexpr size_t kWorkerThreads = 8;
+
+}  // namespace
+
+HttpServer::HttpServer(const HttpRouter& router, Limits limits)
+    : router_(router), limits_(limits), workers_(kWorkerThreads), acceptor_(io_), acceptRetry_(io_) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+int HttpServer::Bind(const std::string& address, int port) {
+    tcp::resolver resolver(io_);
+    tcp::endpoint endpoint = resolver.resolve(address, std::to_string(port), tcp::resolver::passive)->endpoint();
+    acceptor_.open(endpoint.protocol());
+    acceptor_.set_option(tcp::acceptor::reuse_address(true));
+    acceptor_.bind(endpoint);
+    // A thousand clients connecting at once need a long queue.
+    acceptor_.listen(4096);
+    return acceptor_.local_endpoint().port();
+}
+
+void HttpServer::Start(std::function<void()> onFailure) {
+    Accept();
+    auto failed = std::make_shared<std::once_flag>();
+    for (size_t i = 0; i < kEventThreads; ++i)
+        threads_.emplace_back([this, onFailure, failed] {
+            auto work = asio::make_work_guard(io_);
+            try {
+                io_.run();
+                return;
+            } catch (const std::exception& e) {
+                engine::Log::Error(std::string("Server -> stopped serving unexpectedly: ") + e.what());
+            }
+            std::call_once(*failed, [&] {
+                if (onFailure) onFailure();
+            });
+        });
+}
+
+void HttpServer::Accept() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error, tcp::socket socket) {
+        if (!acceptor_.is_open()) return;
+        if (error == asio::error::no_descriptors || error == asio::error::no_buffer_space) {
+            // Out of descriptors: try again once some connection has closed.
+            acceptRetry_.expires_after(std::chrono::milliseconds(50));
+            acceptRetry_.async_wait([this](boost::system::error_code waited) {
+                if (!waited) Accept();
+            });
+            return;
+        }
+        if (!error) {
+            std::shared_ptr<HttpSession> session;
+            {
+                std::lock_guard lock(mutex_);
+                if (!stopping_ && sessions_.size() < limits_.maxConnections) {
+                    session = std::make_shared<HttpSession>(std::move(socket), *this);
+                    sessions_.emplace(session.get(), session);
+                }
+            }
+            if (session) session->Start();
+            else Refuse(socket);
+        }
+        Accept();
+    });
+}
+
+void HttpServer::Refuse(tcp::socket& socket) {
+    // At the cap a new connection is told so at once, and costs nothing after.
+    static const std::string busy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
+        "Content-Length: 23\r\nConnection: close\r\n\r\n{\"error\":\"Server busy\"}";
+    boost::system::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(asio::buffer(busy), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+}
+
+void HttpServer::RunOnWorker(std::function<void()> job) { asio::post(workers_, std::move(job)); }
+
+void HttpServer::Forget(HttpSession* session) {
+    std::lock_guard lock(mutex_);
+    sessions_.erase(session);
+    if (sessions_.empty()) drained_.notify_all();
+}
+
+void HttpServer::Stop() {
+    std::vector<std::shared_ptr<HttpSession>> open;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ && threads_.empty()) return;
+        stopping_ = true;
+        for (auto& [raw, weak] : sessions_)
+            if (auto session = weak.lock()) open.push_back(std::move(session));
+    }
+    asio::post(io_, [this] {
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+        acceptRetry_.cancel();
+    });
+    for (auto& session : open) session->Shutdown();
+    open.clear();
+    {
+        // Requests being handled get a moment to finish; a peer that does not read its answer
+        // does not hold the stop up for long.
+        std::unique_lock lock(mutex_);
+        drained_.wait_for(lock, std::chrono::seconds(5), [this] { return sessions_.empty(); });
+    }
+    workers_.join();
+    io_.stop();
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+}
+
+}  // namespace snortlock::backend

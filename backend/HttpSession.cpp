@@ -1,0 +1,347 @@
+#include "backend/HttpSession.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/read.hpp>
+
+#include <limits>
+
+#include "backend/EventStreamResponse.h"
+#include "backend/Http.h"
+#include "backend/HttpServer.h"
+
+namespace snortlock::backend {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+namespace {
+
+constexpr size_t kHeaderLimit = 64 * 1024;
+constexpr size_t kMaxTarget = 8192;
+// Bodies above this (and chunked ones, whose size is unknown) pass the route's own checks
+// before they are read.
+constexpr uint64_t kGatedBodyBytes = 64 * 1024;
+constexpr auto kBodyTimeout = std::chrono::seconds(60);
+constexpr auto kWriteTimeout = std::chrono::seconds(60);
+constexpr auto kLinger = std::chrono::seconds(2);
+constexpr size_t kFileChunk = 64 * 1024;
+constexpr size_t kLingerChunk = 16 * 1024;
+constexpr size_t kPeerChunk = 16;
+
+bool IsParseError(const error_code& error) {
+    return error.category() == make_error_code(http::error::bad_target).category() &&
+           error != http::error::end_of_stream && error != http::error::partial_message;
+}
+
+bool IsHeaderSafe(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+}  // namespace
+
+HttpSession::HttpSession(tcp::socket socket, HttpServer& server)
+    : server_(server), socket_(std::move(socket)), deadline_(socket_.get_executor()) {
+    error_code ignored;
+    socket_.set_option(tcp::no_delay(true), ignored);
+}
+
+HttpSession::~HttpSession() {
+    // Only left open when the loop itself was torn down.
+    if (stream_) stream_->Close();
+    server_.Forget(this);
+}
+
+void HttpSession::Start() {
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
+}
+
+void HttpSession::Shutdown() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        self->stopping_ = true;
+        if (self->waiting_) self->Close();
+    });
+}
+
+void HttpSession::Arm(std::chrono::steady_clock::duration timeout) {
+    deadline_.expires_after(timeout);
+    deadline_.async_wait([weak = weak_from_this()](error_code error) {
+        if (error) return;
+        if (auto self = weak.lock()) self->Close();
+    });
+}
+
+void HttpSession::ReadHead() {
+    if (closed_) return;
+    if (stopping_) return Close();
+    waiting_ = true;
+    head_.emplace();
+    head_->header_limit(kHeaderLimit);
+    // Checked against the limit once the head is in. (Not boost::none: this Beast compares
+    // lengths with an empty optional as if it were a limit of zero.)
+    head_->body_limit(std::numeric_limits<uint64_t>::max());
+    // One deadline for the wait and the whole head, however the bytes trickle in.
+    Arm(server_.GetLimits().headTimeout);
+    http::async_read_header(socket_, buffer_, *head_,
+                            [self = shared_from_this()](error_code error, size_t) { self->OnHead(error); });
+}
+
+void HttpSession::OnHead(error_code error) {
+    waiting_ = false;
+    if (closed_) return;
+    deadline_.cancel();
+    if (error) {
+        if (IsParseError(error)) return Answer(400, "", true);
+        return Close();
+    }
+    auto& message = head_->get();
+    keepAlive_ = message.keep_alive();
+    bool hasBody = message.chunked() || head_->content_length().value_or(0) > 0;
+    request_ = std::make_shared<HttpRequest>();
+    request_->method = std::string(message.method_string());
+    if (message.target().size() > kMaxTarget) return Answer(414, "", hasBody);
+    if (!request_->SetTarget(std::string(message.target()))) return Answer(400, "", hasBody);
+    for (const auto& field : message)
+        request_->headers.emplace(std::string(field.name_string()), std::string(field.value()));
+
+    auto res = std::make_shared<HttpResponse>();
+    route_ = server_.Router().Find(*request_, *res);
+    if (!route_) return Reply(res, hasBody);
+    if (!hasBody) {
+        head_.reset();
+        return Dispatch();
+    }
+    auto length = head_->content_length();
+    if (length && *length > server_.GetLimits().maxBodyBytes) return Answer(413, "", true);
+    if ((!length || *length > kGatedBodyBytes) && !server_.Router().Admit(*route_, *request_, *res))
+        return Reply(res, true);
+    if (beast::iequals(message[http::field::expect], "100-continue")) {
+        static const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        Arm(kWriteTimeout);
+        asio::async_write(socket_, asio::buffer(proceed), [self = shared_from_this()](error_code written, size_t) {
+            self->deadline_.cancel();
+            if (written) return self->Close();
+            self->ReadBody();
+        });
+        return;
+    }
+    ReadBody();
+}
+
+void HttpSession::ReadBody() {
+    body_.emplace(std::move(*head_));
+    head_.reset();
+    // The limit holds whatever the framing: a chunked body stops being read at it too.
+    body_->body_limit(server_.GetLimits().maxBodyBytes);
+    Arm(kBodyTimeout);
+    http::async_read(socket_, buffer_, *body_, [self = shared_from_this()](error_code error, size_t) { self->OnBody(error); });
+}
+
+void HttpSession::OnBody(error_code error) {
+    if (closed_) return;
+    deadline_.cancel();
+    if (error == http::error::body_limit) return Answer(413, "", true);
+    if (error) {
+        if (IsParseError(error)) return Answer(400, "", true);
+        return Close();
+    }
+    request_->body = std::move(body_->get().body());
+    body_.reset();
+    if (request_->method == "POST" && request_->Header("Content-Type").starts_with("application/x-www-form-urlencoded"))
+        request_->AddParams(request_->body);
+    Dispatch();
+}
+
+void HttpSession::Dispatch() {
+    // Handlers may wait on the database or the disk: never on the connection threads.
+    server_.RunOnWorker([self = shared_from_this(), request = request_, route = route_] {
+        auto res = std::make_shared<HttpResponse>();
+        self->server_.Router().Handle(*route, *request, *res);
+        asio::post(self->socket_.get_executor(), [self, res] { self->Reply(res); });
+    });
+}
+
+void HttpSession::Answer(int status, const std::string& message, bool bodyUnread) {
+    auto res = std::make_shared<HttpResponse>();
+    res->status = status;
+    if (!message.empty()) Http::Error(*res, status, message);
+    HttpRouter::Finish(*res);
+    Reply(res, bodyUnread);
+}
+
+std::string HttpSession::HeadText(const HttpResponse& res, std::optional<uint64_t> contentLength) const {
+    std::string text = "HTTP/1.1 " + std::to_string(res.status) + " " +
+                       std::string(http::obsolete_reason(http::int_to_status(static_cast<unsigned>(res.status)))) + "\r\n";
+    for (const auto& [name, value] : res.headers)
+        if (IsHeaderSafe(name) && IsHeaderSafe(value)) text.append(name).append(": ").append(value).append("\r\n");
+    if (res.stream) text += "Transfer-Encoding: chunked\r\n";
+    else if (contentLength) text += "Content-Length: " + std::to_string(*contentLength) + "\r\n";
+    if (!keepAlive_) text += "Connection: close\r\n";
+    text += "\r\n";
+    return text;
+}
+
+void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
+    if (closed_) {
+        if (res->stream) server_.RunOnWorker([stream = res->stream] { stream->Close(); });
+        return;
+    }
+    if (bodyUnread || stopping_) keepAlive_ = false;
+    bool headOnly = request_ && request_->method == "HEAD";
+    response_ = std::move(res);
+    const HttpResponse& answer = *response_;
+    auto self = shared_from_this();
+    Arm(kWriteTimeout);
+    if (answer.stream) {
+        stream_ = answer.stream;
+        keepAlive_ = false;
+        headText_ = HeadText(answer, std::nullopt);
+        asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) {
+            self->deadline_.cancel();
+            if (error) return self->Close();
+            self->StartStream();
+        });
+        return;
+    }
+    if (answer.file) {
+        file_ = std::make_unique<std::ifstream>(answer.file->file, std::ios::binary);
+        file_->seekg(static_cast<std::streamoff>(answer.file->offset));
+        if (!*file_) return Answer(404, "Not found", false);
+        fileLeft_ = headOnly ? 0 : answer.file->length;
+        headText_ = HeadText(answer, answer.file->length);
+        asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) {
+            if (error) return self->Close();
+            self->SendFilePart();
+        });
+        return;
+    }
+    bool bodiless = answer.status == 204 || answer.status == 304 || answer.status < 200;
+    headText_ = HeadText(answer, bodiless ? std::nullopt : std::optional<uint64_t>(answer.body.size()));
+    std::array<asio::const_buffer, 2> buffers{asio::buffer(headText_),
+                                              asio::buffer(headOnly || bodiless ? std::string_view() : answer.body)};
+    asio::async_write(socket_, buffers, [self](error_code error, size_t) { self->AfterAnswer(error); });
+}
+
+void HttpSession::SendFilePart() {
+    if (closed_) return;
+    if (fileLeft_ == 0) {
+        file_.reset();
+        return AfterAnswer({});
+    }
+    chunk_.resize(static_cast<size_t>(std::min<uint64_t>(fileLeft_, kFileChunk)));
+    file_->read(chunk_.data(), static_cast<std::streamsize>(chunk_.size()));
+    auto got = static_cast<size_t>(file_->gcount());
+    // The file shrank under us: the promised length cannot be kept.
+    if (got == 0) return Close();
+    fileLeft_ -= got;
+    Arm(kWriteTimeout);
+    asio::async_write(socket_, asio::buffer(chunk_.data(), got), [self = shared_from_this()](error_code error, size_t) {
+        if (error) return self->Close();
+        self->SendFilePart();
+    });
+}
+
+void HttpSession::AfterAnswer(error_code error) {
+    deadline_.cancel();
+    response_.reset();
+    request_.reset();
+    headText_.clear();
+    std::vector<char>().swap(chunk_);
+    if (error) return Close();
+    if (!keepAlive_) return Linger();
+    ReadHead();
+}
+
+void HttpSession::StartStream() {
+    response_.reset();
+    request_.reset();
+    std::string().swap(headText_);
+    buffer_ = beast::flat_buffer();
+    wake_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    stream_->Watch([weak = weak_from_this(), executor = socket_.get_executor()] {
+        asio::post(executor, [weak] {
+            if (auto self = weak.lock()) self->PumpStream();
+        });
+    });
+    // A stream's peer sends nothing more; reading shows at once when it leaves.
+    chunk_.resize(kPeerChunk);
+    Drain();
+    PumpStream();
+}
+
+void HttpSession::PumpStream() {
+    if (closed_ || writing_ || !stream_) return;
+    auto batch = stream_->Next(EventStreamResponse::Clock::now());
+    if (batch.events.empty() && !batch.last) {
+        wake_->expires_at(stream_->WakeAt());
+        wake_->async_wait([weak = weak_from_this()](error_code error) {
+            if (error) return;
+            if (auto self = weak.lock()) self->PumpStream();
+        });
+        return;
+    }
+    static const std::string lineEnd = "\r\n", lastChunk = "0\r\n\r\n";
+    size_t size = 0;
+    for (const auto& event : batch.events) size += event->size();
+    std::vector<asio::const_buffer> buffers;
+    buffers.reserve(batch.events.size() + 3);
+    if (size > 0) {
+        char length[32];
+        headText_.assign(length, static_cast<size_t>(std::snprintf(length, sizeof length, "%zx\r\n", size)));
+        buffers.push_back(asio::buffer(headText_));
+        for (const auto& event : batch.events) buffers.push_back(asio::buffer(*event));
+        buffers.push_back(asio::buffer(lineEnd));
+    }
+    if (batch.last) buffers.push_back(asio::buffer(lastChunk));
+    writing_ = true;
+    Arm(kWriteTimeout);
+    asio::async_write(socket_, buffers,
+                      [self = shared_from_this(), events = std::move(batch.events), last = batch.last](error_code error,
+                                                                                                      size_t) {
+                          self->writing_ = false;
+                          self->deadline_.cancel();
+                          if (error || !self->stream_) return self->Close();
+                          auto confirmed = self->stream_->Written();
+                          if (!confirmed.empty())
+                              self->server_.RunOnWorker([confirmed = std::move(confirmed)] {
+                                  for (const auto& delivered : confirmed) delivered();
+                              });
+                          if (last) return self->Linger();
+                          self->PumpStream();
+                      });
+}
+
+void HttpSession::Drain() {
+    socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](error_code error, size_t) {
+        if (error) return self->Close();
+        self->Drain();
+    });
+}
+
+void HttpSession::Linger() {
+    if (closed_) return;
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    Arm(kLinger);
+    // A stream already has its read pending, which ends the same way.
+    if (stream_) return;
+    chunk_.resize(kLingerChunk);
+    Drain();
+}
+
+void HttpSession::Close() {
+    if (closed_) return;
+    closed_ = true;
+    waiting_ = false;
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    deadline_.cancel();
+    if (wake_) wake_->cancel();
+    if (stream_) server_.RunOnWorker([stream = std::move(stream_)] { stream->Close(); });
+}
+
+}  // namespace snortlock::backend

@@ -1,0 +1,79 @@
+#pragma once
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/HttpRouter.h"
+
+namespace snortlock::backend {
+
+class EventStreamResponse;
+class HttpServer;
+
+// One client connection: reads request heads and bodies within their deadlines, hands each
+// request to the handler pool and writes the answer, a file or an event stream. Everything it
+// does runs on its own strand.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(boost::asio::ip::tcp::socket socket, HttpServer& server);
+    ~HttpSession();
+
+    void Start();
+    // Closes the connection if it waits for a request; otherwise once the answer is out.
+    void Shutdown();
+
+private:
+    void ReadHead();
+    void OnHead(boost::system::error_code error);
+    void ReadBody();
+    void OnBody(boost::system::error_code error);
+    void Dispatch();
+    // Sends `res`; `bodyUnread`: the request's body was not read, so the connection ends.
+    void Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread = false);
+    void Answer(int status, const std::string& message, bool bodyUnread);
+    void AfterAnswer(boost::system::error_code error);
+    void SendFilePart();
+    void StartStream();
+    void PumpStream();
+    // Reads and drops what the peer sends until it leaves (or the deadline closes it).
+    void Drain();
+    // Shuts the sending side and discards what the peer still sends, for a moment, so that
+    // closing does not reset the connection under the answer.
+    void Linger();
+    void Close();
+    void Arm(std::chrono::steady_clock::duration timeout);
+    std::string HeadText(const HttpResponse& res, std::optional<uint64_t> contentLength) const;
+
+    HttpServer& server_;
+    boost::asio::ip::tcp::socket socket_;
+    boost::asio::steady_timer deadline_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> body_;
+    std::shared_ptr<HttpRequest> request_;
+    const HttpRouter::Route* route_ = nullptr;
+    bool keepAlive_ = true;
+    bool waiting_ = false;   // for a request head
+    bool stopping_ = false;
+    bool closed_ = false;
+    bool writing_ = false;
+    // The answer being written.
+    std::shared_ptr<HttpResponse> response_;
+    std::string headText_;
+    std::unique_ptr<std::ifstream> file_;
+    uint64_t fileLeft_ = 0;
+    std::vector<char> chunk_;
+    std::shared_ptr<EventStreamResponse> stream_;
+    std::unique_ptr<boost::asio::steady_timer> wake_;
+};
+
+}  // namespace snortlock::backend

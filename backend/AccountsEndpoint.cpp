@@ -15,7 +15,7 @@ void AccountsEndpoint::Register(HttpRouter& server) {
                             {"refreshToken", session.refreshToken},
                             {"expiresIn", std::to_string(session.expiresIn)},
                             {"localId", session.uid}});
-    });
+    }, context_.ApiKeyGate());
     // The refresh form (application/x-www-form-urlencoded) arrives in params.
     server.Post("/v1/token", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.CheckApiKey(req, res)) return;
@@ -29,7 +29,7 @@ void AccountsEndpoint::Register(HttpRouter& server) {
                             {"expires_in", std::to_string(session->expiresIn)},
                             {"token_type", "Bearer"},
                             {"user_id", session->uid}});
-    });
+    }, context_.ApiKeyGate());
 }
 
 }  // namespace snortlock::backend

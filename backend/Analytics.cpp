@@ -54,7 +54,7 @@ bool Analytics::IsValidName(const std::string& name) {
 
 void Analytics::Register(HttpRouter& server) {
     server.Post("/v1/analytics:collect",
-                [this](const HttpRequest& req, HttpResponse& res) { Collect(req, res); });
+                [this](const HttpRequest& req, HttpResponse& res) { Collect(req, res); }, context_.ApiKeyGate());
     server.Get("/admin/events", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.RequireAdmin(req, res)) return;
         Json events = Json::array();

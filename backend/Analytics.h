@@ -1,6 +1,5 @@
 #pragma once
 #include "backend/HttpRouter.h"
-
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {

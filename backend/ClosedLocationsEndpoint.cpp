@@ -48,8 +48,10 @@ void ClosedLocationsEndpoint::Register(HttpRouter& server) {
     server.Get(kAddress, [this](const HttpRequest& req, HttpResponse& res) {
         if (context_.RequireAdmin(req, res)) Answer(res, context_.Closed().Current());
     });
-    server.Put(kAddress, [this](const HttpRequest& req, HttpResponse& res) { Change(req, res, false); });
-    server.Patch(kAddress, [this](const HttpRequest& req, HttpResponse& res) { Change(req, res, true); });
+    server.Put(kAddress, [this](const HttpRequest& req, HttpResponse& res) { Change(req, res, false); },
+               context_.AdminGate());
+    server.Patch(kAddress, [this](const HttpRequest& req, HttpResponse& res) { Change(req, res, true); },
+                 context_.AdminGate());
 }
 
 void ClosedLocationsEndpoint::Change(const HttpRequest& req, HttpResponse& res, bool merged) {

@@ -25,13 +25,19 @@ Json Shallow(const Json& value) {
 }  // namespace
 
 void DatabaseEndpoint::Register(HttpRouter& server) {
+    // A write whose path or caller is refused is answered before its body is read.
+    auto prepared = [this](const HttpRequest& req, HttpResponse& res) {
+        DbPath path;
+        Auth auth;
+        return Prepare(req, res, path, auth);
+    };
     server.Get(kPathPattern, [this](const HttpRequest& req, HttpResponse& res) { Get(req, res); });
     server.Put(kPathPattern,
-               [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, false); });
+               [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, false); }, prepared);
     server.Patch(kPathPattern,
-                 [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, true, false); });
+                 [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, true, false); }, prepared);
     server.Delete(kPathPattern,
-                  [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, true); });
+                  [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, true); }, prepared);
 }
 
 bool DatabaseEndpoint::Prepare(const HttpRequest& req, HttpResponse& res, DbPath& path, Auth& auth) {

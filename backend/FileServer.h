@@ -1,9 +1,8 @@
 #pragma once
-#include "backend/HttpRouter.h"
-
 #include <filesystem>
 #include <optional>
 
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {

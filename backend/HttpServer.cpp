@@ -65,10 +65,11 @@ void HttpServer::Accept() {
             return;
         }
         if (!error) {
-            std::shared_ptr<HttpSession> session;
+            std::shared_ptr<HttpSession> session, evicted;  // let go of outside the lock
             {
                 std::lock_guard lock(mutex_);
-                if (!stopping_ && sessions_.size() < limits_.maxConnections) {
+                bool room = sessions_.size() - evicting_ < limits_.maxConnections || EvictLongestWaiting(evicted);
+                if (!stopping_ && room) {
                     session = std::make_shared<HttpSession>(std::move(socket), *this);
                     sessions_.emplace(session.get(), session);
                 }
@@ -78,6 +79,33 @@ void HttpServer::Accept() {
         }
         Accept();
     });
+}
+
+bool HttpServer::EvictLongestWaiting(std::shared_ptr<HttpSession>& evicted) {
+    for (;;) {
+        const std::weak_ptr<HttpSession>* oldest = nullptr;
+        int64_t since = 0;
+        for (const auto& [session, weak] : sessions_) {
+            int64_t waiting = session->WaitingSince();
+            if (waiting != 0 && (!oldest || waiting < since)) {
+                oldest = &weak;
+                since = waiting;
+            }
+        }
+        if (!oldest) return false;
+        evicted = oldest->lock();
+        if (evicted && evicted->Evict(since)) {
+            ++evicting_;
+            return true;
+        }
+        // Gone or busy since the scan: not waiting any more, so the next scan skips it.
+        if (!evicted) return false;
+    }
+}
+
+void HttpServer::Evicted() {
+    std::lock_guard lock(mutex_);
+    --evicting_;
 }
 
 void HttpServer::Refuse(tcp::socket& socket) {

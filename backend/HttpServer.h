@@ -51,9 +51,13 @@ public:
     // Runs `job` on the handler pool: anything that may wait on a lock or the disk.
     void RunOnWorker(std::function<void()> job);
     void Forget(HttpSession* session);
+    void Evicted();
 
 private:
     void Accept();
+    // At the cap, the connection that has waited longest for a request head gives its place to
+    // a new one: idle and slow clients cannot lock the others out. False when none waits.
+    bool EvictLongestWaiting(std::shared_ptr<HttpSession>& evicted);
     void Refuse(boost::asio::ip::tcp::socket& socket);
 
     const HttpRouter& router_;
@@ -61,6 +65,7 @@ private:
     std::mutex mutex_;
     std::condition_variable drained_;
     std::unordered_map<HttpSession*, std::weak_ptr<HttpSession>> sessions_;
+    size_t evicting_ = 0;  // connections told to make room, not yet gone
     bool stopping_ = false;
     // Connections left in the loop at the end are destroyed with it, and may still hand work to
     // the pool: the pool goes last.

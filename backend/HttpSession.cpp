@@ -66,6 +66,15 @@ void HttpSession::Shutdown() {
     });
 }
 
+bool HttpSession::Evict(int64_t waitingSince) {
+    if (!waitingSince_.compare_exchange_strong(waitingSince, 0)) return false;
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        if (self->waiting_) self->Close();
+        self->server_.Evicted();
+    });
+    return true;
+}
+
 void HttpSession::Arm(std::chrono::steady_clock::duration timeout) {
     deadline_.expires_after(timeout);
     deadline_.async_wait([weak = weak_from_this()](error_code error) {
@@ -78,6 +87,7 @@ void HttpSession::ReadHead() {
     if (closed_) return;
     if (stopping_) return Close();
     waiting_ = true;
+    waitingSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
     head_.emplace();
     head_->header_limit(kHeaderLimit);
     // Checked against the limit once the head is in. (Not boost::none: this Beast compares
@@ -91,6 +101,7 @@ void HttpSession::ReadHead() {
 
 void HttpSession::OnHead(error_code error) {
     waiting_ = false;
+    waitingSince_ = 0;
     if (closed_) return;
     deadline_.cancel();
     if (error) {
@@ -336,6 +347,7 @@ void HttpSession::Close() {
     if (closed_) return;
     closed_ = true;
     waiting_ = false;
+    waitingSince_ = 0;
     error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);

@@ -6,6 +6,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -30,6 +31,11 @@ public:
     void Start();
     // Closes the connection if it waits for a request; otherwise once the answer is out.
     void Shutdown();
+    // Since when the connection waits for a request head (steady clock ticks; 0: it does not).
+    int64_t WaitingSince() const { return waitingSince_.load(std::memory_order_relaxed); }
+    // Makes room at the connection cap: closes the connection if it still waits for a head.
+    // False when another caller took it first.
+    bool Evict(int64_t waitingSince);
 
 private:
     void ReadHead();
@@ -63,6 +69,7 @@ private:
     const HttpRouter::Route* route_ = nullptr;
     bool keepAlive_ = true;
     bool waiting_ = false;   // for a request head
+    std::atomic<int64_t> waitingSince_{0};
     bool stopping_ = false;
     bool closed_ = false;
     bool writing_ = false;

@@ -43,7 +43,7 @@ void PushMessaging::Register(HttpRouter& server) {
         std::string device = body->value("device", "");
         if (!device.empty() && !IsValidDevice(device)) return Http::Error(res, 400, "invalid device id");
         Http::SendJson(res, 200, Json{{"message_id", Send(*body, device)}});
-    });
+    }, context_.AdminGate());
 }
 
 EventQueue::Delivered PushMessaging::Delivery(const std::string& device, int64_t id) {

@@ -1,12 +1,11 @@
 #pragma once
-#include "backend/HttpRouter.h"
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "backend/EventQueue.h"
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {

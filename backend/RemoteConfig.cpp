@@ -11,7 +11,7 @@ constexpr const char* kTemplateSetting = "config_template";
 
 void RemoteConfig::Register(HttpRouter& server) {
     server.Post(R"(/v1/projects/([^/]+)/namespaces/([^/]+):fetch)",
-                [this](const HttpRequest& req, HttpResponse& res) { Fetch(req, res); });
+                [this](const HttpRequest& req, HttpResponse& res) { Fetch(req, res); }, context_.ApiKeyGate());
     server.Put("/admin/config", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.RequireAdmin(req, res)) return;
         auto body = Http::ParseBody(req);
@@ -22,7 +22,7 @@ void RemoteConfig::Register(HttpRouter& server) {
                 return Http::Error(res, 400, "config values are strings (null removes): " + key);
         Publish((*body)["entries"]);
         res.status = 204;
-    });
+    }, context_.AdminGate());
 }
 
 void RemoteConfig::Publish(const Json& entries) {

@@ -1,8 +1,7 @@
 #pragma once
-#include "backend/HttpRouter.h"
-
 #include <mutex>
 
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {

@@ -73,4 +73,12 @@ bool ServerContext::CheckApiKey(const HttpRequest& req, HttpResponse& res) const
     return false;
 }
 
+HttpRouter::Gate ServerContext::AdminGate() const {
+    return [this](const HttpRequest& req, HttpResponse& res) { return RequireAdmin(req, res); };
+}
+
+HttpRouter::Gate ServerContext::ApiKeyGate() const {
+    return [this](const HttpRequest& req, HttpResponse& res) { return CheckApiKey(req, res); };
+}
+
 }  // namespace snortlock::backend

@@ -1,7 +1,6 @@
 #pragma once
-#include "backend/HttpRouter.h"
-
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "backend/ClosedLocations.h"
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
+#include "backend/HttpRouter.h"
 #include "backend/ServerOptions.h"
 #include "backend/Store.h"
 #include "backend/TokenService.h"
@@ -44,6 +44,9 @@ public:
     bool RequireAdmin(const HttpRequest& req, HttpResponse& res) const;
     // The api key check of the /v1 endpoints; answers 400 itself when it fails.
     bool CheckApiKey(const HttpRequest& req, HttpResponse& res) const;
+    // Those checks as route gates, so that a request they refuse is answered before its body is read.
+    HttpRouter::Gate AdminGate() const;
+    HttpRouter::Gate ApiKeyGate() const;
 
     bool Stopping() const { return stopping_.load(); }
     void SetStopping() { stopping_.store(true); }

@@ -2,7 +2,6 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "backend/HttpSession.h"
 #include "engine/core/Log.h"
@@ -14,18 +13,29 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr size_t kEventThreads = 4;
+constexpr size_t kEventLoops = 4;
 constexpr size_t kWorkerThreads = 8;
+
+std::vector<std::unique_ptr<asio::io_context>> MakeLoops() {
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    for (size_t i = 0; i < kEventLoops; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+    return loops;
+}
 
 }  // namespace
 
 HttpServer::HttpServer(const HttpRouter& router, Limits limits)
-    : router_(router), limits_(limits), workers_(kWorkerThreads), acceptor_(io_), acceptRetry_(io_) {}
+    : router_(router),
+      limits_(limits),
+      workers_(kWorkerThreads),
+      loops_(MakeLoops()),
+      acceptor_(*loops_[0]),
+      acceptRetry_(*loops_[0]) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
 int HttpServer::Bind(const std::string& address, int port) {
-    tcp::resolver resolver(io_);
+    tcp::resolver resolver(*loops_[0]);
     tcp::endpoint endpoint = resolver.resolve(address, std::to_string(port), tcp::resolver::passive)->endpoint();
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
@@ -38,11 +48,11 @@ int HttpServer::Bind(const std::string& address, int port) {
 void HttpServer::Start(std::function<void()> onFailure) {
     Accept();
     auto failed = std::make_shared<std::once_flag>();
-    for (size_t i = 0; i < kEventThreads; ++i)
-        threads_.emplace_back([this, onFailure, failed] {
-            auto work = asio::make_work_guard(io_);
+    for (auto& loop : loops_)
+        threads_.emplace_back([&io = *loop, onFailure, failed] {
+            auto work = asio::make_work_guard(io);
             try {
-                io_.run();
+                io.run();
                 return;
             } catch (const std::exception& e) {
                 engine::Log::Error(std::string("Server -> stopped serving unexpectedly: ") + e.what());
@@ -54,7 +64,8 @@ void HttpServer::Start(std::function<void()> onFailure) {
 }
 
 void HttpServer::Accept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error, tcp::socket socket) {
+    asio::io_context& loop = *loops_[nextLoop_++ % loops_.size()];
+    acceptor_.async_accept(loop, [this](boost::system::error_code error, tcp::socket socket) {
         if (!acceptor_.is_open()) return;
         if (error == asio::error::no_descriptors || error == asio::error::no_buffer_space) {
             // Out of descriptors: try again once some connection has closed.
@@ -137,7 +148,7 @@ void HttpServer::Stop() {
         for (auto& [raw, weak] : sessions_)
             if (auto session = weak.lock()) open.push_back(std::move(session));
     }
-    asio::post(io_, [this] {
+    asio::post(*loops_[0], [this] {
         boost::system::error_code ignored;
         acceptor_.close(ignored);
         acceptRetry_.cancel();
@@ -151,7 +162,7 @@ void HttpServer::Stop() {
         drained_.wait_for(lock, std::chrono::seconds(5), [this] { return sessions_.empty(); });
     }
     workers_.join();
-    io_.stop();
+    for (auto& loop : loops_) loop->stop();
     for (auto& thread : threads_) thread.join();
     threads_.clear();
 }

@@ -21,9 +21,10 @@ namespace snortlock::backend {
 
 class HttpSession;
 
-// HTTP/1.1 over a few event-loop threads: connections wait for bytes without holding a thread,
-// and handlers run on a small fixed pool, so a slow client or an open event stream costs only
-// memory.
+// HTTP/1.1 over a few event loops, one thread each: connections wait for bytes without holding
+// a thread, and handlers run on a small fixed pool, so a slow client or an open event stream
+// costs only memory. A connection stays on one loop, so its steps never run at once and the
+// loops share no queue.
 class HttpServer {
 public:
     struct Limits {
@@ -70,7 +71,8 @@ private:
     // Connections left in the loop at the end are destroyed with it, and may still hand work to
     // the pool: the pool goes last.
     boost::asio::thread_pool workers_;
-    boost::asio::io_context io_;
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;  // [0] also accepts
+    size_t nextLoop_ = 0;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer acceptRetry_;
     std::vector<std::thread> threads_;

@@ -284,16 +284,15 @@ void HttpSession::StartStream() {
 }
 
 void HttpSession::PumpStream() {
-    if (closed_ || writing_ || !stream_) return;
-    auto batch = stream_->Next(EventStreamResponse::Clock::now());
-    if (batch.events.empty() && !batch.last) {
-        wake_->expires_at(stream_->WakeAt());
-        wake_->async_wait([weak = weak_from_this()](error_code error) {
-            if (error) return;
-            if (auto self = weak.lock()) self->PumpStream();
-        });
+    if (closed_ || !stream_) return;
+    auto now = EventStreamResponse::Clock::now();
+    if (writing_) {
+        // A peer that stopped reading: its write never ends by itself.
+        if (now - writeStarted_ >= kWriteTimeout) Close();
         return;
     }
+    auto batch = stream_->Next(now);
+    if (batch.events.empty() && !batch.last) return ArmWake();
     static const std::string lineEnd = "\r\n", lastChunk = "0\r\n\r\n";
     size_t size = 0;
     for (const auto& event : batch.events) size += event->size();
@@ -308,12 +307,14 @@ void HttpSession::PumpStream() {
     }
     if (batch.last) buffers.push_back(asio::buffer(lastChunk));
     writing_ = true;
-    Arm(kWriteTimeout);
+    writeStarted_ = now;
+    // No deadline per write: with thousands of streams, timer churn on every event would cost
+    // more than the writes. The wake timer checks on writes that take too long.
+    ArmWake();
     asio::async_write(socket_, buffers,
                       [self = shared_from_this(), events = std::move(batch.events), last = batch.last](error_code error,
                                                                                                       size_t) {
                           self->writing_ = false;
-                          self->deadline_.cancel();
                           if (error || !self->stream_) return self->Close();
                           auto confirmed = self->stream_->Written();
                           if (!confirmed.empty())
@@ -323,6 +324,24 @@ void HttpSession::PumpStream() {
                           if (last) return self->Linger();
                           self->PumpStream();
                       });
+}
+
+void HttpSession::ArmWake() {
+    // Only ever moved earlier: when events push the next keep-alive later, the timer fires
+    // early, finds nothing due and is armed again. So a busy stream touches no timer per event.
+    auto at = writing_ ? writeStarted_ + kWriteTimeout : stream_->WakeAt();
+    if (wakeArmed_ && at >= wakeAt_) return;
+    wakeArmed_ = true;
+    wakeAt_ = at;
+    wake_->expires_at(at);
+    wake_->async_wait([weak = weak_from_this()](error_code error) {
+        if (error) return;
+        auto self = weak.lock();
+        if (!self) return;
+        self->wakeArmed_ = false;
+        self->PumpStream();
+        if (!self->closed_ && self->stream_) self->ArmWake();
+    });
 }
 
 void HttpSession::Drain() {

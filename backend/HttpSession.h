@@ -22,7 +22,7 @@ class HttpServer;
 
 // One client connection: reads request heads and bodies within their deadlines, hands each
 // request to the handler pool and writes the answer, a file or an event stream. Everything it
-// does runs on its own strand.
+// does runs on its socket's event loop, one step at a time.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(boost::asio::ip::tcp::socket socket, HttpServer& server);
@@ -50,6 +50,8 @@ private:
     void SendFilePart();
     void StartStream();
     void PumpStream();
+    // Wakes the stream for its next keep-alive, expiry or write check.
+    void ArmWake();
     // Reads and drops what the peer sends until it leaves (or the deadline closes it).
     void Drain();
     // Shuts the sending side and discards what the peer still sends, for a moment, so that
@@ -81,6 +83,9 @@ private:
     std::vector<char> chunk_;
     std::shared_ptr<EventStreamResponse> stream_;
     std::unique_ptr<boost::asio::steady_timer> wake_;
+    bool wakeArmed_ = false;
+    std::chrono::steady_clock::time_point wakeAt_;
+    std::chrono::steady_clock::time_point writeStarted_;
 };
 
 }  // namespace snortlock::backend

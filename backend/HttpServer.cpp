@@ -14,7 +14,9 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr size_t kEventLoops = 4;
-constexpr size_t kWorkerThreads = 8;
+// Handlers mostly wait on the database's lock; more of them than cores lets a fresh conditional
+// write reach the lock instead of queuing behind writes that will fail their ETag anyway.
+constexpr size_t kWorkerThreads = 24;
 
 std::vector<std::unique_ptr<asio::io_context>> MakeLoops() {
     std::vector<std::unique_ptr<asio::io_context>> loops;

@@ -261,6 +261,8 @@ void HttpSession::AfterAnswer(error_code error) {
     request_.reset();
     headText_.clear();
     std::vector<char>().swap(chunk_);
+    // An idle keep-alive connection keeps no read buffer grown by its last request.
+    if (buffer_.size() == 0) buffer_.shrink_to_fit();
     if (error) return Close();
     if (!keepAlive_) return Linger();
     ReadHead();

@@ -19,13 +19,15 @@ using namespace snortlock::backend::testing;
 using namespace snortlock::backend::bench;
 using Clock = std::chrono::steady_clock;
 
-int main() {
-    constexpr size_t kSlow = 5000;
-    constexpr int kRequests = 100;
-    StreamClients::RaiseDescriptorLimit(2 * kSlow + 2048);
+namespace {
+
+constexpr size_t kSlow = 5000;
+constexpr int kRequests = 100;
+
+// 100 GETs among kSlow slow-header sockets on a server started with `args`; figures under `name`.
+void Run(const std::string& name, const std::vector<std::string>& args) {
     TempDir data;
-    // The head deadline would close the slow sockets within the run; here they must stay.
-    BackendProcess server(data.Path(), {"--max-connections", "10000", "--head-timeout", "120"});
+    BackendProcess server(data.Path(), args);
     auto admin = server.Client();
     admin->Put("/open.json", server.AdminHeaders(), R"({"a":1})", "application/json");
 
@@ -46,16 +48,26 @@ int main() {
     std::thread trickle([&] {
         while (!stop) {
             for (int fd : slow) send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+            for (int i = 0; i < 20 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
+    auto client = [&server] {
+        auto client = server.Client();
+        // A server that does not answer costs the run a second per request, not twenty.
+        client->set_read_timeout(1, 0);
+        client->set_connection_timeout(1, 0);
+        return client;
+    };
+
+    // The sockets are open once connected, but the server takes them off its accept queue in
+    // order: one request through that queue first, so the figures are of a server holding them.
+    client()->Get("/open.json", server.AdminHeaders());
 
     std::vector<double> latencies;
     int failures = 0;
     for (int i = 0; i < kRequests; ++i) {
         auto start = Clock::now();
-        auto client = server.Client();
-        auto result = client->Get("/open.json", server.AdminHeaders());
+        auto result = client()->Get("/open.json", server.AdminHeaders());
         if (!result || result->status != 200) ++failures;
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -69,9 +81,18 @@ int main() {
     for (int fd : slow) close(fd);
 
     std::sort(latencies.begin(), latencies.end());
-    std::printf("slow_heads_open: %zu sockets\n", open);
-    std::printf("slow_heads_get_p99: %.1f ms\n", latencies[std::min(latencies.size() - 1, size_t(kRequests * 0.99))]);
-    std::printf("slow_heads_get_p50: %.1f ms\n", latencies[latencies.size() / 2]);
-    std::printf("slow_heads_get_max: %.1f ms\n", latencies.back());
-    std::printf("slow_heads_get_failures: %d requests\n", failures);
+    std::printf("%s_slow_sockets_open: %zu sockets\n", name.c_str(), open);
+    std::printf("%s_get_p99: %.1f ms\n", name.c_str(), latencies[std::min(latencies.size() - 1, size_t(kRequests * 0.99))]);
+    std::printf("%s_get_p50: %.1f ms\n", name.c_str(), latencies[latencies.size() / 2]);
+    std::printf("%s_get_failures: %d requests\n", name.c_str(), failures);
+}
+
+}  // namespace
+
+int main() {
+    StreamClients::RaiseDescriptorLimit(2 * kSlow + 2048);
+    // Room for every slow socket; the head deadline would close them within the run.
+    Run("slow_heads_under_cap", {"--max-connections", "10000", "--head-timeout", "120"});
+    // The default cap (4,096) with more slow sockets than it: a new request must still get in.
+    Run("slow_heads_past_default_cap", {"--head-timeout", "120"});
 }

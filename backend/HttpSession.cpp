@@ -76,11 +76,18 @@ bool HttpSession::Evict(int64_t waitingSince) {
 }
 
 void HttpSession::Arm(std::chrono::steady_clock::duration timeout) {
+    uint64_t turn = ++deadlineTurn_;
     deadline_.expires_after(timeout);
-    deadline_.async_wait([weak = weak_from_this()](error_code error) {
+    deadline_.async_wait([weak = weak_from_this(), turn](error_code error) {
         if (error) return;
-        if (auto self = weak.lock()) self->Close();
+        auto self = weak.lock();
+        if (self && self->deadlineTurn_ == turn) self->Close();
     });
+}
+
+void HttpSession::Disarm() {
+    ++deadlineTurn_;
+    deadline_.cancel();
 }
 
 void HttpSession::ReadHead() {
@@ -103,7 +110,7 @@ void HttpSession::OnHead(error_code error) {
     waiting_ = false;
     waitingSince_ = 0;
     if (closed_) return;
-    deadline_.cancel();
+    Disarm();
     if (error) {
         if (IsParseError(error)) return Answer(400, "", true);
         return Close();
@@ -133,7 +140,7 @@ void HttpSession::OnHead(error_code error) {
         static const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
         Arm(kWriteTimeout);
         asio::async_write(socket_, asio::buffer(proceed), [self = shared_from_this()](error_code written, size_t) {
-            self->deadline_.cancel();
+            self->Disarm();
             if (written) return self->Close();
             self->ReadBody();
         });
@@ -153,7 +160,7 @@ void HttpSession::ReadBody() {
 
 void HttpSession::OnBody(error_code error) {
     if (closed_) return;
-    deadline_.cancel();
+    Disarm();
     if (error == http::error::body_limit) return Answer(413, "", true);
     if (error) {
         if (IsParseError(error)) return Answer(400, "", true);
@@ -171,8 +178,45 @@ void HttpSession::Dispatch() {
     server_.RunOnWorker([self = shared_from_this(), request = request_, route = route_] {
         auto res = std::make_shared<HttpResponse>();
         self->server_.Router().Handle(*route, *request, *res);
-        asio::post(self->socket_.get_executor(), [self, res] { self->Reply(res); });
+        auto executor = self->socket_.get_executor();
+        if (res->stream || res->file || self->stopping_) return asio::post(executor, [self, res] { self->Reply(res); });
+        // Answered from here, the answer skips a hop through the loop's queue; what the socket
+        // does not take at once, the loop writes.
+        std::string head = self->HeadText(*res, self->IsBodiless(*res) ? std::nullopt
+                                                                       : std::optional<uint64_t>(res->body.size()));
+        size_t sent = self->SendNow(*request, *res, head);
+        asio::post(executor, [self, res, head = std::move(head), sent]() mutable {
+            self->SendRest(std::move(res), std::move(head), sent);
+        });
     });
+}
+
+size_t HttpSession::SendNow(const HttpRequest& req, const HttpResponse& res, const std::string& head) {
+    bool withBody = req.method != "HEAD" && !IsBodiless(res);
+    std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(withBody ? std::string_view(res.body)
+                                                                                         : std::string_view())};
+    error_code error;
+    socket_.non_blocking(true, error);
+    size_t sent = error ? 0 : socket_.write_some(buffers, error);
+    return error ? 0 : sent;
+}
+
+void HttpSession::SendRest(std::shared_ptr<HttpResponse> res, std::string head, size_t sent) {
+    if (closed_) return;
+    bool withBody = request_ && request_->method != "HEAD" && !IsBodiless(*res);
+    std::string_view body = withBody ? std::string_view(res->body) : std::string_view();
+    if (sent == head.size() + body.size()) return AfterAnswer({});
+    response_ = std::move(res);
+    headText_ = std::move(head);
+    std::string_view headLeft = std::string_view(headText_).substr(std::min(sent, headText_.size()));
+    body.remove_prefix(sent > headText_.size() ? sent - headText_.size() : 0);
+    std::array<asio::const_buffer, 2> buffers{asio::buffer(headLeft), asio::buffer(body)};
+    Arm(kWriteTimeout);
+    asio::async_write(socket_, buffers, [self = shared_from_this()](error_code error, size_t) { self->AfterAnswer(error); });
+}
+
+bool HttpSession::IsBodiless(const HttpResponse& res) const {
+    return res.status == 204 || res.status == 304 || res.status < 200;
 }
 
 void HttpSession::Answer(int status, const std::string& message, bool bodyUnread) {
@@ -211,7 +255,7 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
         keepAlive_ = false;
         headText_ = HeadText(answer, std::nullopt);
         asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) {
-            self->deadline_.cancel();
+            self->Disarm();
             if (error) return self->Close();
             self->StartStream();
         });
@@ -229,7 +273,7 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
         });
         return;
     }
-    bool bodiless = answer.status == 204 || answer.status == 304 || answer.status < 200;
+    bool bodiless = IsBodiless(answer);
     headText_ = HeadText(answer, bodiless ? std::nullopt : std::optional<uint64_t>(answer.body.size()));
     std::array<asio::const_buffer, 2> buffers{asio::buffer(headText_),
                                               asio::buffer(headOnly || bodiless ? std::string_view() : answer.body)};
@@ -256,7 +300,7 @@ void HttpSession::SendFilePart() {
 }
 
 void HttpSession::AfterAnswer(error_code error) {
-    deadline_.cancel();
+    Disarm();
     response_.reset();
     request_.reset();
     headText_.clear();
@@ -372,7 +416,7 @@ void HttpSession::Close() {
     error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
-    deadline_.cancel();
+    Disarm();
     if (wake_) wake_->cancel();
     if (stream_) server_.RunOnWorker([stream = std::move(stream_)] { stream->Close(); });
 }

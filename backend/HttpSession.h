@@ -59,6 +59,13 @@ private:
     void Linger();
     void Close();
     void Arm(std::chrono::steady_clock::duration timeout);
+    void Disarm();
+    // On the handler's thread, while the connection waits for it: writes a plain answer at once
+    // if the socket takes it whole. Returns how much it wrote.
+    size_t SendNow(const HttpRequest& req, const HttpResponse& res, const std::string& head);
+    // Writes the rest of an answer SendNow started.
+    void SendRest(std::shared_ptr<HttpResponse> res, std::string head, size_t sent);
+    bool IsBodiless(const HttpResponse& res) const;
     std::string HeadText(const HttpResponse& res, std::optional<uint64_t> contentLength) const;
 
     HttpServer& server_;
@@ -72,7 +79,9 @@ private:
     bool keepAlive_ = true;
     bool waiting_ = false;   // for a request head
     std::atomic<int64_t> waitingSince_{0};
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    // Each Arm takes a turn; a deadline that fired for an earlier turn closes nothing.
+    std::atomic<uint64_t> deadlineTurn_{0};
     bool closed_ = false;
     bool writing_ = false;
     // The answer being written.

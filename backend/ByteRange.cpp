@@ -28,15 +28,15 @@ ByteRange ByteRange::Parse(std::string_view header, uint64_t size) {
     const ByteRange whole;
     constexpr std::string_view unit = "bytes=";
     if (header.size() < unit.size() || header.substr(0, unit.size()) != unit) return whole;
-    std::string_view specs = header.substr(unit.size());
+    std::string_view items = header.substr(unit.size());
     bool satisfiable = false;
     ByteRange span{Kind::Part, UINT64_MAX, 0};
     for (;;) {
-        size_t comma = specs.find(',');
-        std::string_view spec = Trim(specs.substr(0, comma));
-        size_t dash = spec.find('-');
+        size_t comma = items.find(',');
+        std::string_view item = Trim(items.substr(0, comma));
+        size_t dash = item.find('-');
         if (dash == std::string_view::npos) return whole;
-        std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+        std::string_view from = item.substr(0, dash), to = item.substr(dash + 1);
         std::optional<uint64_t> first, last;
         if (from.empty()) {
             // "-N": the last N bytes.
@@ -61,7 +61,7 @@ ByteRange ByteRange::Parse(std::string_view header, uint64_t size) {
             span.last = std::max(span.last, *last);
         }
         if (comma == std::string_view::npos) break;
-        specs.remove_prefix(comma + 1);
+        items.remove_prefix(comma + 1);
     }
     if (!satisfiable) return {Kind::Unsatisfiable, 0, 0};
     return span;

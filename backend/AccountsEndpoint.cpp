@@ -4,8 +4,8 @@
 
 namespace snortlock::backend {
 
-void AccountsEndpoint::Register(httplib::Server& server) {
-    server.Post("/v1/accounts:signUp", [this](const httplib::Request& req, httplib::Response& res) {
+void AccountsEndpoint::Register(HttpRouter& server) {
+    server.Post("/v1/accounts:signUp", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.CheckApiKey(req, res)) return;
         if (!req.body.empty() && !Http::ParseBody(req)) return Http::Error(res, 400, "INVALID_JSON");
         auto session = context_.GetAccounts().SignUp();
@@ -15,13 +15,13 @@ void AccountsEndpoint::Register(httplib::Server& server) {
                             {"refreshToken", session.refreshToken},
                             {"expiresIn", std::to_string(session.expiresIn)},
                             {"localId", session.uid}});
-    });
-    // The refresh form is parsed by httplib into params (application/x-www-form-urlencoded).
-    server.Post("/v1/token", [this](const httplib::Request& req, httplib::Response& res) {
+    }, context_.ApiKeyGate());
+    // The refresh form (application/x-www-form-urlencoded) arrives in params.
+    server.Post("/v1/token", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.CheckApiKey(req, res)) return;
-        if (req.get_param_value("grant_type") != "refresh_token" || !req.has_param("refresh_token"))
+        if (req.Param("grant_type") != "refresh_token" || !req.HasParam("refresh_token"))
             return Http::Error(res, 400, "INVALID_GRANT_TYPE");
-        auto session = context_.GetAccounts().Refresh(req.get_param_value("refresh_token"));
+        auto session = context_.GetAccounts().Refresh(req.Param("refresh_token"));
         if (!session) return Http::Error(res, 400, "INVALID_REFRESH_TOKEN");
         Http::SendJson(res, 200,
                        Json{{"id_token", session->idToken},
@@ -29,7 +29,7 @@ void AccountsEndpoint::Register(httplib::Server& server) {
                             {"expires_in", std::to_string(session->expiresIn)},
                             {"token_type", "Bearer"},
                             {"user_id", session->uid}});
-    });
+    }, context_.ApiKeyGate());
 }
 
 }  // namespace snortlock::backend

@@ -1,6 +1,5 @@
 #pragma once
-#include <httplib.h>
-
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -9,7 +8,7 @@ namespace snortlock::backend {
 class AccountsEndpoint {
 public:
     explicit AccountsEndpoint(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
 private:
     ServerContext& context_;

@@ -1,5 +1,17 @@
 #include "backend/AdminSession.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <limits>
 #include <stdexcept>
 
 #include "backend/Server.h"
@@ -23,6 +35,17 @@ std::string PercentEncode(const std::string& key) {
     return out;
 }
 
+// "http://host:port/..." as (host, port).
+std::pair<std::string, std::string> HostAndPort(const std::string& url) {
+    std::string rest = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
+    rest = rest.substr(0, rest.find('/'));
+    size_t colon = rest.rfind(':');
+    if (colon == std::string::npos || rest.find(']', colon) != std::string::npos) colon = rest.size();
+    std::string host = rest.substr(0, colon);
+    if (host.size() > 1 && host.front() == '[') host = host.substr(1, host.size() - 2);
+    return {host, colon < rest.size() ? rest.substr(colon + 1) : "80"};
+}
+
 }  // namespace
 
 AdminSession::AdminSession(const std::filesystem::path& dataDir) : folder_(dataDir) {
@@ -39,33 +62,50 @@ AdminSession::AdminSession(const std::filesystem::path& dataDir) : folder_(dataD
         baseUrl_ = *published;
     }
     credential_ = folder_.Secret("admin-credential");
-    client_ = std::make_unique<httplib::Client>(baseUrl_);
-    client_->set_read_timeout(60, 0);
 }
 
 AdminSession::~AdminSession() {
-    client_.reset();
     if (server_) server_->Stop();
 }
 
 std::string AdminSession::Send(const std::string& method, const std::string& path, const std::string& body,
-                               const httplib::Headers& headers) {
-    httplib::Headers all = headers;
-    all.emplace("Authorization", "Admin " + credential_);
-    auto send = [&] {
-        if (method == "GET") return client_->Get(path.c_str(), all);
-        if (method == "PUT") return client_->Put(path.c_str(), all, body, "application/json");
-        if (method == "POST") return client_->Post(path.c_str(), all, body, "application/json");
-        if (method == "PATCH") return client_->Patch(path.c_str(), all, body, "application/json");
-        if (method == "DELETE") return client_->Delete(path.c_str(), all);
-        throw std::invalid_argument("unsupported method " + method);
-    };
-    httplib::Result result = send();
-    if (!result) throw std::runtime_error("no answer from " + baseUrl_ + ": " + httplib::to_string(result.error()));
-    if (result->status < 200 || result->status >= 300)
-        throw std::runtime_error(method + " " + path + " answered " + std::to_string(result->status) + ": " +
-                                 result->body);
-    return result->body;
+                               const HttpHeaders& headers) {
+    namespace asio = boost::asio;
+    namespace http = boost::beast::http;
+    http::verb verb = http::string_to_verb(method);
+    if (verb == http::verb::unknown) throw std::invalid_argument("unsupported method " + method);
+    auto [host, port] = HostAndPort(baseUrl_);
+    http::response_parser<http::string_body> parser;
+    try {
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        asio::connect(socket, asio::ip::tcp::resolver(io).resolve(host, port));
+        timeval timeout{60, 0};
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        http::request<http::string_body> request(verb, path, 11);
+        request.set(http::field::host, host);
+        request.set(http::field::authorization, "Admin " + credential_);
+        request.set(http::field::connection, "close");
+        for (const auto& [name, value] : headers) request.set(name, value);
+        if (verb != http::verb::get && verb != http::verb::delete_) {
+            request.set(http::field::content_type, "application/json");
+            request.body() = body;
+        }
+        request.prepare_payload();
+        http::write(socket, request);
+        boost::beast::flat_buffer buffer;
+        // A dump of the whole database is as large as it is.
+        parser.body_limit(std::numeric_limits<uint64_t>::max());
+        http::read(socket, buffer, parser);
+    } catch (const boost::system::system_error& error) {
+        throw std::runtime_error("no answer from " + baseUrl_ + ": " + error.what());
+    }
+    const auto& response = parser.get();
+    unsigned status = response.result_int();
+    if (status < 200 || status >= 300)
+        throw std::runtime_error(method + " " + path + " answered " + std::to_string(status) + ": " + response.body());
+    return response.body();
 }
 
 std::string AdminSession::DatabaseAddress(const std::string& path) {

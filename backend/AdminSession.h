@@ -1,12 +1,11 @@
 #pragma once
-#include <httplib.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "backend/DataFolder.h"
+#include "backend/HttpRequest.h"
 #include "backend/JsonTree.h"
 
 namespace snortlock::backend {
@@ -28,7 +27,7 @@ public:
 
     // Sends an admin request; returns the body of a 2xx answer, throws otherwise.
     std::string Send(const std::string& method, const std::string& path, const std::string& body = {},
-                     const httplib::Headers& headers = {});
+                     const HttpHeaders& headers = {});
     // The database value at `path` ("a/b"), and writes of it.
     Json Get(const std::string& path);
     void Put(const std::string& path, const Json& value);
@@ -41,7 +40,6 @@ private:
     std::unique_ptr<Server> server_;
     std::string baseUrl_;
     std::string credential_;
-    std::unique_ptr<httplib::Client> client_;
 };
 
 }  // namespace snortlock::backend

@@ -52,10 +52,10 @@ bool Analytics::IsValidName(const std::string& name) {
     return true;
 }
 
-void Analytics::Register(httplib::Server& server) {
+void Analytics::Register(HttpRouter& server) {
     server.Post("/v1/analytics:collect",
-                [this](const httplib::Request& req, httplib::Response& res) { Collect(req, res); });
-    server.Get("/admin/events", [this](const httplib::Request& req, httplib::Response& res) {
+                [this](const HttpRequest& req, HttpResponse& res) { Collect(req, res); }, context_.ApiKeyGate());
+    server.Get("/admin/events", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.RequireAdmin(req, res)) return;
         Json events = Json::array();
         for (const auto& e : context_.GetStore().Events())
@@ -64,7 +64,7 @@ void Analytics::Register(httplib::Server& server) {
     });
 }
 
-void Analytics::Collect(const httplib::Request& req, httplib::Response& res) {
+void Analytics::Collect(const HttpRequest& req, HttpResponse& res) {
     if (!context_.CheckApiKey(req, res)) return;
     auto auth = context_.Authenticate(req);
     if (!auth) return Http::Error(res, 401, "Unauthorized request.");

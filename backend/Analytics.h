@@ -1,6 +1,5 @@
 #pragma once
-#include <httplib.h>
-
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -12,13 +11,13 @@ public:
     static constexpr size_t kMaxNameLength = 40;
 
     explicit Analytics(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
     // 1..40 letters, digits and underscores, starting with a letter.
     static bool IsValidName(const std::string& name);
 
 private:
-    void Collect(const httplib::Request& req, httplib::Response& res);
+    void Collect(const HttpRequest& req, HttpResponse& res);
 
     ServerContext& context_;
 };

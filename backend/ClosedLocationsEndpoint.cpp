@@ -38,21 +38,23 @@ std::optional<Changes> ParseChanges(const Json& body, bool merged) {
     return changes;
 }
 
-void Answer(httplib::Response& res, const ClosedLocations::Locations& closed) {
+void Answer(HttpResponse& res, const ClosedLocations::Locations& closed) {
     Http::SendJson(res, 200, ClosedLocations::ToJson(closed));
 }
 
 }  // namespace
 
-void ClosedLocationsEndpoint::Register(httplib::Server& server) {
-    server.Get(kAddress, [this](const httplib::Request& req, httplib::Response& res) {
+void ClosedLocationsEndpoint::Register(HttpRouter& server) {
+    server.Get(kAddress, [this](const HttpRequest& req, HttpResponse& res) {
         if (context_.RequireAdmin(req, res)) Answer(res, context_.Closed().Current());
     });
-    server.Put(kAddress, [this](const httplib::Request& req, httplib::Response& res) { Change(req, res, false); });
-    server.Patch(kAddress, [this](const httplib::Request& req, httplib::Response& res) { Change(req, res, true); });
+    server.Put(kAddress, [this](const HttpRequest& req, HttpResponse& res) { Change(req, res, false); },
+               context_.AdminGate());
+    server.Patch(kAddress, [this](const HttpRequest& req, HttpResponse& res) { Change(req, res, true); },
+                 context_.AdminGate());
 }
 
-void ClosedLocationsEndpoint::Change(const httplib::Request& req, httplib::Response& res, bool merged) {
+void ClosedLocationsEndpoint::Change(const HttpRequest& req, HttpResponse& res, bool merged) {
     if (!context_.RequireAdmin(req, res)) return;
     auto body = Http::ParseBody(req);
     auto changes = body ? ParseChanges(*body, merged) : std::nullopt;

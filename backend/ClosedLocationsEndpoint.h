@@ -1,6 +1,5 @@
 #pragma once
-#include <httplib.h>
-
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -12,10 +11,10 @@ namespace snortlock::backend {
 class ClosedLocationsEndpoint {
 public:
     explicit ClosedLocationsEndpoint(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
 private:
-    void Change(const httplib::Request& req, httplib::Response& res, bool merged);
+    void Change(const HttpRequest& req, HttpResponse& res, bool merged);
 
     ServerContext& context_;
 };

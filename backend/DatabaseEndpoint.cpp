@@ -22,13 +22,13 @@ bool ValidWriteId(const std::string& id) {
     return true;
 }
 
-std::string WriteIdOf(const httplib::Request& req) { return req.get_header_value(kWriteIdHeader); }
+std::string WriteIdOf(const HttpRequest& req) { return req.Header(kWriteIdHeader); }
 
 // A read that names a write is answered with the name too, so a client that lost the answer to
 // that write learns, before it writes again, that a repeat is safe here.
-void EchoWriteId(const httplib::Request& req, httplib::Response& res) {
+void EchoWriteId(const HttpRequest& req, HttpResponse& res) {
     std::string id = WriteIdOf(req);
-    if (ValidWriteId(id)) res.set_header(kWriteIdHeader, id);
+    if (ValidWriteId(id)) res.SetHeader(kWriteIdHeader, id);
 }
 
 Json Shallow(const Json& value) {
@@ -45,18 +45,24 @@ Json Shallow(const Json& value) {
 
 }  // namespace
 
-void DatabaseEndpoint::Register(httplib::Server& server) {
-    server.Get(kPathPattern, [this](const httplib::Request& req, httplib::Response& res) { Get(req, res); });
+void DatabaseEndpoint::Register(HttpRouter& server) {
+    // A write whose path or caller is refused is answered before its body is read.
+    auto prepared = [this](const HttpRequest& req, HttpResponse& res) {
+        DbPath path;
+        Auth auth;
+        return Prepare(req, res, path, auth);
+    };
+    server.Get(kPathPattern, [this](const HttpRequest& req, HttpResponse& res) { Get(req, res); });
     server.Put(kPathPattern,
-               [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, false, false); });
+               [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, false); }, prepared);
     server.Patch(kPathPattern,
-                 [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, true, false); });
+                 [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, true, false); }, prepared);
     server.Delete(kPathPattern,
-                  [this](const httplib::Request& req, httplib::Response& res) { Write(req, res, false, true); });
+                  [this](const HttpRequest& req, HttpResponse& res) { Write(req, res, false, true); }, prepared);
 }
 
-bool DatabaseEndpoint::Prepare(const httplib::Request& req, httplib::Response& res, DbPath& path, Auth& auth) {
-    auto parsed = DbPath::Parse(req.matches[1].str());
+bool DatabaseEndpoint::Prepare(const HttpRequest& req, HttpResponse& res, DbPath& path, Auth& auth) {
+    auto parsed = DbPath::Parse(req.matches[1]);
     if (!parsed) {
         Http::Error(res, 400, "Invalid path: keys must be UTF-8 and may not contain . $ # [ ] / or control characters");
         return false;
@@ -71,7 +77,7 @@ bool DatabaseEndpoint::Prepare(const httplib::Request& req, httplib::Response& r
     return true;
 }
 
-void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) {
+void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     DbPath path;
     Auth auth;
     if (!Prepare(req, res, path, auth)) return;
@@ -83,7 +89,7 @@ void DatabaseEndpoint::Get(const httplib::Request& req, httplib::Response& res) 
     Answer(req, res, snapshot);
 }
 
-void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, httplib::Response& res) {
+void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, HttpResponse& res) {
     Database& database = context_.GetDatabase();
     auto queue = database.Subscribe(path, auth, context_.ReadRules());
     if (!queue) return Http::Error(res, 403, Rules::kPermissionDenied);  // closed just now
@@ -93,17 +99,17 @@ void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, httplib::Res
     if (context_.Stopping()) queue->End();
 }
 
-void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res, bool merged, bool removal) {
+void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool merged, bool removal) {
     DbPath path;
     Auth auth;
     if (!Prepare(req, res, path, auth)) return;
     std::optional<std::string> ifMatch;
     std::string writeId;
-    if (req.has_header("if-match")) {
+    if (req.HasHeader("if-match")) {
         if (merged) return Http::Error(res, 400, "if-match is not supported for PATCH");
         // A mismatch answers the current value, so the condition needs read access.
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
-        ifMatch = req.get_header_value("if-match");
+        ifMatch = req.Header("if-match");
         writeId = WriteIdOf(req);
         if (!writeId.empty() && !ValidWriteId(writeId))
             return Http::Error(res, 400, "Invalid X-Write-Id: 1 to 64 letters, digits, - or _");
@@ -126,12 +132,12 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
     } catch (const StorageFull&) {
         return Http::Error(res, 507, "Insufficient storage");
     }
-    if (!writeId.empty()) res.set_header(kWriteIdHeader, writeId);
+    if (!writeId.empty()) res.SetHeader(kWriteIdHeader, writeId);
     switch (outcome.status) {
         case Database::Status::Refused:
             return Http::Error(res, 403, Rules::kPermissionDenied);
         case Database::Status::EtagMismatch:
-            res.set_header("ETag", outcome.current.etag);
+            res.SetHeader("ETag", outcome.current.etag);
             return Http::SendJson(res, 412, outcome.current.value);
         case Database::Status::Written:
             break;
@@ -141,10 +147,10 @@ void DatabaseEndpoint::Write(const httplib::Request& req, httplib::Response& res
     Answer(req, res, outcome.current);
 }
 
-void DatabaseEndpoint::Answer(const httplib::Request& req, httplib::Response& res,
+void DatabaseEndpoint::Answer(const HttpRequest& req, HttpResponse& res,
                               const Database::Snapshot& snapshot) {
-    if (req.get_header_value("X-Firebase-ETag") == "true") res.set_header("ETag", snapshot.etag);
-    if (req.get_param_value("print") == "silent") {
+    if (req.Header("X-Firebase-ETag") == "true") res.SetHeader("ETag", snapshot.etag);
+    if (req.Param("print") == "silent") {
         res.status = 204;
         return;
     }

@@ -1,6 +1,5 @@
 #pragma once
-#include <httplib.h>
-
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -9,15 +8,15 @@ namespace snortlock::backend {
 class DatabaseEndpoint {
 public:
     explicit DatabaseEndpoint(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
 private:
     // The path and caller of a request, or false after answering the error itself.
-    bool Prepare(const httplib::Request& req, httplib::Response& res, DbPath& path, Auth& auth);
-    void Get(const httplib::Request& req, httplib::Response& res);
-    void Stream(const DbPath& path, const Auth& auth, httplib::Response& res);
-    void Write(const httplib::Request& req, httplib::Response& res, bool merged, bool removal);
-    void Answer(const httplib::Request& req, httplib::Response& res, const Database::Snapshot& snapshot);
+    bool Prepare(const HttpRequest& req, HttpResponse& res, DbPath& path, Auth& auth);
+    void Get(const HttpRequest& req, HttpResponse& res);
+    void Stream(const DbPath& path, const Auth& auth, HttpResponse& res);
+    void Write(const HttpRequest& req, HttpResponse& res, bool merged, bool removal);
+    void Answer(const HttpRequest& req, HttpResponse& res, const Database::Snapshot& snapshot);
 
     ServerContext& context_;
 };

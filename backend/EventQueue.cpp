@@ -10,38 +10,48 @@ std::string EventQueue::Format(std::string_view name, std::string_view data) {
 }
 
 void EventQueue::Push(std::shared_ptr<const std::string> event, Delivered delivered) {
-    {
-        std::lock_guard lock(mutex_);
-        if (ended_) return;
-        queuedBytes_ += event->size();
-        if (queuedBytes_ > kMaxQueuedBytes) {
-            events_.clear();
-            queuedBytes_ = 0;
-            ended_ = true;
-        } else {
-            events_.push_back({std::move(event), std::move(delivered)});
-        }
+    std::unique_lock lock(mutex_);
+    if (ended_) return;
+    bool wasEmpty = events_.empty();
+    queuedBytes_ += event->size();
+    if (queuedBytes_ > kMaxQueuedBytes) {
+        events_.clear();
+        queuedBytes_ = 0;
+        ended_ = true;
+    } else {
+        events_.push_back({std::move(event), std::move(delivered)});
+        // The reader takes everything at once, so only the first event of a batch needs news.
+        if (!wasEmpty) return;
     }
-    ready_.notify_one();
+    Wake(lock);
 }
 
 bool EventQueue::End(std::string lastEvent) {
-    {
-        std::lock_guard lock(mutex_);
-        if (ended_) return false;
-        if (!lastEvent.empty()) events_.push_back({std::make_shared<const std::string>(std::move(lastEvent)), {}});
-        ended_ = true;
-    }
-    ready_.notify_one();
+    std::unique_lock lock(mutex_);
+    if (ended_) return false;
+    if (!lastEvent.empty()) events_.push_back({std::make_shared<const std::string>(std::move(lastEvent)), {}});
+    ended_ = true;
+    Wake(lock);
     return true;
 }
 
-EventQueue::Next EventQueue::Wait(std::string& out, std::vector<Delivered>& delivered, Clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
-    ready_.wait_until(lock, deadline, [&] { return !events_.empty() || ended_; });
+void EventQueue::Watch(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
+}
+
+void EventQueue::Wake(std::unique_lock<std::mutex>& lock) {
+    auto wake = wake_;
+    lock.unlock();
+    if (wake) (*wake)();
+}
+
+EventQueue::Next EventQueue::Take(std::vector<std::shared_ptr<const std::string>>& out,
+                                  std::vector<Delivered>& delivered) {
+    std::lock_guard lock(mutex_);
     if (events_.empty()) return ended_ ? Next::Ended : Next::Idle;
     for (auto& event : events_) {
-        out += *event.text;
+        out.push_back(std::move(event.text));
         if (event.delivered) delivered.push_back(std::move(event.delivered));
     }
     events_.clear();

@@ -1,6 +1,5 @@
 #pragma once
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,7 +11,8 @@
 namespace snortlock::backend {
 
 // The server-sent events waiting for one stream. Producers never block: a reader that falls
-// too far behind loses its stream (it reconnects and starts from a fresh snapshot).
+// too far behind loses its stream (it reconnects and starts from a fresh snapshot). Events are
+// shared, never copied: one buffer serves every stream it is pushed to.
 class EventQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -30,14 +30,20 @@ public:
     // it had already ended.
     bool End(std::string lastEvent = {});
 
+    // `wake` runs when an event arrives on an empty queue or the stream ends; on the pushing
+    // thread, outside the queue's lock, so it must only hand the news on.
+    void Watch(std::function<void()> wake);
+
     enum class Next { Events, Idle, Ended };
-    // Appends every queued event to `out` and their callbacks to `delivered` (Events), or waits
-    // until `deadline` (Idle) or the end.
-    Next Wait(std::string& out, std::vector<Delivered>& delivered, Clock::time_point deadline);
+    // Moves every queued event to `out` and their callbacks to `delivered` (Events), or says
+    // that none is queued yet (Idle) or will come (Ended).
+    Next Take(std::vector<std::shared_ptr<const std::string>>& out, std::vector<Delivered>& delivered);
 
 private:
+    void Wake(std::unique_lock<std::mutex>& lock);
+
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::shared_ptr<const std::function<void()>> wake_;
     struct Item {
         std::shared_ptr<const std::string> text;
         Delivered delivered;

@@ -1,72 +1,72 @@
 #include "backend/EventStreamResponse.h"
 
-#include "backend/TokenService.h"
+#include <utility>
 
 namespace snortlock::backend {
 
 namespace {
 
-struct StreamState {
-    std::shared_ptr<EventQueue> queue;
-    EventQueue::Clock::duration keepAlive;
-    EventQueue::Clock::time_point nextKeepAlive;
-    EventQueue::Clock::time_point expiry = EventQueue::Clock::time_point::max();
-    std::vector<EventQueue::Delivered> unconfirmed;  // written, waiting for a later write to succeed
-
-    // Writes `text`; a success confirms what the previous writes carried.
-    bool Send(httplib::DataSink& sink, const std::string& text, std::vector<EventQueue::Delivered> carried = {}) {
-        if (!sink.write(text.data(), text.size())) return false;
-        for (auto& delivered : unconfirmed) delivered();
-        unconfirmed = std::move(carried);
-        return true;
-    }
-};
+std::shared_ptr<const std::string> Shared(std::string text) {
+    return std::make_shared<const std::string>(std::move(text));
+}
 
 }  // namespace
 
-void EventStreamResponse::Start(httplib::Response& res, std::shared_ptr<EventQueue> queue, double keepAliveSeconds,
+void EventStreamResponse::Start(HttpResponse& res, std::shared_ptr<EventQueue> queue, double keepAliveSeconds,
                                 int64_t expiresAt, std::function<void()> onClose) {
-    auto state = std::make_shared<StreamState>();
-    state->queue = std::move(queue);
-    state->keepAlive = std::chrono::duration_cast<EventQueue::Clock::duration>(
-        std::chrono::duration<double>(keepAliveSeconds));
-    auto now = EventQueue::Clock::now();
-    state->nextKeepAlive = now + state->keepAlive;
+    res.SetHeader("Cache-Control", "no-cache");
+    res.SetHeader("Content-Type", "text/event-stream");
+    res.stream = std::make_shared<EventStreamResponse>(std::move(queue), keepAliveSeconds, expiresAt, std::move(onClose));
+}
+
+EventStreamResponse::EventStreamResponse(std::shared_ptr<EventQueue> queue, double keepAliveSeconds,
+                                         int64_t expiresAt, std::function<void()> onClose)
+    : queue_(std::move(queue)),
+      keepAlive_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(keepAliveSeconds))),
+      onClose_(std::move(onClose)) {
+    auto now = Clock::now();
+    nextKeepAlive_ = now + keepAlive_;
     if (expiresAt > 0) {
         auto expiresOnWallClock = std::chrono::system_clock::time_point(std::chrono::seconds(expiresAt));
-        state->expiry = now + std::chrono::duration_cast<EventQueue::Clock::duration>(
-                                  expiresOnWallClock - std::chrono::system_clock::now());
+        expiry_ = now + std::chrono::duration_cast<Clock::duration>(expiresOnWallClock - std::chrono::system_clock::now());
     }
+}
 
-    res.set_header("Cache-Control", "no-cache");
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [state](size_t, httplib::DataSink& sink) {
-            std::string text;
-            std::vector<EventQueue::Delivered> carried;
-            switch (state->queue->Wait(text, carried, std::min(state->nextKeepAlive, state->expiry))) {
-                case EventQueue::Next::Events:
-                    state->nextKeepAlive = EventQueue::Clock::now() + state->keepAlive;
-                    return state->Send(sink, text, std::move(carried));
-                case EventQueue::Next::Ended:
-                    sink.done();
-                    return true;
-                case EventQueue::Next::Idle:
-                    break;
-            }
-            auto now = EventQueue::Clock::now();
-            if (now >= state->expiry) {
-                bool sent = state->Send(sink, EventQueue::Format("auth_revoked", "\"credential is no longer valid\""));
-                sink.done();
-                return sent;
-            }
-            if (now < state->nextKeepAlive) return true;
-            state->nextKeepAlive = now + state->keepAlive;
-            return state->Send(sink, EventQueue::Format("keep-alive", "null"));
-        },
-        [onClose = std::move(onClose)](bool) {
-            if (onClose) onClose();
-        });
+void EventStreamResponse::Watch(std::function<void()> wake) { queue_->Watch(std::move(wake)); }
+
+EventStreamResponse::Batch EventStreamResponse::Next(Clock::time_point now) {
+    static const auto keepAliveEvent = Shared(EventQueue::Format("keep-alive", "null"));
+    Batch batch;
+    switch (queue_->Take(batch.events, carried_)) {
+        case EventQueue::Next::Events:
+            nextKeepAlive_ = now + keepAlive_;
+            return batch;
+        case EventQueue::Next::Ended:
+            batch.last = true;
+            return batch;
+        case EventQueue::Next::Idle:
+            break;
+    }
+    if (now >= expiry_) {
+        batch.events.push_back(Shared(EventQueue::Format("auth_revoked", "\"credential is no longer valid\"")));
+        batch.last = true;
+    } else if (now >= nextKeepAlive_) {
+        nextKeepAlive_ = now + keepAlive_;
+        batch.events.push_back(keepAliveEvent);
+    }
+    return batch;
+}
+
+std::vector<EventQueue::Delivered> EventStreamResponse::Written() {
+    std::vector<EventQueue::Delivered> confirmed = std::move(unconfirmed_);
+    unconfirmed_ = std::move(carried_);
+    carried_.clear();
+    return confirmed;
+}
+
+void EventStreamResponse::Close() {
+    queue_->Watch({});
+    if (auto onClose = std::exchange(onClose_, nullptr)) onClose();
 }
 
 }  // namespace snortlock::backend

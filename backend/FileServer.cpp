@@ -1,8 +1,6 @@
 #include "backend/FileServer.h"
 
-#include <fstream>
-#include <memory>
-
+#include "backend/ByteRange.h"
 #include "backend/Http.h"
 
 namespace snortlock::backend {
@@ -38,36 +36,27 @@ std::optional<fs::path> FileServer::Resolve(const fs::path& root, const std::str
     return file;
 }
 
-void FileServer::Register(httplib::Server& server) {
-    server.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        auto file = Resolve(context_.Folder().FilesDir(), req.matches[1].str());
+void FileServer::Register(HttpRouter& server) {
+    server.Get(R"(/files/(.+))", [this](const HttpRequest& req, HttpResponse& res) {
+        auto file = Resolve(context_.Folder().FilesDir(), req.matches[1]);
         if (!file) return Http::Error(res, 404, "Not found");
-        auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
         std::error_code error;
         auto size = fs::file_size(*file, error);
-        if (error || !*stream) return Http::Error(res, 404, "Not found");
-        res.set_header("Accept-Ranges", "bytes");
-        // httplib answers an unsatisfiable range with a bogus length; refuse it here.
-        for (const auto& [first, last] : req.ranges) {
-            bool suffix = first < 0;
-            if ((suffix && last <= 0) || (!suffix && static_cast<uintmax_t>(first) >= size)) {
-                res.set_header("Content-Range", "bytes */" + std::to_string(size));
-                // httplib would apply the range to this error body as well; the request is
-                // ours to change once handled.
-                const_cast<httplib::Request&>(req).ranges.clear();
+        if (error) return Http::Error(res, 404, "Not found");
+        res.SetHeader("Accept-Ranges", "bytes");
+        ByteRange range = ByteRange::Parse(req.Header("Range"), size);
+        switch (range.kind) {
+            case ByteRange::Kind::Unsatisfiable:
+                res.SetHeader("Content-Range", "bytes */" + std::to_string(size));
                 return Http::Error(res, 416, "Range Not Satisfiable");
-            }
+            case ByteRange::Kind::Part:
+                res.status = 206;
+                res.SetHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+                                                   "/" + std::to_string(size));
+                return res.SetFile({*file, range.first, range.last - range.first + 1}, ContentType(*file));
+            case ByteRange::Kind::Whole:
+                return res.SetFile({*file, 0, size}, ContentType(*file));
         }
-        res.set_content_provider(static_cast<size_t>(size), ContentType(*file),
-                                 [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     char buffer[64 * 1024];
-                                     stream->clear();
-                                     stream->seekg(static_cast<std::streamoff>(offset));
-                                     size_t chunk = std::min(length, sizeof buffer);
-                                     stream->read(buffer, static_cast<std::streamsize>(chunk));
-                                     auto got = static_cast<size_t>(stream->gcount());
-                                     return got > 0 && sink.write(buffer, got);
-                                 });
     });
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-#include <httplib.h>
-
 #include <filesystem>
 #include <optional>
 
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -13,7 +12,7 @@ namespace snortlock::backend {
 class FileServer {
 public:
     explicit FileServer(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
     // The file a request names, or nullopt when it is missing or outside the folder.
     static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, const std::string& relative);

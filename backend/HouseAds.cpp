@@ -34,22 +34,22 @@ std::string OutcomeKey(const std::string& unit) { return unit.empty() ? kOutcome
 
 }  // namespace
 
-void HouseAds::Register(httplib::Server& server) {
-    server.Get("/v1/ads", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-    server.Post("/v1/ads/events", [this](const httplib::Request& req, httplib::Response& res) { Record(req, res); });
-    server.Put("/admin/ads/outcome", [this](const httplib::Request& req, httplib::Response& res) { SetOutcome(req, res); });
+void HouseAds::Register(HttpRouter& server) {
+    server.Get("/v1/ads", [this](const HttpRequest& req, HttpResponse& res) { Serve(req, res); });
+    server.Post("/v1/ads/events", [this](const HttpRequest& req, HttpResponse& res) { Record(req, res); });
+    server.Put("/admin/ads/outcome", [this](const HttpRequest& req, HttpResponse& res) { SetOutcome(req, res); });
 }
 
-void HouseAds::Serve(const httplib::Request& req, httplib::Response& res) {
-    std::string unit = req.get_param_value("unit");
-    std::string format = req.has_param("format") ? req.get_param_value("format") : "interstitial";
+void HouseAds::Serve(const HttpRequest& req, HttpResponse& res) {
+    std::string unit = req.Param("unit");
+    std::string format = req.HasParam("format") ? req.Param("format") : "interstitial";
     if (unit.empty() || unit.size() > kMaxUnitLength) return Http::Error(res, 400, "unit is required (up to 100 characters)");
     const Creative* creative = nullptr;
     if (format == "rewarded") creative = &kRewardedVideo;
     else if (format == "banner") creative = &kBanner;
     else if (format == "interstitial")
         // The keyword picks the creative, so one placement sees a steady mix of both kinds.
-        creative = std::hash<std::string>{}(req.get_param_value("keyword")) % 2 ? &kInterstitialVideo
+        creative = std::hash<std::string>{}(req.Param("keyword")) % 2 ? &kInterstitialVideo
                                                                                  : &kInterstitialImage;
     else return Http::Error(res, 400, "format must be interstitial, rewarded or banner");
 
@@ -87,7 +87,7 @@ std::string HouseAds::Issue(const std::string& unit, const std::string& format, 
 }
 
 // An impression counts once per ad; every click counts.
-void HouseAds::Record(const httplib::Request& req, httplib::Response& res) {
+void HouseAds::Record(const HttpRequest& req, HttpResponse& res) {
     auto body = Http::ParseBody(req);
     if (!body || !body->is_object() || !(*body)["adId"].is_string() || !(*body)["event"].is_string())
         return Http::Error(res, 400, "expected {\"adId\": string, \"event\": \"impression\" or \"click\"}");
@@ -111,7 +111,7 @@ void HouseAds::Record(const httplib::Request& req, httplib::Response& res) {
     Http::SendJson(res, 200, Json{{"recorded", true}});
 }
 
-void HouseAds::SetOutcome(const httplib::Request& req, httplib::Response& res) {
+void HouseAds::SetOutcome(const HttpRequest& req, HttpResponse& res) {
     if (!context_.RequireAdmin(req, res)) return;
     auto body = Http::ParseBody(req);
     if (!body || !body->is_object() || !(*body)["outcome"].is_string() ||

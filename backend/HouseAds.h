@@ -1,12 +1,11 @@
 #pragma once
-#include <httplib.h>
-
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -25,7 +24,7 @@ public:
     static constexpr std::size_t kMaxIssued = 10000;
 
     explicit HouseAds(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
 private:
     struct Issued {
@@ -35,9 +34,9 @@ private:
         bool impressed = false;
     };
 
-    void Serve(const httplib::Request& req, httplib::Response& res);
-    void Record(const httplib::Request& req, httplib::Response& res);
-    void SetOutcome(const httplib::Request& req, httplib::Response& res);
+    void Serve(const HttpRequest& req, HttpResponse& res);
+    void Record(const HttpRequest& req, HttpResponse& res);
+    void SetOutcome(const HttpRequest& req, HttpResponse& res);
     // The outcome set for unit, or for every unit; none when the admin set nothing.
     std::optional<std::string> OutcomeOf(const std::string& unit);
     std::string Issue(const std::string& unit, const std::string& format, bool consent);

@@ -4,23 +4,23 @@
 
 namespace snortlock::backend {
 
-void Http::SendJson(httplib::Response& res, int status, const Json& body) {
+void Http::SendJson(HttpResponse& res, int status, const Json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
+    res.SetContent(body.dump(), "application/json; charset=utf-8");
 }
 
-void Http::Error(httplib::Response& res, int status, const std::string& message) {
+void Http::Error(HttpResponse& res, int status, const std::string& message) {
     SendJson(res, status, Json{{"error", message}});
 }
 
-std::optional<Json> Http::ParseBody(const httplib::Request& req) {
+std::optional<Json> Http::ParseBody(const HttpRequest& req) {
     Json value = Json::parse(req.body, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }
 
-bool Http::WantsEventStream(const httplib::Request& req) {
-    return req.get_header_value("Accept").find("text/event-stream") != std::string::npos;
+bool Http::WantsEventStream(const HttpRequest& req) {
+    return req.Header("Accept").find("text/event-stream") != std::string::npos;
 }
 
 bool Http::HasBadEscape(std::string_view target) {
@@ -34,8 +34,8 @@ bool Http::HasBadEscape(std::string_view target) {
     return false;
 }
 
-bool Http::IsTrue(const httplib::Request& req, const char* param) {
-    return req.has_param(param) && req.get_param_value(param) == "true";
+bool Http::IsTrue(const HttpRequest& req, const char* param) {
+    return req.HasParam(param) && req.Param(param) == "true";
 }
 
 }  // namespace snortlock::backend

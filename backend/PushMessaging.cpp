@@ -25,9 +25,9 @@ std::shared_ptr<const std::string> MessageEvent(const std::string& body) {
 
 }  // namespace
 
-void PushMessaging::Register(httplib::Server& server) {
-    server.Get("/v1/push/stream", [this](const httplib::Request& req, httplib::Response& res) { Connect(req, res); });
-    server.Post("/admin/push", [this](const httplib::Request& req, httplib::Response& res) {
+void PushMessaging::Register(HttpRouter& server) {
+    server.Get("/v1/push/stream", [this](const HttpRequest& req, HttpResponse& res) { Connect(req, res); });
+    server.Post("/admin/push", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.RequireAdmin(req, res)) return;
         auto body = Http::ParseBody(req);
         if (!body || !body->is_object()) return Http::Error(res, 400, "expected a JSON object body");
@@ -43,7 +43,7 @@ void PushMessaging::Register(httplib::Server& server) {
         std::string device = body->value("device", "");
         if (!device.empty() && !IsValidDevice(device)) return Http::Error(res, 400, "invalid device id");
         Http::SendJson(res, 200, Json{{"message_id", Send(*body, device)}});
-    });
+    }, context_.AdminGate());
 }
 
 EventQueue::Delivered PushMessaging::Delivery(const std::string& device, int64_t id) {
@@ -72,9 +72,9 @@ std::string PushMessaging::Send(const Json& message, const std::string& device) 
     return messageId;
 }
 
-void PushMessaging::Connect(const httplib::Request& req, httplib::Response& res) {
+void PushMessaging::Connect(const HttpRequest& req, HttpResponse& res) {
     if (!context_.CheckApiKey(req, res)) return;
-    std::string device = req.get_param_value("device");
+    std::string device = req.Param("device");
     if (!IsValidDevice(device)) return Http::Error(res, 400, "device must be an installation id");
     if (!Http::WantsEventStream(req)) return Http::Error(res, 400, "Accept: text/event-stream required");
 

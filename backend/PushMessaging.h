@@ -1,12 +1,11 @@
 #pragma once
-#include <httplib.h>
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "backend/EventQueue.h"
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -18,7 +17,7 @@ namespace snortlock::backend {
 class PushMessaging {
 public:
     explicit PushMessaging(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
     // `message`: {"title"?, "body"?, "data"?: {k: v}}; `device` empty: every device.
     // Returns the message id.
@@ -26,7 +25,7 @@ public:
     void EndStreams();
 
 private:
-    void Connect(const httplib::Request& req, httplib::Response& res);
+    void Connect(const HttpRequest& req, HttpResponse& res);
     std::string RegistrationToken(const std::string& device) const;
     // Marks the message as received by the device, so a reconnect does not resend it.
     EventQueue::Delivered Delivery(const std::string& device, int64_t id);

@@ -9,10 +9,10 @@ namespace {
 constexpr const char* kTemplateSetting = "config_template";
 }
 
-void RemoteConfig::Register(httplib::Server& server) {
+void RemoteConfig::Register(HttpRouter& server) {
     server.Post(R"(/v1/projects/([^/]+)/namespaces/([^/]+):fetch)",
-                [this](const httplib::Request& req, httplib::Response& res) { Fetch(req, res); });
-    server.Put("/admin/config", [this](const httplib::Request& req, httplib::Response& res) {
+                [this](const HttpRequest& req, HttpResponse& res) { Fetch(req, res); }, context_.ApiKeyGate());
+    server.Put("/admin/config", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.RequireAdmin(req, res)) return;
         auto body = Http::ParseBody(req);
         if (!body || !body->is_object() || !(*body)["entries"].is_object())
@@ -22,7 +22,7 @@ void RemoteConfig::Register(httplib::Server& server) {
                 return Http::Error(res, 400, "config values are strings (null removes): " + key);
         Publish((*body)["entries"]);
         res.status = 204;
-    });
+    }, context_.AdminGate());
 }
 
 void RemoteConfig::Publish(const Json& entries) {
@@ -37,15 +37,15 @@ void RemoteConfig::Publish(const Json& entries) {
     store.SetSetting(kTemplateSetting, current.dump());
 }
 
-void RemoteConfig::Fetch(const httplib::Request& req, httplib::Response& res) {
+void RemoteConfig::Fetch(const HttpRequest& req, HttpResponse& res) {
     if (!context_.CheckApiKey(req, res)) return;
     auto body = Http::ParseBody(req);
     if (!body || !body->is_object()) return Http::Error(res, 400, "expected a JSON object body");
     auto stored = context_.GetStore().GetSetting(kTemplateSetting);
     if (!stored) return Http::SendJson(res, 200, Json{{"state", "NO_TEMPLATE"}});
     std::string etag = "etag-" + Crypto::Sha256Hex(*stored).substr(0, 32);
-    res.set_header("ETag", etag);
-    if (req.get_header_value("If-None-Match") == etag) return Http::SendJson(res, 200, Json{{"state", "NO_CHANGE"}});
+    res.SetHeader("ETag", etag);
+    if (req.Header("If-None-Match") == etag) return Http::SendJson(res, 200, Json{{"state", "NO_CHANGE"}});
     Json entries = Json::parse(*stored);
     if (entries.empty()) return Http::SendJson(res, 200, Json{{"state", "EMPTY_CONFIG"}});
     Http::SendJson(res, 200, Json{{"entries", entries}, {"state", "UPDATE"}});

@@ -1,8 +1,7 @@
 #pragma once
-#include <httplib.h>
-
 #include <mutex>
 
+#include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -11,13 +10,13 @@ namespace snortlock::backend {
 class RemoteConfig {
 public:
     explicit RemoteConfig(ServerContext& context) : context_(context) {}
-    void Register(httplib::Server& server);
+    void Register(HttpRouter& server);
 
     // Merges `entries` (key -> string, null removes) into the template, creating it.
     void Publish(const Json& entries);
 
 private:
-    void Fetch(const httplib::Request& req, httplib::Response& res);
+    void Fetch(const HttpRequest& req, HttpResponse& res);
 
     ServerContext& context_;
     std::mutex mutex_;

@@ -1,12 +1,11 @@
 #pragma once
-#include <httplib.h>
-
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
 
 #include "backend/DataFolder.h"
+#include "backend/HttpRouter.h"
+#include "backend/HttpServer.h"
 #include "backend/ServerContext.h"
 #include "backend/ServerOptions.h"
 
@@ -31,10 +30,10 @@ public:
 
     // Binds the socket and settles the base address; returns the port. Throws on failure.
     int Bind();
-    // Serves on a thread of its own; returns once requests are being accepted.
-    // `onFailure` runs (on that thread) if serving ends without Stop.
+    // Serves on threads of its own; returns once requests are being accepted.
+    // `onFailure` runs (on one of them) if serving ends without Stop.
     void Start(std::function<void()> onFailure = {});
-    // Ends every stream, stops serving and waits for the serving thread.
+    // Ends every stream, stops serving and waits for the serving threads.
     void Stop();
 
     std::string BaseUrl() const { return context_.BaseUrl(); }
@@ -44,9 +43,7 @@ private:
     void RebaseFileAddresses();
 
     ServerContext context_;
-    httplib::Server http_;
-    int listenFd_ = -1;
-    std::thread runner_;
+    HttpRouter router_;
     std::unique_ptr<ClosedLocationsEndpoint> closed_;
     std::unique_ptr<DatabaseEndpoint> database_;
     std::unique_ptr<AccountsEndpoint> accounts_;
@@ -55,6 +52,8 @@ private:
     std::unique_ptr<PushMessaging> push_;
     std::unique_ptr<FileServer> files_;
     std::unique_ptr<HouseAds> ads_;
+    // Last, so that connections are gone before the endpoints their streams call back into.
+    HttpServer http_;
 };
 
 }  // namespace snortlock::backend

@@ -42,13 +42,13 @@ void ServerContext::SetBaseUrl(std::string url) {
     baseUrl_ = std::move(url);
 }
 
-std::optional<Auth> ServerContext::Authenticate(const httplib::Request& req) const {
+std::optional<Auth> ServerContext::Authenticate(const HttpRequest& req) const {
     // Like the hosted service's database secret, the admin credential also works as auth=.
     auto fromCredential = [&](const std::string& credential) -> std::optional<Auth> {
         if (Crypto::ConstantTimeEquals(credential, adminCredential_)) return Auth{Auth::Kind::Admin, {}, 0};
         return tokens_.Verify(credential);
     };
-    std::string header = req.get_header_value("Authorization");
+    std::string header = req.Header("Authorization");
     if (header.starts_with("Admin ")) {
         auto auth = fromCredential(header.substr(6));
         if (auth && auth->kind == Auth::Kind::Admin) return auth;
@@ -56,21 +56,29 @@ std::optional<Auth> ServerContext::Authenticate(const httplib::Request& req) con
     }
     if (header.starts_with("Bearer ")) return tokens_.Verify(header.substr(7));
     if (!header.empty()) return std::nullopt;
-    if (req.has_param("auth")) return fromCredential(req.get_param_value("auth"));
+    if (req.HasParam("auth")) return fromCredential(req.Param("auth"));
     return Auth{};
 }
 
-bool ServerContext::RequireAdmin(const httplib::Request& req, httplib::Response& res) const {
+bool ServerContext::RequireAdmin(const HttpRequest& req, HttpResponse& res) const {
     auto auth = Authenticate(req);
     if (auth && auth->kind == Auth::Kind::Admin) return true;
     Http::Error(res, 401, "admin credential required");
     return false;
 }
 
-bool ServerContext::CheckApiKey(const httplib::Request& req, httplib::Response& res) const {
-    if (options_.apiKey.empty() || req.get_param_value("key") == options_.apiKey) return true;
+bool ServerContext::CheckApiKey(const HttpRequest& req, HttpResponse& res) const {
+    if (options_.apiKey.empty() || req.Param("key") == options_.apiKey) return true;
     Http::Error(res, 400, "API key not valid. Please pass a valid API key.");
     return false;
+}
+
+HttpRouter::Gate ServerContext::AdminGate() const {
+    return [this](const HttpRequest& req, HttpResponse& res) { return RequireAdmin(req, res); };
+}
+
+HttpRouter::Gate ServerContext::ApiKeyGate() const {
+    return [this](const HttpRequest& req, HttpResponse& res) { return CheckApiKey(req, res); };
 }
 
 }  // namespace snortlock::backend

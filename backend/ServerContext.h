@@ -1,7 +1,6 @@
 #pragma once
-#include <httplib.h>
-
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "backend/ClosedLocations.h"
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
+#include "backend/HttpRouter.h"
 #include "backend/ServerOptions.h"
 #include "backend/Store.h"
 #include "backend/TokenService.h"
@@ -39,11 +39,14 @@ public:
 
     // The caller of a request: from "Authorization: Admin|Bearer ..." or the auth parameter.
     // nullopt: credentials were given and are not valid.
-    std::optional<Auth> Authenticate(const httplib::Request& req) const;
+    std::optional<Auth> Authenticate(const HttpRequest& req) const;
     // True for the admin; otherwise answers 401 itself.
-    bool RequireAdmin(const httplib::Request& req, httplib::Response& res) const;
+    bool RequireAdmin(const HttpRequest& req, HttpResponse& res) const;
     // The api key check of the /v1 endpoints; answers 400 itself when it fails.
-    bool CheckApiKey(const httplib::Request& req, httplib::Response& res) const;
+    bool CheckApiKey(const HttpRequest& req, HttpResponse& res) const;
+    // Those checks as route gates, so that a request they refuse is answered before its body is read.
+    HttpRouter::Gate AdminGate() const;
+    HttpRouter::Gate ApiKeyGate() const;
 
     bool Stopping() const { return stopping_.load(); }
     void SetStopping() { stopping_.store(true); }

@@ -14,7 +14,8 @@ struct ServerOptions {
     double keepAliveSeconds = 15;
     int64_t tokenLifetimeSeconds = 3600;
     size_t maxBodyBytes = 8u << 20;
-    size_t maxConnections = 4096;  // one thread per open connection (streams stay open)
+    size_t maxConnections = 4096;  // open connections, streams included; more are refused at once
+    double headTimeoutSeconds = 10;  // to receive a whole request head, idle wait included
     std::string apiKey;            // empty: any key is accepted
     std::string tokenSecret;       // empty: the secret file of the data folder
 };

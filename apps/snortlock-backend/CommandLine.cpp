@@ -80,6 +80,9 @@ CommandLine::CommandLine(int argc, char** argv) {
     serve->add_option("--max-body", serve_.maxBodyBytes, "The largest request body, in bytes");
     serve->add_option("--max-connections", serve_.maxConnections, "The most connections open at once")
         ->check(kPositive);
+    serve->add_option("--head-timeout", serve_.headTimeoutSeconds,
+                      "Seconds a connection has to send a whole request head, idle wait included")
+        ->check(kPositive);
     serve->add_option("--api-key", serve_.apiKey, "The key sign-ups must give; none: any key");
 
     CLI::App* help = app.add_subcommand("help", "Show this help");

@@ -42,8 +42,7 @@ int Serve(const CommandLine& args) {
     // A file size limit must fail the write (answered 507), not kill the server.
     signal(SIGXFSZ, SIG_IGN);
     RaiseDescriptorLimit();
-    // One thread per open stream, each mostly asleep: per-thread malloc arenas would double
-    // the resident size for no gain.
+    // A few busy threads: more malloc arenas than that only add resident size.
     mallopt(M_ARENA_MAX, 4);
 
     DataFolder folder(options.dataDir);

@@ -12,11 +12,19 @@
 
 namespace snortlock::backend::bench {
 
-StreamClients::StreamClients(const std::string& url, const std::string& target, size_t count) {
+void StreamClients::RaiseDescriptorLimit(size_t descriptors) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_max < descriptors) {
+        rlimit wanted{descriptors, descriptors};
+        if (setrlimit(RLIMIT_NOFILE, &wanted) == 0) return;
+    }
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+StreamClients::StreamClients(const std::string& url, const std::string& target, size_t count) {
+    RaiseDescriptorLimit(count + 1024);
 
     int port = std::stoi(url.substr(url.rfind(':') + 1));
     sockaddr_in address{};

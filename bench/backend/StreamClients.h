@@ -11,6 +11,10 @@ class StreamClients {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Lets this process and the server it starts hold `descriptors` open files (the hard limit
+    // too, which takes root; otherwise as many as the hard limit allows).
+    static void RaiseDescriptorLimit(size_t descriptors);
+
     // Opens `count` streams of `target` (a request path with its query).
     StreamClients(const std::string& url, const std::string& target, size_t count);
     ~StreamClients();

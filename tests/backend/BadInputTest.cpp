@@ -1,50 +1,15 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "RawConnection.h"
 #include "ServerFixture.h"
 
 namespace snortlock::backend::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A socket to the server, for requests no well-behaved client would send.
-class RawConnection {
-public:
-    explicit RawConnection(const std::string& url) {
-        int port = std::stoi(url.substr(url.rfind(':') + 1));
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "connect";
-    }
-    ~RawConnection() { Close(); }
-    void Send(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-    // Reads until `text` shows up or the connection closes.
-    std::string ReadUntil(const std::string& text) {
-        std::string received;
-        char buffer[4096];
-        ssize_t n;
-        while (received.find(text) == std::string::npos && (n = read(fd_, buffer, sizeof buffer)) > 0)
-            received.append(buffer, static_cast<size_t>(n));
-        return received;
-    }
-    void Close() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 std::string StatusOf(const std::string& url, const std::string& target) {
     RawConnection connection(url);
@@ -137,6 +102,43 @@ TEST_F(BadInputTest, OversizedBodiesAreAnswered413) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 413);
     EXPECT_EQ(AdminGet("/small"), 1);
+}
+
+TEST_F(BadInputTest, LargeChunkedBodiesAreRefusedWithoutBeingReadWhole) {
+    server.reset();
+    Start({"--max-body", "4096"});
+    const std::string chunk = "2000\r\n" + std::string(8192, ' ') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string credentials;
+        std::string chunks;  // sent without the last chunk: the body never ends
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"over the limit", "Authorization: Admin " + server->AdminCredential(), chunk + chunk, "HTTP/1.1 413 "},
+        {"bad credentials", "Authorization: Bearer forged", chunk.substr(0, 1000), "HTTP/1.1 401 "},
+    };
+    for (const auto& [name, credentials, chunks, status] : cases) {
+        SCOPED_TRACE(name);
+        RawConnection connection(server->Url());
+        connection.Send("PUT /big.json HTTP/1.1\r\nHost: x\r\n" + credentials +
+                        "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        connection.TrySend(chunks);
+        EXPECT_TRUE(connection.ReadUntil("\r\n").starts_with(status));
+    }
+    EXPECT_TRUE(AdminGet("/big").is_null());
+}
+
+TEST_F(BadInputTest, DatabaseBodiesAreJsonWhateverTheirContentType) {
+    // curl -d sends a form content type; the body is still the JSON of the write.
+    Json tallies = Json::object();
+    for (int i = 0; i < 2500; ++i) tallies["clip" + std::to_string(i) + "/laughers"] = i;
+    std::string body = tallies.dump();
+    ASSERT_GT(body.size(), 56u * 1024);
+    auto result = client->Patch("/votes.json", server->AdminHeaders(), body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200) << result->body;
+    EXPECT_EQ(AdminGet("/votes/clip2499/laughers"), 2499);
 }
 
 TEST_F(BadInputTest, FileRequestsNeverLeaveTheFilesFolder) {

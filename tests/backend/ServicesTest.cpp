@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "RawConnection.h"
 #include "ServerFixture.h"
 
 namespace snortlock::backend::testing {
@@ -152,6 +153,59 @@ TEST_F(ServicesTest, FilesAreServedWithLengthAndRanges) {
     auto tail = client->Get("/files/clips/c.mp4", {{"Range", "bytes=99990-"}});
     EXPECT_EQ(tail->body, bytes.substr(99990));
     EXPECT_EQ(client->Get("/files/clips/c.mp4", {{"Range", "bytes=200000-"}})->status, 416);
+}
+
+TEST_F(ServicesTest, RangesAreClampedCoalescedOrIgnored) {
+    constexpr size_t kSize = 1000;
+    std::string bytes;
+    for (size_t i = 0; i < kSize; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+    fs::create_directories(data.Path() / "files" / "clips");
+    std::ofstream(data.Path() / "files" / "clips" / "r.mp4", std::ios::binary) << bytes;
+    std::string hundredCopies = "bytes=0-1";
+    for (int i = 1; i < 100; ++i) hundredCopies += ",0-1";
+    struct Case {
+        std::string range;
+        int status;
+        std::string contentRange;  // "" for a whole-file answer
+        size_t first, length;      // of the body sent
+    };
+    const std::vector<Case> cases = {
+        {"bytes=0-999", 206, "bytes 0-999/1000", 0, 1000},
+        {"bytes=0-1000", 206, "bytes 0-999/1000", 0, 1000},
+        {"bytes=990-5000", 206, "bytes 990-999/1000", 990, 10},
+        {"bytes=-10", 206, "bytes 990-999/1000", 990, 10},
+        {"bytes=-5000", 206, "bytes 0-999/1000", 0, 1000},
+        {hundredCopies, 206, "bytes 0-1/1000", 0, 2},
+        {"bytes=0-9, 5-19", 206, "bytes 0-19/1000", 0, 20},
+        {"bytes=abc", 200, "", 0, 1000},
+        {"bytes=5-2", 200, "", 0, 1000},
+        {"bytes=0-9,x", 200, "", 0, 1000},
+        {"lines=0-9", 200, "", 0, 1000},
+        {"bytes=1000-", 416, "bytes */1000", 0, 0},
+        {"bytes=-0", 416, "bytes */1000", 0, 0},
+    };
+    for (const auto& [range, status, contentRange, first, length] : cases) {
+        SCOPED_TRACE(range.substr(0, 40));
+        RawConnection connection(server->Url());
+        connection.Send("GET /files/clips/r.mp4 HTTP/1.1\r\nHost: x\r\nConnection: close\r\nRange: " + range +
+                        "\r\n\r\n");
+        std::string answer = connection.ReadAll();
+        size_t headEnd = answer.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos);
+        std::string head = answer.substr(0, headEnd + 2), body = answer.substr(headEnd + 4);
+        auto header = [&head](const std::string& name) {
+            size_t at = head.find("\r\n" + name + ": ");
+            if (at == std::string::npos) return std::string();
+            at += name.size() + 4;
+            return head.substr(at, head.find("\r\n", at) - at);
+        };
+        EXPECT_TRUE(head.starts_with("HTTP/1.1 " + std::to_string(status) + " ")) << head;
+        EXPECT_EQ(header("Content-Range"), contentRange);
+        EXPECT_EQ(header("Content-Length"), std::to_string(body.size()));
+        if (status != 416) {
+            EXPECT_EQ(body, bytes.substr(first, length));
+        }
+    }
 }
 
 TEST_F(ServicesTest, HouseAdsFillSampleUnitsOnly) {

@@ -1,0 +1,84 @@
+#include "backend/HttpRequest.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace snortlock::backend {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+template <typename Map>
+const std::string* First(const Map& map, std::string_view name) {
+    auto it = map.find(std::string(name));
+    return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string HttpRequest::Header(std::string_view name) const {
+    const std::string* value = First(headers, name);
+    return value ? *value : std::string();
+}
+
+bool HttpRequest::HasHeader(std::string_view name) const { return First(headers, name) != nullptr; }
+
+std::string HttpRequest::Param(std::string_view name) const {
+    const std::string* value = First(params, name);
+    return value ? *value : std::string();
+}
+
+bool HttpRequest::HasParam(std::string_view name) const { return First(params, name) != nullptr; }
+
+bool HttpRequest::SetTarget(std::string sent) {
+    target = std::move(sent);
+    if (target.empty() || target.front() != '/') return false;
+    size_t query = target.find('?');
+    path = Decode(std::string_view(target).substr(0, query), false);
+    if (query != std::string::npos) AddParams(std::string_view(target).substr(query + 1));
+    return true;
+}
+
+void HttpRequest::AddParams(std::string_view query) {
+    while (!query.empty()) {
+        size_t end = query.find('&');
+        std::string_view pair = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        if (pair.empty()) continue;
+        size_t equals = pair.find('=');
+        std::string_view key = pair.substr(0, equals);
+        std::string_view value = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+        params.emplace(Decode(key, true), Decode(value, true));
+    }
+}
+
+std::string HttpRequest::Decode(std::string_view text, bool plusAsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        int high = -1, low = -1;
+        if (c == '%' && i + 2 < text.size() && (high = HexValue(text[i + 1])) >= 0 &&
+            (low = HexValue(text[i + 2])) >= 0) {
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            out.push_back(plusAsSpace && c == '+' ? ' ' : c);
+        }
+    }
+    return out;
+}
+
+}  // namespace snortlock::backend

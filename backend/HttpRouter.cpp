@@ -1,0 +1,111 @@
+#include "backend/HttpRouter.h"
+
+#include "backend/Store.h"
+
+#include <array>
+
+#include "backend/Http.h"
+#include "engine/core/Log.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+const char* ReasonFor(int status) {
+    switch (status) {
+        case 400: return "Bad request";
+        case 404: return "Not found";
+        case 405: return "Method not allowed";
+        case 413: return "Payload too large";
+        case 414: return "URI too long";
+        default: return "Request failed";
+    }
+}
+
+bool IsKnownMethod(const std::string& method) {
+    static const std::array<const char*, 10> known = {"GET",     "HEAD",  "POST",  "PUT", "DELETE",
+                                                      "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
+    for (const char* name : known)
+        if (method == name) return true;
+    return false;
+}
+
+}  // namespace
+
+void HttpRouter::Get(const std::string& pattern, Handler handler, Gate gate) {
+    Add("GET", pattern, std::move(handler), std::move(gate));
+}
+void HttpRouter::Put(const std::string& pattern, Handler handler, Gate gate) {
+    Add("PUT", pattern, std::move(handler), std::move(gate));
+}
+void HttpRouter::Patch(const std::string& pattern, Handler handler, Gate gate) {
+    Add("PATCH", pattern, std::move(handler), std::move(gate));
+}
+void HttpRouter::Post(const std::string& pattern, Handler handler, Gate gate) {
+    Add("POST", pattern, std::move(handler), std::move(gate));
+}
+void HttpRouter::Delete(const std::string& pattern, Handler handler, Gate gate) {
+    Add("DELETE", pattern, std::move(handler), std::move(gate));
+}
+
+void HttpRouter::Add(const char* method, const std::string& pattern, Handler handler, Gate gate) {
+    routes_.push_back({method, std::regex(pattern), std::move(handler), std::move(gate)});
+}
+
+const HttpRouter::Route* HttpRouter::Find(HttpRequest& req, HttpResponse& res) const {
+    if (!IsKnownMethod(req.method)) {
+        res.status = 400;
+    } else if (Http::HasBadEscape(req.target)) {
+        Http::Error(res, 400, "Malformed percent-escape in the request address");
+    } else {
+        // A HEAD is answered as its GET, without the body.
+        const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
+        for (const Route& route : routes_) {
+            std::smatch match;
+            if (route.method != method || !std::regex_match(req.path, match, route.pattern)) continue;
+            req.matches.assign(match.begin(), match.end());
+            return &route;
+        }
+        res.status = 404;
+    }
+    Finish(res);
+    return nullptr;
+}
+
+bool HttpRouter::Admit(const Route& route, const HttpRequest& req, HttpResponse& res) const {
+    if (!route.gate) return true;
+    bool admitted = false;
+    Guarded(req, res, [&] { admitted = route.gate(req, res); });
+    if (!admitted) Finish(res);
+    return admitted;
+}
+
+void HttpRouter::Handle(const Route& route, const HttpRequest& req, HttpResponse& res) const {
+    Guarded(req, res, [&] { route.handler(req, res); });
+    Finish(res);
+}
+
+void HttpRouter::Finish(HttpResponse& res) {
+    if (res.status >= 400 && res.body.empty() && !res.file && !res.stream) Http::Error(res, res.status, ReasonFor(res.status));
+}
+
+void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) {
+    try {
+        step();
+        return;
+    } catch (const StorageFull& e) {
+        // Every store writer (sign-ups, analytics, push cursors) answers a full disk the same way.
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+        res = HttpResponse{};
+        Http::Error(res, 507, "Insufficient storage");
+        return;
+    } catch (const std::exception& e) {
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+    } catch (...) {
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: unknown error");
+    }
+    res = HttpResponse{};
+    Http::Error(res, 500, "Internal error");
+}
+
+}  // namespace snortlock::backend

@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "backend/HttpRequest.h"
+#include "backend/HttpResponse.h"
+
+namespace snortlock::backend {
+
+// The server's routes: a method and a pattern matched against the whole decoded path.
+class HttpRouter {
+public:
+    using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+    // The handler's own first checks (credentials, api key), run before a large body is read so
+    // that a refused request costs no upload; false when it answered.
+    using Gate = std::function<bool(const HttpRequest&, HttpResponse&)>;
+
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Handler handler;
+        Gate gate;
+    };
+
+    void Get(const std::string& pattern, Handler handler, Gate gate = {});
+    void Put(const std::string& pattern, Handler handler, Gate gate = {});
+    void Patch(const std::string& pattern, Handler handler, Gate gate = {});
+    void Post(const std::string& pattern, Handler handler, Gate gate = {});
+    void Delete(const std::string& pattern, Handler handler, Gate gate = {});
+
+    // The route for a request, its groups filled in, or nullptr after answering 404 / 400
+    // (an unknown method or a malformed percent-escape).
+    const Route* Find(HttpRequest& req, HttpResponse& res) const;
+    // Runs the route's gate; false when it answered.
+    bool Admit(const Route& route, const HttpRequest& req, HttpResponse& res) const;
+    void Handle(const Route& route, const HttpRequest& req, HttpResponse& res) const;
+    // An error status without a body gets {"error": reason}.
+    static void Finish(HttpResponse& res);
+
+private:
+    void Add(const char* method, const std::string& pattern, Handler handler, Gate gate);
+    // Runs `step`, answering 500 when it throws.
+    static void Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step);
+
+    std::vector<Route> routes_;
+};
+
+}  // namespace snortlock::backend

@@ -1,0 +1,100 @@
+#pragma once
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/HttpRouter.h"
+
+namespace snortlock::backend {
+
+class EventStreamResponse;
+class HttpServer;
+
+// One client connection: reads request heads and bodies within their deadlines, hands each
+// request to the handler pool and writes the answer, a file or an event stream. Everything it
+// does runs on its socket's event loop, one step at a time.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(boost::asio::ip::tcp::socket socket, HttpServer& server);
+    ~HttpSession();
+
+    void Start();
+    // Closes the connection if it waits for a request; otherwise once the answer is out.
+    void Shutdown();
+    // Since when the connection waits for a request head (steady clock ticks; 0: it does not).
+    int64_t WaitingSince() const { return waitingSince_.load(std::memory_order_relaxed); }
+    // Makes room at the connection cap: closes the connection if it still waits for a head.
+    // False when another caller took it first.
+    bool Evict(int64_t waitingSince);
+
+private:
+    void ReadHead();
+    void OnHead(boost::system::error_code error);
+    void ReadBody();
+    void OnBody(boost::system::error_code error);
+    void Dispatch();
+    // Sends `res`; `bodyUnread`: the request's body was not read, so the connection ends.
+    void Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread = false);
+    void Answer(int status, const std::string& message, bool bodyUnread);
+    void AfterAnswer(boost::system::error_code error);
+    void SendFilePart();
+    void StartStream();
+    void PumpStream();
+    // Wakes the stream for its next keep-alive, expiry or write check.
+    void ArmWake();
+    // Reads and drops what the peer sends until it leaves (or the deadline closes it).
+    void Drain();
+    // Shuts the sending side and discards what the peer still sends, for a moment, so that
+    // closing does not reset the connection under the answer.
+    void Linger();
+    void Close();
+    void Arm(std::chrono::steady_clock::duration timeout);
+    void Disarm();
+    // On the handler's thread, while the connection waits for it: writes a plain answer at once
+    // if the socket takes it whole. Returns how much it wrote.
+    size_t SendNow(const HttpRequest& req, const HttpResponse& res, const std::string& head);
+    // Writes the rest of an answer SendNow started.
+    void SendRest(std::shared_ptr<HttpResponse> res, std::string head, size_t sent);
+    bool IsBodiless(const HttpResponse& res) const;
+    std::string HeadText(const HttpResponse& res, std::optional<uint64_t> contentLength) const;
+
+    HttpServer& server_;
+    boost::asio::ip::tcp::socket socket_;
+    boost::asio::steady_timer deadline_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> body_;
+    std::shared_ptr<HttpRequest> request_;
+    const HttpRouter::Route* route_ = nullptr;
+    bool keepAlive_ = true;
+    bool waiting_ = false;   // for a request head
+    std::atomic<int64_t> waitingSince_{0};
+    std::atomic<bool> stopping_{false};
+    // Each Arm takes a turn; a deadline that fired for an earlier turn closes nothing.
+    std::atomic<uint64_t> deadlineTurn_{0};
+    bool closed_ = false;
+    bool writing_ = false;
+    // The answer being written.
+    std::shared_ptr<HttpResponse> response_;
+    std::string headText_;
+    std::unique_ptr<std::ifstream> file_;
+    uint64_t fileLeft_ = 0;
+    std::vector<char> chunk_;
+    std::shared_ptr<EventStreamResponse> stream_;
+    std::unique_ptr<boost::asio::steady_timer> wake_;
+    bool wakeArmed_ = false;
+    std::chrono::steady_clock::time_point wakeAt_;
+    std::chrono::steady_clock::time_point writeStarted_;
+};
+
+}  // namespace snortlock::backend

@@ -38,6 +38,9 @@ public:
     void Handle(const Route& route, const HttpRequest& req, HttpResponse& res) const;
     // An error status without a body gets {"error": reason}.
     static void Finish(HttpResponse& res);
+    // Logs each handled request as "METHOD /path STATUS MS ms": the path without its query,
+    // where tokens travel, so no token reaches the log.
+    void LogRequests(bool on) { logRequests_ = on; }
 
 private:
     void Add(const char* method, const std::string& pattern, Handler handler, Gate gate);
@@ -45,6 +48,7 @@ private:
     static void Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step);
 
     std::vector<Route> routes_;
+    bool logRequests_ = false;
 };
 
 }  // namespace snortlock::backend

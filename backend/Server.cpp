@@ -40,6 +40,7 @@ Server::Server(ServerOptions options, DataFolder& folder)
     push_->Register(router_);
     files_->Register(router_);
     ads_->Register(router_);
+    router_.LogRequests(context_.Options().logRequests);
 }
 
 Server::~Server() = default;

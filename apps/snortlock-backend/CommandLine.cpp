@@ -84,6 +84,8 @@ CommandLine::CommandLine(int argc, char** argv) {
                       "Seconds a connection has to send a whole request head, idle wait included")
         ->check(kPositive);
     serve->add_option("--api-key", serve_.apiKey, "The key sign-ups must give; none: any key");
+    serve->add_flag("--log-requests", serve_.logRequests,
+                    "Log one line per request: method, path without its query, status and milliseconds");
 
     CLI::App* help = app.add_subcommand("help", "Show this help");
     std::vector<std::string> pushData;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "RawConnection.h"
+#include "tests/support/ChildProcess.h"
 #include "ServerFixture.h"
 
 namespace snortlock::backend::testing {
@@ -232,6 +234,30 @@ TEST_F(ServicesTest, HouseAdsFillSampleUnitsOnly) {
     EXPECT_EQ(Json::parse(production->body), (Json{{"fill", false}}));
     EXPECT_EQ(client->Get("/v1/ads?keyword=k")->status, 400);
     EXPECT_EQ(client->Get(("/v1/ads?unit=" + sample + "1&format=popup").c_str())->status, 400);
+}
+
+// The request log names what was asked and how it went, never the token that came with it.
+TEST(RequestLog, OneLinePerRequestWithThePathButNotItsQuery) {
+    TempDir folder;
+    fs::path errors = folder.Path() / "server.err";
+    testsupport::ChildProcess server({BackendProcess::Binary(), "serve", "--data", (folder.Path() / "data").string(), "--port",
+                                      "0", "--log-requests"},
+                                     {.captureStdout = true, .stderrFile = errors});
+    std::string url = server.ReadLine().substr(std::string("listening on ").size());
+    httplib::Client client(url);
+    auto signUp = client.Post("/v1/accounts:signUp?key=test", R"({"returnSecureToken":true})", "application/json");
+    ASSERT_TRUE(signUp);
+    std::string token = Json::parse(signUp->body)["idToken"];
+    ASSERT_TRUE(client.Get(("/votes.json?auth=" + token).c_str()));
+    ASSERT_TRUE(client.Get("/no/such/place.json?auth=nonsense"));
+    server.Stop(SIGTERM);
+    std::ifstream in(errors);
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("Server -> POST /v1/accounts:signUp 200 "), std::string::npos) << log;
+    EXPECT_NE(log.find("Server -> GET /votes.json 200 "), std::string::npos) << log;
+    EXPECT_NE(log.find("Server -> GET /no/such/place.json 401 "), std::string::npos) << log;
+    EXPECT_EQ(log.find(token), std::string::npos);
+    EXPECT_EQ(log.find("auth="), std::string::npos);
 }
 
 }  // namespace

@@ -119,7 +119,9 @@ public:
     std::int32_t CacheQeueSize() const { return static_cast<std::int32_t>(cachedPranks.size() + queuePranks.size()); }
     bool TestLocalVideos() const { return testLocalVideos; }
 
-    // Category stats in the preference store.
+    // Category stats in the preference store. SaveStats commits at once; RefreshStats, called
+    // once per clip while the catalogue streams in, commits at the end of the frame, so the
+    // clips of one frame cost one save.
     void LoadStats();
     void SaveStats();
     void RefreshStats(const std::string& category, const std::string& video);
@@ -149,6 +151,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void FirebaseManager_OnConfigCompleted();
@@ -173,6 +176,10 @@ private:
     void SetBlocker(bool on);
     void ShowIndicator(bool on);
     void Store(const std::string& key, std::int32_t value);
+    void SaveStatsAtEndOfFrame();
+    void CancelStatsSave();
+
+    int statsSaveHook = 0;  // the end-of-frame hook of a requested save; 0: none pending
 };
 
 SNORTLOCK_JSON_RECORD(GameController::VideoStats, watched)

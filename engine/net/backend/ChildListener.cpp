@@ -107,9 +107,9 @@ void ChildListener::Subscribe(std::uint64_t id, ChildEventType type, Handler han
     if (type == ChildEventType::Added && !known_.empty()) {
         // Catch the late handler up with the children that already exist.
         auto replay = lifetime_.Guard([this, id, children = known_] {
-            for (const auto& [key, json] : children) {
+            for (const auto& [key, snapshot] : children) {
                 for (const auto& entry : std::vector<Entry>(handlers_)) {
-                    if (entry.id == id) entry.handler(ChildChangedEventArgs{std::nullopt, DataSnapshot(key, json)});
+                    if (entry.id == id) entry.handler(ChildChangedEventArgs{std::nullopt, snapshot});
                 }
             }
         });
@@ -123,14 +123,14 @@ void ChildListener::Unsubscribe(std::uint64_t id) {
 }
 
 void ChildListener::Deliver(const ChildChange& change) {
+    ChildChangedEventArgs args{std::nullopt, DataSnapshot(change.key, change.rawJson, change.value)};
     if (change.type == ChildEventType::Removed) {
         known_.erase(change.key);
     } else {
-        known_[change.key] = change.rawJson;
+        known_.insert_or_assign(change.key, args.snapshot);
     }
     // A copy: handlers may subscribe or unsubscribe while they run.
-    Raise(std::vector<Entry>(handlers_), change.type,
-          ChildChangedEventArgs{std::nullopt, DataSnapshot(change.key, change.rawJson)});
+    Raise(std::vector<Entry>(handlers_), change.type, args);
 }
 
 void ChildListener::Cancel(const std::string& message) {

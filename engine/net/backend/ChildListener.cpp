@@ -7,6 +7,7 @@
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 #include "engine/net/backend/Database.h"
+#include "engine/net/backend/StreamEventParser.h"
 
 namespace engine::backend {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::string_view kAuthRevoked = "auth_revoked";
 
 // Applies one put or patch to the tree; false (with why) when the event is malformed.
 bool ApplyEvent(ChildTree& tree, const net::SseEvent& event, std::vector<ChildChange>& changes, std::string& why) {
-    auto json = nlohmann::json::parse(event.data, nullptr, false);
+    auto json = StreamEventParser::Parse(event.data);
     if (json.is_discarded() || !json.is_object() || !json.contains("path") || !json["path"].is_string() ||
         !json.contains("data")) {
         why = "malformed " + event.event + " event";

@@ -1,7 +1,11 @@
 // The game, headless against the seeded real backend, autoplayed for N rounds (argv[1],
 // default 50):
 //   launch_to_first_clip_frame: from the game's start to its first clip playing on screen
-//     (the "Prank Show Delay" line)
+//     (the "Prank Show Delay" line), and its parts from the game's log lines as they arrive:
+//     startup_process_start (launch to the first line), startup_sign_in, then
+//     startup_config and startup_mirror (side by side, each from the sign-in to its last
+//     line), startup_fixed_wait (from both being done to the first clip download),
+//     startup_download and startup_player_start (to the clip on screen)
 //   clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
 //   peak_resident_memory: the game's VmHWM at the end of the run
 //   resident_memory_round_10 / resident_memory_last_round / resident_growth_after_round_10
@@ -45,8 +49,35 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
+// The first clip's way to the screen: each stage's end in seconds since launch, -1 when unseen.
+struct StartUp {
+    double firstLine = -1;
+    double signedIn = -1;
+    double configured = -1;
+    double mirrored = -1;  // the last catalogue line before the first download
+    double downloadBegun = -1;
+    double downloaded = -1;
+
+    void See(const std::string& line, double at) {
+        auto once = [&](double& stage, const char* text) {
+            if (stage < 0 && line.find(text) != std::string::npos) stage = at;
+        };
+        if (firstLine < 0) firstLine = at;
+        once(signedIn, "User signed in successfully");
+        once(configured, "Remote data loaded and ready for use");
+        if (downloadBegun < 0 && (line.find("Adding Video for category") != std::string::npos ||
+                                  line.find("Adding Vote for category") != std::string::npos))
+            mirrored = at;
+        if (line.find("Downloading video with key") != std::string::npos) {
+            once(downloadBegun, "Downloading video with key");
+            once(downloaded, " Success");
+        }
+    }
+};
+
 struct Run {
     double firstClipSeconds = -1;
+    StartUp startUp;
     long peakKb = -1;
     long roundTenKb = -1;
     long lastRoundKb = -1;
@@ -87,8 +118,10 @@ Run Play(std::vector<std::string> args, const fs::path& logFile, int rounds) {
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
             std::string line = pending.substr(0, end);
             log << line << '\n';
+            const double at = std::chrono::duration<double>(Clock::now() - started).count();
+            if (run.firstClipSeconds < 0) run.startUp.See(line, at);
             if (run.firstClipSeconds < 0 && line.find("Prank Show Delay") != std::string::npos)
-                run.firstClipSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+                run.firstClipSeconds = at;
             std::smatch match;
             if (std::regex_search(line, match, roundLine)) {
                 int round = std::stoi(match[1]);
@@ -144,6 +177,18 @@ int main(int argc, char** argv) {
 
     std::printf("rounds: %d rounds\n", rounds);
     std::printf("launch_to_first_clip_frame: %.2f s\n", run.firstClipSeconds);
+    const StartUp& s = run.startUp;
+    const double ready = std::max(s.configured, s.mirrored);
+    const std::pair<const char*, double> stages[] = {
+        {"startup_process_start", s.firstLine},
+        {"startup_sign_in", s.signedIn - s.firstLine},
+        {"startup_config", s.configured - s.signedIn},
+        {"startup_mirror", s.mirrored - s.signedIn},
+        {"startup_fixed_wait", s.downloadBegun - ready},
+        {"startup_download", s.downloaded - s.downloadBegun},
+        {"startup_player_start", run.firstClipSeconds - s.downloaded},
+    };
+    for (const auto& [name, seconds] : stages) std::printf("%s: %.3f s\n", name, seconds);
     std::printf("clip_frames: %zu frames\n", clipFrames.size());
     std::printf("clip_frame_median: %.2f ms\n", Percentile(clipFrames, 0.5));
     std::printf("clip_frame_p99: %.2f ms\n", Percentile(clipFrames, 0.99));

@@ -1,7 +1,7 @@
 // Figures of the backend client against the real server on a loopback port:
-//   catalogue_5000_mirrored: from the mirrors' creation until every clip of a 5,000-clip first
-//     snapshot is mirrored and registered in the stored category stats;
-//   catalogue_5000_longest_frame: the longest frame meanwhile (both also without the stats, to
+//   catalogue_N_mirrored: from the mirrors' creation until every clip of an N-clip first
+//     snapshot (500, 5,000 and 20,000) is mirrored and registered in the stored category stats;
+//   catalogue_N_longest_frame: the longest frame meanwhile (both also without the stats, to
 //     show the backend client's own share);
 //   idle_two_streams_main_thread_per_frame: main-thread work per frame of a client whose two
 //     streams only get keep-alives (mean and worst).
@@ -38,14 +38,14 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kClips = 5000;
+constexpr int kSizes[] = {500, 5000, 20000};
 const std::string& kVideos = nettest::kDefaultVideos;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void PublishCatalogue(nettest::BackendServer& server) {
+void PublishCatalogue(nettest::BackendServer& server, int size) {
     json clips = json::object();
-    for (int i = 0; i < kClips; ++i) {
+    for (int i = 0; i < size; ++i) {
         std::string key = engine::Format("prank_{0,12:000000000000}", i + 1);
         clips[key] = {{"uniqueKey", key}, {"url", server.Url() + "/files/clips/" + key + ".mp4"}, {"title", "Clip"}};
     }
@@ -55,8 +55,8 @@ void PublishCatalogue(nettest::BackendServer& server) {
 
 // withStats: a GameController registers each clip in the stored category stats (the real
 // flow); without it the figure is the backend client's own share.
-void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder& folder, bool withStats) {
-    std::string name = withStats ? "player" : "player-no-stats";
+void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder& folder, int size, bool withStats) {
+    std::string name = (withStats ? "player-" : "player-no-stats-") + std::to_string(size);
     std::ofstream(folder.File("settings.json")) << server.Settings();
     engine::backend::App::SetDefaultPaths({folder.File("settings.json"), folder.File(name)});
     engine::backend::App::ResetDefaultInstance();
@@ -77,10 +77,10 @@ void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder
         if (!mirrorsCreated) mirrorsCreated = Clock::now();
     });
     auto registered = [&] {
-        if (manager->GetVideos(kVideos).size() != kClips) return false;
+        if (manager->GetVideos(kVideos).size() != static_cast<std::size_t>(size)) return false;
         if (!controller) return true;
         const auto* category = controller->stats.Find(kVideos);
-        return category && category->videoStats.Count() == kClips;
+        return category && category->videoStats.Count() == static_cast<std::size_t>(size);
     };
     Clock::duration longest{};
     auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -97,8 +97,8 @@ void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder
         return;
     }
     const char* suffix = withStats ? "" : "_without_stats";
-    std::printf("catalogue_5000_mirrored%s: %.1f ms\n", suffix, Ms(done - *mirrorsCreated));
-    std::printf("catalogue_5000_longest_frame%s: %.2f ms\n", suffix, Ms(longest));
+    std::printf("catalogue_%d_mirrored%s: %.1f ms\n", size, suffix, Ms(done - *mirrorsCreated));
+    std::printf("catalogue_%d_longest_frame%s: %.2f ms\n", size, suffix, Ms(longest));
     engine::PlayerPrefs::Close();
 }
 
@@ -145,9 +145,11 @@ int main() {
     engine::MainThread::MarkCurrent();
     nettest::TempFolder folder;
     nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1"});
-    PublishCatalogue(server);
-    CatalogueSnapshot(server, folder, true);
-    CatalogueSnapshot(server, folder, false);
+    for (int size : kSizes) {
+        PublishCatalogue(server, size);
+        CatalogueSnapshot(server, folder, size, true);
+        CatalogueSnapshot(server, folder, size, false);
+    }
     IdleClient(server, folder);
     engine::backend::App::ResetDefaultInstance();
     return 0;

@@ -1,7 +1,8 @@
 // The category stats at catalogue size: one SaveStats (serialise + store save) and one
 // RefreshStats of a known clip with 5,000 clips registered, the LoadStats of start-up, and the
-// catalogue start-up itself: 5,000 clips reported one by one, each saving the stats, with the
-// largest the store's write-ahead log grew meanwhile.
+// catalogue start-up itself: 5,000 clips reported one by one, kClipsPerFrame a frame, each
+// frame ending with the save of the stats, with the largest the store's write-ahead log grew
+// meanwhile.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@ using com::Brackenlow::Snortlock::Utils;
 namespace {
 
 constexpr int kClips = 5000;
+constexpr int kClipsPerFrame = 500;  // about what a frame's budget of stream events delivers
 
 // A controller whose stats hold kClips clips, over a store in a fresh folder.
 class StatsFixture {
@@ -64,32 +66,30 @@ BENCHMARK(game_controller_save_stats_5000)->Unit(benchmark::kMillisecond)->Repet
 BENCHMARK(game_controller_refresh_stats_5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(game_controller_load_stats_5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Every call's own time, so that a stall hidden in a mean shows in the tail.
+// Every frame's own time, so that a stall hidden in a mean shows in the tail.
 void CatalogueStartUp() {
     BenchFolder folder;
     engine::Runtime runtime{engine::Runtime::Options{.virtualClock = true}};
     engine::PlayerPrefs::Open(folder.File("prefs.db"));
     auto* controller = engine::GameObject::Create("GameController")->AddComponent<GameController>();
     controller->LoadStats();
-    std::vector<double> calls;
-    calls.reserve(kClips);
+    std::vector<double> frames;
     std::uintmax_t largestLog = 0;
-    for (int i = 0; i < kClips; ++i) {
-        const std::string key = Utils::GetPrankKey(i);
+    for (int first = 0; first < kClips; first += kClipsPerFrame) {
         const auto start = std::chrono::steady_clock::now();
-        controller->RefreshStats("1", key);
-        calls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        for (int i = first; i < std::min(kClips, first + kClipsPerFrame); ++i)
+            controller->RefreshStats("1", Utils::GetPrankKey(i));
+        runtime.RunFrame();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         std::error_code absent;
         const std::uintmax_t log = std::filesystem::file_size(folder.File("prefs.db-wal"), absent);
         if (!absent) largestLog = std::max(largestLog, log);
     }
     engine::PlayerPrefs::Close();
     double total = 0;
-    for (double call : calls) total += call;
-    std::sort(calls.begin(), calls.end());
+    for (double frame : frames) total += frame;
     std::printf("catalogue_startup_refresh_5000_total: %.1f ms\n", total);
-    std::printf("catalogue_startup_refresh_p99: %.3f ms\n", calls[calls.size() * 99 / 100]);
-    std::printf("catalogue_startup_refresh_max: %.3f ms\n", calls.back());
+    std::printf("catalogue_startup_frame_max: %.3f ms\n", *std::max_element(frames.begin(), frames.end()));
     std::printf("catalogue_startup_log_largest: %.1f MB\n", static_cast<double>(largestLog) / (1 << 20));
 }
 

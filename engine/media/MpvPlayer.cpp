@@ -49,6 +49,13 @@ void SetOption(mpv_handle* mpv, const char* name, const std::string& value) {
 }  // namespace
 
 MpvPlayer::MpvPlayer(const MediaOptions& options) : frameSize_(kDefaultFrameSize) {
+    creation_ = std::thread([this, options] {
+        CreateCore(options);
+        coreMade_.store(true, std::memory_order_release);
+    });
+}
+
+void MpvPlayer::CreateCore(const MediaOptions& options) {
     mpv_ = mpv_create();
     if (!mpv_) {
         Log::Error("MpvPlayer -> mpv could not be created");
@@ -112,6 +119,7 @@ MpvPlayer::MpvPlayer(const MediaOptions& options) : frameSize_(kDefaultFrameSize
 }
 
 MpvPlayer::~MpvPlayer() {
+    if (creation_.joinable()) creation_.join();
     if (renderThread_.joinable()) {
         {
             std::lock_guard lock(renderMutex_);
@@ -125,17 +133,32 @@ MpvPlayer::~MpvPlayer() {
     if (mpv_) mpv_terminate_destroy(mpv_);
 }
 
+bool MpvPlayer::CoreReady() {
+    if (creation_.joinable()) {
+        if (!coreMade_.load(std::memory_order_acquire)) return false;
+        AwaitCore();
+    }
+    return mpv_ != nullptr;
+}
+
+void MpvPlayer::AwaitCore() {
+    if (!creation_.joinable()) return;
+    creation_.join();
+    ApplyScaleMode();
+}
+
 // Requests are synchronous like loadfile: mpv runs a synchronous call at once but queues an
-// asynchronous one, so a queued stop would land after the loadfile that follows it.
+// asynchronous one, so a queued stop would land after the loadfile that follows it. Before
+// the core is made there is nothing to stop or set: Open applies the media's settings.
 void MpvPlayer::Command(std::initializer_list<const char*> args) {
-    if (!mpv_) return;
+    if (!CoreReady()) return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
     mpv_command(mpv_, argv.data());
 }
 
 void MpvPlayer::SetProperty(const char* name, const char* value) {
-    if (!mpv_) return;
+    if (!CoreReady()) return;
     mpv_set_property_string(mpv_, name, value);
 }
 
@@ -147,6 +170,7 @@ void MpvPlayer::ResetMediaState() {
 }
 
 void MpvPlayer::Open(std::string_view location, bool autoPlay) {
+    AwaitCore();
     ResetMediaState();
     location_ = std::string(location);
     paused_ = !autoPlay;
@@ -199,8 +223,14 @@ void MpvPlayer::SetFrameSize(int width, int height) {
 }
 
 void MpvPlayer::SetScaleMode(ScaleMode mode) {
-    SetProperty("keepaspect", mode == ScaleMode::Stretch ? "no" : "yes");
-    SetProperty("panscan", mode == ScaleMode::Fill ? "1.0" : "0.0");
+    scaleMode_ = mode;
+    ApplyScaleMode();
+}
+
+void MpvPlayer::ApplyScaleMode() {
+    if (!scaleMode_) return;
+    SetProperty("keepaspect", *scaleMode_ == ScaleMode::Stretch ? "no" : "yes");
+    SetProperty("panscan", *scaleMode_ == ScaleMode::Fill ? "1.0" : "0.0");
 }
 
 void MpvPlayer::Raise(MediaEvent event, MediaError error) {
@@ -233,7 +263,7 @@ void MpvPlayer::Poll() {
         auto error = *pendingError_;
         Fail(error, error == MediaError::Unsupported ? "unsupported address" : "nothing to open");
     }
-    while (mpv_) {
+    while (CoreReady()) {
         const mpv_event* event = mpv_wait_event(mpv_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         Handle(*event);

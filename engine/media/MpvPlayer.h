@@ -27,6 +27,8 @@ namespace engine {
 // TakeFrame (a buffer swap, no copy). Events of media replaced by a later Open or ended by
 // Stop are dropped. Every other call is main-thread only and is carried out in call order,
 // before it returns (it waits for mpv's core to finish its current step, not for the media).
+// mpv's core is made on a thread of its own, as it takes a scene's load tens of milliseconds:
+// the first Open waits for it; settings made before are applied once it is there.
 class MpvPlayer {
 public:
     using Listener = std::function<void(MediaEvent, MediaError)>;
@@ -62,6 +64,11 @@ public:
     bool IsPlaying() const { return started_ && !paused_ && entry_ != 0; }
 
 private:
+    void CreateCore(const MediaOptions& options);
+    // Whether the core is made (false while it is being made, or when it could not be).
+    bool CoreReady();
+    void AwaitCore();
+    void ApplyScaleMode();
     void Command(std::initializer_list<const char*> args);
     void SetProperty(const char* name, const char* value);
     void Handle(const mpv_event& event);
@@ -74,8 +81,12 @@ private:
     void RenderFrame();
 
     Listener listener_;
+    // Written by the creating thread, read by the others once it has been joined.
     mpv_handle* mpv_ = nullptr;
     mpv_render_context* render_ = nullptr;
+    std::atomic<bool> coreMade_{false};  // the creating thread is done
+    std::thread creation_;
+    std::optional<ScaleMode> scaleMode_;
 
     std::string location_;
     std::int64_t entry_ = 0;        // mpv's playlist entry of the current media, 0 when none

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    // Read in one piece: byte by byte, a font file costs milliseconds of the start.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     std::vector<std::uint8_t> bytes;
-    if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        if (!file.seekg(0) || !file.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+    }
     if (bytes.empty()) {
         Log::Error("Font -> Could not read font: " + path);
         return nullptr;

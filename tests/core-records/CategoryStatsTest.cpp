@@ -42,12 +42,15 @@ TEST_F(CategoryStatsTest, FirstRunStoresEmptyStatsAtOnce) {
     EXPECT_EQ(StoredOnDisk(Store()), "{}");
 }
 
-TEST_F(CategoryStatsTest, RefreshAddsUnwatchedClipsInReportOrderAndSavesEveryTime) {
+TEST_F(CategoryStatsTest, RefreshAddsUnwatchedClipsInReportOrderAndSavesThemAtTheEndOfTheFrame) {
+    controller_->SetEnabled(false);  // the stats alone, without the rounds
     controller_->LoadStats();
     controller_->RefreshStats("cat", "prank_1");
-    EXPECT_EQ(Stored(), R"({"cat":{"videoStats":{"prank_1":{"watched":false}}}})");
     controller_->RefreshStats("7", "prank_9");
     controller_->RefreshStats("cat", "prank_0");
+    // The clips of one frame cost one save, when the frame ends.
+    EXPECT_EQ(StoredOnDisk(Store()), "{}");
+    runtime_.Step(1.0 / 60.0);
     const std::string expected =
         R"({"cat":{"videoStats":{"prank_1":{"watched":false},"prank_0":{"watched":false}}},"7":{"videoStats":{"prank_9":{"watched":false}}}})";
     EXPECT_EQ(Stored(), expected);
@@ -57,8 +60,27 @@ TEST_F(CategoryStatsTest, RefreshAddsUnwatchedClipsInReportOrderAndSavesEveryTim
     controller_->stats.Find("cat")->videoStats.Find("prank_1")->watched = true;
     PlayerPrefs::DeleteKey(Consts::PLayerPrefs_VideoStats);
     controller_->RefreshStats("cat", "prank_1");
+    runtime_.Step(1.0 / 60.0);
     EXPECT_EQ(Stored(),
               R"({"cat":{"videoStats":{"prank_1":{"watched":true},"prank_0":{"watched":false}}},"7":{"videoStats":{"prank_9":{"watched":false}}}})");
+}
+
+// Whatever ends the frame early keeps its registrations: a load, a save, the controller's end.
+TEST_F(CategoryStatsTest, ClipsRegisteredThisFrameSurviveALoadASaveAndTheControllersEnd) {
+    const std::string expected = R"({"cat":{"videoStats":{"prank_1":{"watched":false}}}})";
+    controller_->SetEnabled(false);
+    controller_->LoadStats();
+    controller_->RefreshStats("cat", "prank_1");
+    controller_->LoadStats();
+    EXPECT_TRUE(controller_->stats.Find("cat")->videoStats.ContainsKey("prank_1"));
+    EXPECT_EQ(StoredOnDisk(Store()), expected);
+
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Save();
+    controller_->RefreshStats("cat", "prank_1");
+    engine::Destroy(&controller_->gameObject());
+    runtime_.Step(1.0 / 60.0);
+    EXPECT_EQ(StoredOnDisk(Store()), expected);
 }
 
 TEST_F(CategoryStatsTest, LoadReadsStoredStatsBackInTheirOrder) {

@@ -230,4 +230,16 @@ TEST_F(MpvPlayerTest, ScaleModePlacesAPictureOfAnotherAspect) {
     }
 }
 
+// The core is made off the main thread: what is set while it is being made holds once it is.
+TEST_F(MpvPlayerTest, SettingsMadeRightAfterConstructionHold) {
+    player_.SetScaleMode(ScaleMode::Fill);
+    player_.SetLoop(true);
+    player_.SetFrameSize(640, 360);
+    player_.Open(TestClip("square.mp4"), true);
+    ASSERT_TRUE(PumpUntil(HasF(MediaEvent::FirstFrame)));
+    Bitmap frame;
+    ASSERT_TRUE(PumpUntil([&] { return player_.TakeFrame(frame); }));
+    ExpectNear(frame.At(40, 180), {255, 255, 255, 255}, "left edge");
+}
+
 }  // namespace

@@ -14,6 +14,8 @@ std::string Describe(const std::vector<ChildChange>& changes) {
     for (const auto& c : changes) {
         const char* type = c.type == ChildEventType::Added ? "+" : c.type == ChildEventType::Changed ? "~" : "-";
         text += std::string(type) + c.key + "=" + c.rawJson + " ";
+        // The document handed along with the text holds the same value.
+        if (!c.value || c.value->dump() != c.rawJson) text += "(document differs) ";
     }
     return text;
 }

@@ -9,31 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "tests/prefs/CrashBurst.h"
+#include "tests/prefs/CrashWriter.h"
 #include "tests/prefs/PrefsTestSupport.h"
 
 using engine::PreferenceStore;
 
 namespace {
-
-struct Writer {
-    pid_t pid = -1;
-    int reports = -1;
-};
-
-Writer StartWriter(const std::string& store) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execl(PREFS_CRASH_WRITER, PREFS_CRASH_WRITER, store.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    return {pid, fds[0]};
-}
 
 // Every key must hold the values of one round: the last one reported committed or the next.
 void ExpectRound(const PreferenceStore& store, int round) {
@@ -66,7 +47,7 @@ TEST_F(PrefsCrash, WriterKilledAtRandomMomentsLeavesEveryKeyOldOrNew) {
     int committed = 0;
     for (int run = 0; run < 40; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        Writer writer = StartWriter(path);
+        CrashWriter writer = StartCrashWriter(PREFS_CRASH_WRITER, path);
         ASSERT_GT(writer.pid, 0);
         std::int32_t report = 0;
         int reported = committed;

@@ -47,7 +47,10 @@ void LogInfo(const char* text, const std::string& category, const ChildChangedEv
 
 template <class Record>
 bool Parse(const ChildChangedEventArgs& args, const std::string& category, Record& out) {
-    auto read = engine::JsonUtility::FromJson<Record>(args.snapshot.GetRawJsonValue());
+    // A streamed child comes parsed already.
+    const engine::Json* value = args.snapshot.Value();
+    auto read = value ? engine::JsonConvert::FromValue<Record>(*value)
+                      : engine::JsonUtility::FromJson<Record>(args.snapshot.GetRawJsonValue());
     if (!read.value) {
         Log::Error("FirebaseManager -> Ignoring the record " + args.snapshot.Key() + " of category " + category + ": " +
                    (read.error.empty() ? std::string("it is empty") : read.error));

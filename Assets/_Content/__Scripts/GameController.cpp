@@ -15,6 +15,7 @@
 #include "engine/net/backend/RemoteConfig.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/FieldCodec.h"
+#include "engine/scene/Runtime.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -165,6 +166,7 @@ void GameController::Start() {
 }
 
 void GameController::LoadStats() {
+    if (statsSaveHook) SaveStats();  // what was registered this frame is part of what is stored
     auto stored = engine::JsonConvert::DeserializeObject<Stats>(PlayerPrefs::GetString(Consts::PLayerPrefs_VideoStats));
     if (stored.value) {
         stats = std::move(*stored.value);
@@ -177,8 +179,15 @@ void GameController::LoadStats() {
     SaveStats();
 }
 
+void GameController::OnDestroy() {
+    // A save requested this frame is not dropped with the component.
+    if (statsSaveHook) SaveStats();
+    SingletonSerialized<GameController>::OnDestroy();
+}
+
 void GameController::SaveStats() {
-    // Written once per clip the catalogue reports: one buffer serves every save.
+    CancelStatsSave();  // this save holds every change so far
+    // Large at catalogue size: one buffer serves every save.
     thread_local std::string text;
     engine::JsonConvert::SerializeObject(stats, text);
     PlayerPrefs::SetString(Consts::PLayerPrefs_VideoStats, text);
@@ -188,7 +197,19 @@ void GameController::SaveStats() {
 void GameController::RefreshStats(const std::string& category, const std::string& video) {
     // Indexing adds a missing category or clip with its defaults, keeping what is there.
     stats[category].videoStats[video];
-    SaveStats();
+    SaveStatsAtEndOfFrame();
+}
+
+void GameController::SaveStatsAtEndOfFrame() {
+    if (statsSaveHook) return;
+    if (!engine::Runtime::HasCurrent()) return SaveStats();
+    statsSaveHook = engine::Runtime::Current().AddFrameHook(engine::FramePhase::EndOfFrame, [this] { SaveStats(); });
+}
+
+void GameController::CancelStatsSave() {
+    if (!statsSaveHook) return;
+    if (engine::Runtime::HasCurrent()) engine::Runtime::Current().RemoveFrameHook(statsSaveHook);
+    statsSaveHook = 0;
 }
 
 void GameController::FirebaseManager_OnConfigCompleted() { FetchConfigs(); }

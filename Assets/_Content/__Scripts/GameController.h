@@ -131,7 +131,9 @@ public:
     std::int32_t CacheQeueSize() const { return static_cast<std::int32_t>(cachedPranks.size() + queuePranks.size()); }
     bool TestLocalVideos() const { return testLocalVideos; }
 
-    // Category stats in the preference store.
+    // Category stats in the preference store. SaveStats commits at once; RefreshStats, called
+    // once per clip while the catalogue streams in, commits at the end of the frame, so the
+    // clips of one frame cost one save.
     void LoadStats();
     void SaveStats();
     void RefreshStats(const std::string& category, const std::string& video);
@@ -169,6 +171,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void DynamicLinks_DynamicLinkReceived(const engine::net::DeepLinkEventArgs& args);
@@ -229,6 +232,11 @@ private:
     // Awaiting a close or failure of the interstitial shown by the ad gate.
     bool awaitingInterstitial = false;
     std::uint64_t deepLinkSubscription = 0;
+
+    void SaveStatsAtEndOfFrame();
+    void CancelStatsSave();
+
+    int statsSaveHook = 0;  // the end-of-frame hook of a requested save; 0: none pending
 };
 
 SNORTLOCK_JSON_RECORD(GameController::VideoStats, watched)

@@ -7,6 +7,7 @@
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 #include "engine/net/backend/Database.h"
+#include "engine/net/backend/StreamEventParser.h"
 
 namespace engine::backend {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::string_view kAuthRevoked = "auth_revoked";
 
 // Applies one put or patch to the tree; false (with why) when the event is malformed.
 bool ApplyEvent(ChildTree& tree, const net::SseEvent& event, std::vector<ChildChange>& changes, std::string& why) {
-    auto json = nlohmann::json::parse(event.data, nullptr, false);
+    auto json = StreamEventParser::Parse(event.data);
     if (json.is_discarded() || !json.is_object() || !json.contains("path") || !json["path"].is_string() ||
         !json.contains("data")) {
         why = "malformed " + event.event + " event";
@@ -107,9 +108,9 @@ void ChildListener::Subscribe(std::uint64_t id, ChildEventType type, Handler han
     if (type == ChildEventType::Added && !known_.empty()) {
         // Catch the late handler up with the children that already exist.
         auto replay = lifetime_.Guard([this, id, children = known_] {
-            for (const auto& [key, json] : children) {
+            for (const auto& [key, snapshot] : children) {
                 for (const auto& entry : std::vector<Entry>(handlers_)) {
-                    if (entry.id == id) entry.handler(ChildChangedEventArgs{std::nullopt, DataSnapshot(key, json)});
+                    if (entry.id == id) entry.handler(ChildChangedEventArgs{std::nullopt, snapshot});
                 }
             }
         });
@@ -123,14 +124,14 @@ void ChildListener::Unsubscribe(std::uint64_t id) {
 }
 
 void ChildListener::Deliver(const ChildChange& change) {
+    ChildChangedEventArgs args{std::nullopt, DataSnapshot(change.key, change.rawJson, change.value)};
     if (change.type == ChildEventType::Removed) {
         known_.erase(change.key);
     } else {
-        known_[change.key] = change.rawJson;
+        known_.insert_or_assign(change.key, args.snapshot);
     }
     // A copy: handlers may subscribe or unsubscribe while they run.
-    Raise(std::vector<Entry>(handlers_), change.type,
-          ChildChangedEventArgs{std::nullopt, DataSnapshot(change.key, change.rawJson)});
+    Raise(std::vector<Entry>(handlers_), change.type, args);
 }
 
 void ChildListener::Cancel(const std::string& message) {

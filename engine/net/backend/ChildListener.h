@@ -46,7 +46,7 @@ private:
     // Written by the network thread while the stream is open, reset on the main thread after it ended.
     std::shared_ptr<ChildTree> tree_ = std::make_shared<ChildTree>();
     // What the handlers have been told, for a handler that subscribes later.
-    std::map<std::string, std::string> known_;
+    std::map<std::string, DataSnapshot> known_;
     std::unique_ptr<EventStream> stream_;
     net::Lifetime lifetime_;
 };

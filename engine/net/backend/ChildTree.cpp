@@ -5,6 +5,13 @@
 #include "engine/net/backend/JsonPath.h"
 
 namespace engine::backend {
+namespace {
+
+ChildChange MakeChange(ChildEventType type, const std::string& key, const nlohmann::json& value) {
+    return {type, key, value.dump(), std::make_shared<const Json>(value)};
+}
+
+}  // namespace
 
 nlohmann::json ChildTree::ChildOrNull(const std::string& key) const {
     if (!tree_.is_object()) return nullptr;
@@ -16,11 +23,11 @@ void ChildTree::Compare(const std::string& key, const nlohmann::json& before, co
                         std::vector<ChildChange>& out) {
     if (before.is_null() && after.is_null()) return;
     if (before.is_null()) {
-        out.push_back({ChildEventType::Added, key, after.dump()});
+        out.push_back(MakeChange(ChildEventType::Added, key, after));
     } else if (after.is_null()) {
-        out.push_back({ChildEventType::Removed, key, before.dump()});
+        out.push_back(MakeChange(ChildEventType::Removed, key, before));
     } else if (before != after) {
-        out.push_back({ChildEventType::Changed, key, after.dump()});
+        out.push_back(MakeChange(ChildEventType::Changed, key, after));
     }
 }
 
@@ -41,7 +48,7 @@ std::vector<ChildChange> ChildTree::Put(const std::string& path, nlohmann::json 
     const auto& oldChildren = before.is_object() ? before : empty;
     const auto& newChildren = tree_.is_object() ? tree_ : empty;
     for (auto it = oldChildren.begin(); it != oldChildren.end(); ++it)
-        if (!newChildren.contains(it.key())) changes.push_back({ChildEventType::Removed, it.key(), it->dump()});
+        if (!newChildren.contains(it.key())) changes.push_back(MakeChange(ChildEventType::Removed, it.key(), *it));
     for (auto it = newChildren.begin(); it != newChildren.end(); ++it) {
         auto old = oldChildren.find(it.key());
         Compare(it.key(), old == oldChildren.end() ? nlohmann::json() : *old, *it, changes);

@@ -1,7 +1,10 @@
 #pragma once
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/json/Json.h"
 
 namespace engine::backend {
 
@@ -10,7 +13,8 @@ enum class ChildEventType { Added, Changed, Removed };
 struct ChildChange {
     ChildEventType type;
     std::string key;
-    std::string rawJson;  // the new value; for a removal, the last value
+    std::string rawJson;                // the new value; for a removal, the last value
+    std::shared_ptr<const Json> value;  // the same value as a document
 };
 
 // The streamed location's tree as the client knows it. Applying a stream event yields the

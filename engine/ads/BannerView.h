@@ -44,7 +44,6 @@ public:
     bool IsVisible() const { return visible_; }
     bool IsLoaded() const { return ad_.has_value(); }
     AdSize Size() const { return size_; }
-    AdPosition Position() const { return position_; }
     // Printable: which network filled the last load, and with what.
     std::string GetResponseInfo() const;
     // Where it is drawn, in screen pixels (y down).

@@ -26,7 +26,6 @@ public:
     // The overlay on screen, if any.
     static FullScreenAdOverlay* Current() { return current.get(); }
 
-    bool CanClose() const { return closable_; }
     void Close();
 
 protected:

@@ -35,7 +35,11 @@ TEST(HouseAdSource, AnAnswerOfTheWrongShapeIsALoadErrorNeverAnAd) {
                  {R"({"fill": true, "creative": {"type": "gif", "url": "u"}, "closeDelay": 1, "valueMicros": 1,
                       "currency": "USD", "adId": "x"})", AdError::Internal},
                  {R"({"fill": true, "creative": "image", "closeDelay": 1, "valueMicros": 1, "currency": "USD",
-                      "adId": "x"})", AdError::Internal}};
+                      "adId": "x"})", AdError::Internal},
+                 {R"({"fill": true, "creative": {"type": "video", "url": "file:///home/player/.ssh/id_rsa"},
+                      "closeDelay": 1, "valueMicros": 1, "currency": "USD", "adId": "x"})", AdError::Internal},
+                 {R"({"fill": true, "creative": {"type": "image", "url": "/etc/passwd"}, "closeDelay": 1,
+                      "valueMicros": 1, "currency": "USD", "adId": "x"})", AdError::Internal}};
     for (const auto& c : cases) {
         auto answer = HouseAdSource::ReadAnswer(c.body, "unit");
         ASSERT_TRUE(std::holds_alternative<AdError>(answer)) << c.body;

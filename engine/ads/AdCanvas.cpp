@@ -1,6 +1,8 @@
 #include "engine/ads/AdCanvas.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace engine::ads::AdCanvas {
@@ -31,6 +33,30 @@ GameObject* Label(GameObject* parent, const std::string& name, const std::string
     label->alignment = TextAnchor::MiddleCenter;
     label->horizontalOverflow = HorizontalWrapMode::Overflow;
     return object;
+}
+
+GameObject* Backdrop(GameObject* root) {
+    GameObject* backdrop = GameObject::Create("AdBackdrop", root);
+    Box(backdrop, {0, 0}, {1, 1});
+    backdrop->AddComponent<Image>()->color = {0.02f, 0.02f, 0.05f, 0.94f};
+    return backdrop;
+}
+
+GameObject* Corner(GameObject* root) {
+    GameObject* corner = GameObject::Create("AdCorner", root);
+    auto* box = Box(corner, {1, 1}, {1, 1}, {140, 140});
+    box->pivot = {1, 1};
+    box->anchoredPosition = {-30, -30};
+    return corner;
+}
+
+GameObject* CloseButton(GameObject* parent, std::function<void()> onClick) {
+    GameObject* close = GameObject::Create(CloseButtonName, parent);
+    Box(close, {0, 0}, {1, 1});
+    close->AddComponent<Image>()->color = {0.15f, 0.15f, 0.2f, 0.9f};
+    close->AddComponent<Button>()->onClick.AddListener(std::move(onClick));
+    Label(close, "AdCloseLabel", "X", 64);
+    return close;
 }
 
 }  // namespace engine::ads::AdCanvas

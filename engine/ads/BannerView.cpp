@@ -2,6 +2,7 @@
 
 #include "engine/ads/AdCanvas.h"
 #include "engine/ads/AdNetwork.h"
+#include "engine/ads/BannerLanding.h"
 #include "engine/ads/BannerSurface.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -112,9 +113,15 @@ void BannerView::Tick() {
 }
 
 void BannerView::ReportClicked() {
-    if (!ad_ || !visible_) return;
+    if (!ad_ || !visible_ || landing_) return;
     ad_->source->ReportClick(ad_->offer);
-    Raise([](BannerView& view) { view.OnAdClicked.Raise(); });
+    landing_ = BannerLanding::Open(ad_->image, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->Raise([](BannerView& view) { view.OnAdFullScreenContentClosed.Raise(); });
+    });
+    Raise([](BannerView& view) {
+        view.OnAdClicked.Raise();
+        view.OnAdFullScreenContentOpened.Raise();
+    });
 }
 
 void BannerView::Raise(std::function<void(BannerView&)> event) {

@@ -16,10 +16,12 @@ class RawImage;
 
 namespace engine::ads {
 
+class BannerLanding;
+
 // A banner strip at an anchor of the safe area, drawn above the game. Each load puts a new
 // ad in it; an ad's impression counts when it is first drawn. Visible from its creation until
-// hidden. House banners open no landing page, so the full-screen events of a banner are
-// raised only by networks that have one. Make it with std::make_shared.
+// hidden. A tap is a click and opens the ad's landing page over the game (its full-screen
+// content) until the player closes it. Make it with std::make_shared.
 class BannerView : public std::enable_shared_from_this<BannerView> {
 public:
     StaticEvent<> OnBannerAdLoaded;
@@ -44,7 +46,6 @@ public:
     bool IsVisible() const { return visible_; }
     bool IsLoaded() const { return ad_.has_value(); }
     AdSize Size() const { return size_; }
-    AdPosition Position() const { return position_; }
     // Printable: which network filled the last load, and with what.
     std::string GetResponseInfo() const;
     // Where it is drawn, in screen pixels (y down).
@@ -64,6 +65,7 @@ private:
     std::optional<LoadedAd> ad_;
     Ref<GameObject> surface_;
     Ref<RawImage> picture_;
+    Ref<BannerLanding> landing_;
     bool visible_ = true;
     bool impressed_ = false;
     bool destroyed_ = false;

@@ -6,8 +6,8 @@
 
 namespace engine::ads {
 
-FullScreenAd::FullScreenAd(AdFormat format, LoadedAd loaded)
-    : format_(format), loaded_(std::move(loaded)), loadedAt_(Time::realtimeSinceStartupAsDouble()) {}
+FullScreenAd::FullScreenAd(LoadedAd loaded)
+    : loaded_(std::move(loaded)), loadedAt_(Time::realtimeSinceStartupAsDouble()) {}
 
 bool FullScreenAd::CanShowAd() const { return state_ == State::Loaded && !Expired(); }
 

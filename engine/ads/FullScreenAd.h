@@ -20,7 +20,7 @@ public:
     StaticEvent<> OnAdImpressionRecorded;
     StaticEvent<AdValue> OnAdPaid;
 
-    FullScreenAd(AdFormat format, LoadedAd loaded);
+    explicit FullScreenAd(LoadedAd loaded);
     virtual ~FullScreenAd() = default;
     FullScreenAd(const FullScreenAd&) = delete;
     FullScreenAd& operator=(const FullScreenAd&) = delete;
@@ -36,7 +36,6 @@ public:
     const AdOffer& Offer() const { return loaded_.offer; }
     // The decoded still creative; none for a video.
     const TexturePtr& Image() const { return loaded_.image; }
-    AdFormat Format() const { return format_; }
 
     // The presentation reports what the player saw and did.
     void ReportOpened();
@@ -64,7 +63,6 @@ private:
     enum class State { Loaded, Showing, Spent, Destroyed };
     bool Expired() const;
 
-    AdFormat format_;
     LoadedAd loaded_;
     State state_ = State::Loaded;
     bool watched_ = false;
@@ -74,9 +72,9 @@ private:
 template <class Ad>
 void FullScreenAd::Load(AdFormat format, const std::string& unitId, const AdRequest& request,
                         std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> done) {
-    LoadedAd::Load(format, unitId, request, [format, done](LoadedAd::Outcome outcome) {
+    LoadedAd::Load(format, unitId, request, [done](LoadedAd::Outcome outcome) {
         if (auto* error = std::get_if<AdError>(&outcome)) return done(nullptr, *error);
-        done(std::make_shared<Ad>(format, std::get<LoadedAd>(std::move(outcome))), std::nullopt);
+        done(std::make_shared<Ad>(std::get<LoadedAd>(std::move(outcome))), std::nullopt);
     });
 }
 

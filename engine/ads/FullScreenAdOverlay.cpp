@@ -7,7 +7,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 
@@ -24,9 +23,7 @@ FullScreenAdOverlay* FullScreenAdOverlay::Present(std::shared_ptr<FullScreenAd> 
 
 void FullScreenAdOverlay::Build() {
     GameObject* root = &gameObject();
-    GameObject* backdrop = GameObject::Create("AdBackdrop", root);
-    AdCanvas::Box(backdrop, {0, 0}, {1, 1});
-    backdrop->AddComponent<Image>()->color = {0.02f, 0.02f, 0.05f, 0.94f};
+    AdCanvas::Backdrop(root);
 
     GameObject* creative = GameObject::Create("AdCreative", root);
     AdCanvas::Box(creative, {0, 0}, {1, 1}, {-60, -260});
@@ -59,17 +56,9 @@ void FullScreenAdOverlay::Build() {
     tagBox->anchoredPosition = {40, -40};
     tagBox->sizeDelta = {100, 70};
 
-    GameObject* corner = GameObject::Create("AdCorner", root);
-    auto* cornerBox = AdCanvas::Box(corner, {1, 1}, {1, 1}, {140, 140});
-    cornerBox->pivot = {1, 1};
-    cornerBox->anchoredPosition = {-30, -30};
+    GameObject* corner = AdCanvas::Corner(root);
     countdown_ = AdCanvas::Label(corner, "AdCountdown", "", 56)->GetComponent<Text>();
-
-    GameObject* close = GameObject::Create(CloseButtonName, corner);
-    AdCanvas::Box(close, {0, 0}, {1, 1});
-    close->AddComponent<Image>()->color = {0.15f, 0.15f, 0.2f, 0.9f};
-    close->AddComponent<Button>()->onClick.AddListener([this] { Close(); });
-    AdCanvas::Label(close, "AdCloseLabel", "X", 64);
+    GameObject* close = AdCanvas::CloseButton(corner, [this] { Close(); });
     close->SetActive(false);
     closeButton_ = close;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/ads/AdCanvas.h"
 #include "engine/ads/FullScreenAd.h"
 #include "engine/media/MpvPlayer.h"
 #include "engine/render/Texture.h"
@@ -20,13 +21,12 @@ namespace engine::ads {
 class FullScreenAdOverlay : public Component {
 public:
     // The close button's scene object, for players that look buttons up by name.
-    static constexpr const char* CloseButtonName = "adCloseButton";
+    static constexpr const char* CloseButtonName = AdCanvas::CloseButtonName;
 
     static FullScreenAdOverlay* Present(std::shared_ptr<FullScreenAd> ad);
     // The overlay on screen, if any.
     static FullScreenAdOverlay* Current() { return current.get(); }
 
-    bool CanClose() const { return closable_; }
     void Close();
 
 protected:

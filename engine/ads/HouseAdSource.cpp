@@ -42,12 +42,15 @@ AdSource::Answer HouseAdSource::ReadAnswer(const std::string& body, const std::s
                   json.contains("valueMicros") && json["valueMicros"].is_number_integer() &&
                   json.contains("closeDelay") && json["closeDelay"].is_number();
     std::string type = shaped ? creative["type"].get<std::string>() : "";
-    if (!shaped || (type != "image" && type != "video"))
+    std::string url = shaped ? creative["url"].get<std::string>() : "";
+    // Only a web address: a creative named by the network must never open a local file.
+    bool web = url.starts_with("http://") || url.starts_with("https://");
+    if (!shaped || !web || (type != "image" && type != "video"))
         return AdError{AdError::Internal, "The ad network gave an unreadable answer"};
     AdOffer offer;
     offer.adId = json["adId"];
     offer.creativeType = type;
-    offer.creativeUrl = creative["url"];
+    offer.creativeUrl = url;
     offer.width = creative.value("width", 0);
     offer.height = creative.value("height", 0);
     offer.closeDelay = std::max(0.0f, json["closeDelay"].get<float>());

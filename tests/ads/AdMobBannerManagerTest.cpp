@@ -132,7 +132,24 @@ TEST_F(BannerTest, HidingBeforeAnyViewDoesNothingAndAHiddenBannerTakesNoTaps) {
     ASSERT_TRUE(Press("AdBannerImage"));
     Frames(1);
     EXPECT_TRUE(log.Contains("Banner ad was clicked."));
+    EXPECT_TRUE(log.Contains("Banner ad full screen content opened."));
     EXPECT_EQ(source->clicks.size(), 1u);
+}
+
+TEST_F(BannerTest, ATappedBannerOpensItsLandingPageAndClosingItBringsAFreshBanner) {
+    auto* manager = Manager();
+    Frames(3);
+    auto first = manager->banner;
+    ASSERT_TRUE(Press("AdBannerImage"));
+    Frames(1);
+    EXPECT_FALSE(Press("AdBannerImage")) << "the landing page covers the game and the banner";
+    ASSERT_TRUE(Press("adCloseButton")) << "closable at once";
+    Frames(2);
+    EXPECT_TRUE(log.Contains("Banner ad full screen content closed."));
+    EXPECT_NE(manager->banner, first);
+    Frames(3);
+    EXPECT_TRUE(manager->banner->IsLoaded());
+    EXPECT_FALSE(GameObject::Find("AdLanding"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ads/AdNetwork.h"
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/EventSystem.h"
@@ -28,6 +29,9 @@ protected:
         events = engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
     }
     ~AdsFixture() override {
+        // Nothing of this test may run in the next one.
+        source->Drop();
+        engine::MainThread::Drain();
         engine::ads::AdNetwork::Reset();
         engine::Screen::SetSafeArea(std::nullopt);
     }

@@ -64,6 +64,9 @@ public:
         for (auto& a : answers) a();
     }
 
+    // Forgets the held answers: they hold the loads that hold this source.
+    void Drop() { pending.clear(); }
+
     bool hold = false;
     bool threaded = false;
     std::vector<std::string> creatives;

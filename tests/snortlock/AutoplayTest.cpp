@@ -22,7 +22,7 @@ TEST_F(AutoplayTest, ClosesAFullScreenAdOnceItsCloseButtonShows) {
     auto id = AdMobInterstitialManager::OnInterstitialClosed.Subscribe([&closed] { ++closed; });
     Frames(2);
     ASSERT_TRUE(manager->ShowInterstitial());
-    snortlock::Autoplay autoplay(1, "N", nullptr);
+    snortlock::Autoplay autoplay(1, "N", 0, nullptr);
     int frames = 0;
     for (; frames < 10 * 60 && closed == 0; ++frames) {
         autoplay.Tick();

@@ -65,7 +65,7 @@ private:
                                const std::weak_ptr<GameServicesRemote>& remote);
     void Settle(const std::string& flight, const std::string& error);
 
-    PreferenceStore store_;
+    PreferenceStore store_{"GameServices", "Achievements and scores"};
     Records records_;
     std::shared_ptr<GameServicesRemote> remote_;
     std::set<std::string> inFlight_;  // "a:<id>" and "l:<board>"

@@ -73,7 +73,8 @@ struct PreferenceStore::Statements {
     Statement clear;
 };
 
-PreferenceStore::PreferenceStore() = default;
+PreferenceStore::PreferenceStore(std::string owner, std::string contents)
+    : owner_(std::move(owner)), contents_(std::move(contents)) {}
 
 PreferenceStore::~PreferenceStore() {
     std::lock_guard lock(mutex_);
@@ -86,8 +87,8 @@ bool PreferenceStore::Open(const std::string& path) {
     std::error_code ignored;
     std::filesystem::path file(path);
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    return LoadOrSetAside(path, [this](const std::string& at) { return Load(at); }, "PlayerPrefs",
-                          "Preferences are kept in memory only.");
+    return LoadOrSetAside(path, [this](const std::string& at) { return Load(at); }, owner_,
+                          contents_ + " are kept in memory only.");
 }
 
 StoreLoad PreferenceStore::Load(const std::string& path) {
@@ -286,7 +287,7 @@ bool PreferenceStore::SaveLocked() {
     if (db_) {
         std::string failure = Commit();
         if (!failure.empty()) {
-            if (!saveFailing_) Log::Error(Format("PlayerPrefs -> Cannot save the store {0}: {1}", path_, failure));
+            if (!saveFailing_) Log::Error(Format("{0} -> Cannot save the store {1}: {2}", owner_, path_, failure));
             saveFailing_ = true;
             return false;
         }

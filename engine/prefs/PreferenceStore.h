@@ -30,7 +30,9 @@ public:
     // however fast saves follow each other.
     static constexpr int kLogLimitBytes = 32 << 20;
 
-    PreferenceStore();
+    // `owner` begins its log lines ("PlayerPrefs -> ..."); `contents` names what it keeps, for
+    // the line that says they are kept in memory only.
+    explicit PreferenceStore(std::string owner = "PlayerPrefs", std::string contents = "Preferences");
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -64,6 +66,8 @@ public:
 
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
+    const std::string owner_;
+    const std::string contents_;
     struct Statements;
 
     template <class T>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -195,6 +196,18 @@ TEST_F(GameServicesTest, UnreadableRecordsStartOverAndSayWhy) {
     services->Unlock("winner5times");
     Restart();
     EXPECT_TRUE(services->IsUnlocked("winner5times"));
+}
+
+// A store that cannot be made says which store it is and what it would have kept.
+TEST_F(GameServicesTest, AStoreThatCannotBeMadeNamesItselfAndWhatItKeeps) {
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder / "a-file") << "not a folder"; }
+    log.Clear();
+    GameServices elsewhere;
+    EXPECT_FALSE(elsewhere.Open((folder / "a-file" / "gameservices.db").string()));
+    EXPECT_TRUE(log.Contains("GameServices -> ")) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    EXPECT_TRUE(log.Contains("Achievements and scores are kept in memory only."));
+    EXPECT_FALSE(log.Contains("PlayerPrefs"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/gameservices/GameServices.h"
+#include "engine/core/Mp4Check.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/net/BackendServer.h"
@@ -226,6 +227,30 @@ TEST_F(GameEndToEnd, ThroughLostAnswersAKillAndAClosedCatalogueEveryVerdictLands
         if (event["name"] == "custom_prank") (event["params"]["reaction"] == "laughed" ? laughed : straight) += 1;
     EXPECT_EQ(laughed + straight, 4) << "two verdicts, then one, then one";
     EXPECT_EQ(Tallies(), std::make_pair(laughed, straight + 1)) << "the rival's verdict is the one more";
+}
+
+// A clip whose answer brings half its bytes with a length that says that is all looks whole to
+// the download; the game finds it is no whole MP4, fetches it again and plays the whole one.
+TEST_F(GameEndToEnd, AClipServedHalfWithAMatchingLengthIsFetchedAgainAndPlaysWhole) {
+    using Proxy = snortlock::testsupport::FaultProxy;
+    std::atomic<bool> halved{false};
+    Proxy proxy(server->Port(), [&](const Proxy::Request& request) {
+        bool clip = request.method == "GET" && request.target.starts_with("/files/") &&
+                    request.target.ends_with(".mp4") && request.target.find("promos") == std::string::npos;
+        return clip && !halved.exchange(true) ? Proxy::Fault::HalfBody : Proxy::Fault::None;
+    });
+    server->RestartBehind(proxy.Url());  // the clips' addresses lead through the proxy too
+    ASSERT_EQ(e2e::Run(Game(1, "N", proxy.Url()), root / "game.log", 240), 0) << Log();
+    EXPECT_EQ(proxy.Faults(), 1);
+    EXPECT_NE(Log().find("not a whole MP4 file"), std::string::npos) << Log();
+    int cached = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(cache))
+        if (entry.path().extension() == ".mp4") {
+            ++cached;
+            EXPECT_EQ(engine::Mp4Check::File(entry.path().string()), "") << entry.path();
+        }
+    EXPECT_GE(cached, 1);
+    EXPECT_EQ(Tallies(), std::make_pair(0, 1));
 }
 
 // The clips begun before each line that contains `marker`, over the logs of one player's runs.

@@ -41,6 +41,15 @@ public:
         Stop();
         Start(port_);
     }
+    // Again on the same port, handing out addresses under `publicUrl` (a proxy in front of it);
+    // Url() is then that address.
+    void RestartBehind(const std::string& publicUrl) {
+        Stop();
+        int port = port_;
+        extra_ = {"--public-url", publicUrl};
+        Start(port);
+        port_ = port;
+    }
 
     const std::string& Url() const { return url_; }
     int Port() const { return port_; }

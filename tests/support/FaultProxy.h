@@ -27,6 +27,7 @@ public:
         DropRequest,  // the connection closes before the request reached the server
         CutAnswer,    // the server applies the request; its answer stops in the middle of the body
         Answer500,    // the proxy answers 500 itself; the server never sees the request
+        HalfBody,     // the answer brings the first half of its body, its length saying that is all
     };
     struct Request {
         std::string method;
@@ -138,22 +139,24 @@ private:
         return at == std::string::npos ? 0 : std::stoul(lower.substr(at + 17));
     }
 
-    // The head with "Connection: close", so the next request comes on a connection of its own.
-    static std::string Closing(const std::string& head) {
+    // The head without its `name` header (lower case), with `line` as its last header.
+    static std::string Replaced(const std::string& head, const std::string& name, const std::string& line) {
         std::string out;
         size_t start = 0;
         while (start < head.size()) {
             size_t end = head.find("\r\n", start);
-            std::string line = head.substr(start, end - start);
+            std::string header = head.substr(start, end - start);
             start = end + 2;
-            if (line.empty()) break;
+            if (header.empty()) break;
             std::string lower;
-            for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower.starts_with("connection:")) continue;
-            out += line + "\r\n";
+            for (char c : header) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.starts_with(name + ":")) continue;
+            out += header + "\r\n";
         }
-        return out + "Connection: close\r\n\r\n";
+        return out + line + "\r\n\r\n";
     }
+    // The head with "Connection: close", so the next request comes on a connection of its own.
+    static std::string Closing(const std::string& head) { return Replaced(head, "connection", "Connection: close"); }
 
     void Serve(int client) {
         std::string bytes;
@@ -184,12 +187,19 @@ private:
         std::string forward = Closing(request.head) + bytes.substr(headEnd);
         if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
             SendAll(upstream, forward.data(), forward.size())) {
-            if (fault == Fault::CutAnswer) {
+            if (fault == Fault::CutAnswer || fault == Fault::HalfBody) {
                 std::string answer;
                 size_t answerHead = 0, answerBody = 0;
                 if (ReadMessage(upstream, answer, answerHead, answerBody)) {
                     Lost();
-                    SendAll(client, answer.data(), answerHead + answerBody / 2);
+                    if (fault == Fault::CutAnswer) {
+                        SendAll(client, answer.data(), answerHead + answerBody / 2);
+                    } else {
+                        std::string half = Replaced(answer.substr(0, answerHead), "content-length",
+                                                    "Content-Length: " + std::to_string(answerBody / 2)) +
+                                           answer.substr(answerHead, answerBody / 2);
+                        SendAll(client, half.data(), half.size());
+                    }
                 }
             } else {
                 Pipe(client, upstream);

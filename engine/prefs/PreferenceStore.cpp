@@ -145,7 +145,7 @@ StoreLoad PreferenceStore::Load(const std::string& path) {
         }
     }
     if (code != SQLITE_DONE) return fail(code);
-    select.reset();
+    select = sqlite::Statement();
 
     // Only now that the file proved to be a store is it changed. WAL commits need no fsync of
     // the database file, and a reader never sees half a commit. NORMAL: a commit is in the

@@ -1,18 +1,54 @@
 #pragma once
 #include <sqlite3.h>
 
-#include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
-// The few statement helpers the preference store's tables share.
+// The engine's one SQLite statement wrapper, for the preference store and the backend client's
+// store alike.
 namespace engine::sqlite {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+// A prepared statement, finalized with its owner.
+class Statement {
+public:
+    Statement() = default;
+    // Throws std::runtime_error, with the connection's reason, when sql does not compile.
+    Statement(sqlite3* db, const char* sql);
+    // Takes ownership of a statement already prepared (or none).
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(Statement&& other) noexcept : statement_(std::exchange(other.statement_, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(statement_, other.statement_);
+        return *this;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
 
-// Null when sql does not compile; the reason is then the connection's error.
+    sqlite3_stmt* get() const { return statement_; }
+    explicit operator bool() const { return statement_ != nullptr; }
+
+    Statement& Bind(int index, std::string_view text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    // True while it gives a row; a failure is logged.
+    bool Step();
+    std::string Text(int column) const;
+    std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// A statement kept for reuse; empty when sql does not compile (the reason is then the
+// connection's error).
 inline Statement Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);

@@ -17,6 +17,7 @@
 #include "studio/Shared/Scripts/DatabaseHost.h"
 #include "studio/Shared/Scripts/WebClient.h"
 #include "tests/studio/ScriptedWebClient.h"
+#include "tests/support/PerTestPath.h"
 #include "tests/support/StepUntil.h"
 
 namespace studio_test {
@@ -58,8 +59,7 @@ private:
 class StudioFixture : public testing::Test {
 protected:
     StudioFixture() {
-        root = std::filesystem::temp_directory_path() /
-               ("studio-test-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = snortlock::testsupport::PerTestPath("studio-test");
         std::filesystem::remove_all(root);
         engine::Application::Configure("Snortlock", "1.0.0", (root / "cache").string(), (root / "data").string());
         Tarn::Shared::WebClient::SetCurrent(web);

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/PercentDecode.h"
+
 namespace snortlock::backend {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 template <typename Map>
 const std::string* First(const Map& map, std::string_view name) {
@@ -65,20 +60,7 @@ void HttpRequest::AddParams(std::string_view query) {
 }
 
 std::string HttpRequest::Decode(std::string_view text, bool plusAsSpace) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        int high = -1, low = -1;
-        if (c == '%' && i + 2 < text.size() && (high = HexValue(text[i + 1])) >= 0 &&
-            (low = HexValue(text[i + 2])) >= 0) {
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            out.push_back(plusAsSpace && c == '+' ? ' ' : c);
-        }
-    }
-    return out;
+    return engine::PercentDecode(text, plusAsSpace);
 }
 
 }  // namespace snortlock::backend

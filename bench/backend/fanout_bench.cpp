@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "BackendProcess.h"
+#include "BenchFigures.h"
 #include "StreamClients.h"
 
 using namespace snortlock::backend;
@@ -22,32 +23,16 @@ int main() {
     size_t connected = std::count_if(opened.begin(), opened.end(),
                                      [](auto t) { return t != StreamClients::Clock::time_point::max(); });
 
-    std::vector<double> allDelivered, each;
-    size_t missed = 0;
+    Deliveries deliveries;
     for (int i = 0; i < kWrites; ++i) {
         auto start = StreamClients::Clock::now();
         client->Put("/fan/v.json?print=silent", server.AdminHeaders(), std::to_string(i), "application/json");
-        auto arrived = streams.WaitAll("\"data\":" + std::to_string(i) + "}", std::chrono::seconds(10));
-        double last = 0;
-        for (auto t : arrived) {
-            if (t == StreamClients::Clock::time_point::max()) {
-                ++missed;
-                continue;
-            }
-            double ms = std::chrono::duration<double, std::milli>(t - start).count();
-            each.push_back(ms);
-            last = std::max(last, ms);
-        }
-        allDelivered.push_back(last);
+        deliveries.Add(start, streams.WaitAll("\"data\":" + std::to_string(i) + "}", std::chrono::seconds(10)));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    auto p = [](std::vector<double> v, double q) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(v.size() * q))];
-    };
     std::printf("fanout_streams_open: %zu streams\n", connected);
-    std::printf("fanout_p99_delay_to_all_streams: %.1f ms\n", p(allDelivered, 0.99));
-    std::printf("fanout_p50_delay_to_all_streams: %.1f ms\n", p(allDelivered, 0.50));
-    std::printf("fanout_p99_delay_per_stream: %.1f ms\n", p(each, 0.99));
-    std::printf("fanout_missed_deliveries: %zu events\n", missed);
+    std::printf("fanout_p99_delay_to_all_streams: %.1f ms\n", Percentile(deliveries.toAll, 0.99));
+    std::printf("fanout_p50_delay_to_all_streams: %.1f ms\n", Percentile(deliveries.toAll, 0.50));
+    std::printf("fanout_p99_delay_per_stream: %.1f ms\n", Percentile(deliveries.each, 0.99));
+    std::printf("fanout_missed_deliveries: %zu events\n", deliveries.missed);
 }

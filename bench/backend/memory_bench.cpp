@@ -1,8 +1,8 @@
 // Peak memory of the server holding a 10,000-clip catalogue with 1,000 streams open on it.
 #include <cstdio>
-#include <fstream>
 
 #include "BackendProcess.h"
+#include "BenchFigures.h"
 #include "StreamClients.h"
 
 using namespace snortlock::backend;
@@ -12,13 +12,7 @@ using namespace snortlock::backend::bench;
 namespace {
 
 // VmHWM / VmRSS of the server, in MiB.
-double Memory(int pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    return 0;
-}
+double Memory(int pid, const std::string& field) { return ProcStatus(pid, field) / 1024.0; }
 
 }  // namespace
 

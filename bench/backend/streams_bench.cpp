@@ -4,34 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "BackendProcess.h"
+#include "BenchFigures.h"
 #include "StreamClients.h"
 
 using namespace snortlock::backend;
 using namespace snortlock::backend::testing;
 using namespace snortlock::backend::bench;
-
-namespace {
-
-// A field of /proc/PID/status ("VmRSS", "Threads"), as its number (kB for sizes).
-double Status(int pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
-    return 0;
-}
-
-double Percentile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[std::min(values.size() - 1, static_cast<size_t>(values.size() * q))];
-}
-
-}  // namespace
 
 int main() {
     constexpr size_t kWanted = 20000;
@@ -47,7 +29,7 @@ int main() {
     BackendProcess server(data.Path(), {"--max-connections", std::to_string(kStreams + 1000)});
     auto client = server.Client();
     client->Put("/fan.json", server.AdminHeaders(), R"({"v":-1})", "application/json");
-    double rssBefore = Status(server.Pid(), "VmRSS");
+    double rssBefore = ProcStatus(server.Pid(), "VmRSS");
 
     // Read by a few threads, so that the reading side does not dominate the delay it measures.
     std::vector<std::unique_ptr<StreamClients>> groups;
@@ -67,33 +49,21 @@ int main() {
     auto opened = waitAll("\"data\":{\"v\":-1}}", std::chrono::seconds(120));
     size_t connected = std::count_if(opened.begin(), opened.end(),
                                      [](auto t) { return t != StreamClients::Clock::time_point::max(); });
-    double rssWithStreams = Status(server.Pid(), "VmRSS");
-    double threads = Status(server.Pid(), "Threads");
+    double rssWithStreams = ProcStatus(server.Pid(), "VmRSS");
+    double threads = ProcStatus(server.Pid(), "Threads");
 
-    std::vector<double> toAll, each;
-    size_t missed = 0;
+    Deliveries deliveries;
     for (int i = 0; i < kWrites; ++i) {
         auto start = StreamClients::Clock::now();
         client->Put("/fan/v.json?print=silent", server.AdminHeaders(), std::to_string(i), "application/json");
-        auto arrived = waitAll("\"data\":" + std::to_string(i) + "}", std::chrono::seconds(20));
-        double last = 0;
-        for (auto t : arrived) {
-            if (t == StreamClients::Clock::time_point::max()) {
-                ++missed;
-                continue;
-            }
-            double ms = std::chrono::duration<double, std::milli>(t - start).count();
-            each.push_back(ms);
-            last = std::max(last, ms);
-        }
-        toAll.push_back(last);
+        deliveries.Add(start, waitAll("\"data\":" + std::to_string(i) + "}", std::chrono::seconds(20)));
     }
     std::printf("streams_descriptor_limit: %zu files\n", static_cast<size_t>(limit.rlim_cur));
     std::printf("streams_open: %zu streams\n", connected);
-    std::printf("streams_p99_delivery_per_stream: %.1f ms\n", Percentile(each, 0.99));
-    std::printf("streams_p50_delivery_per_stream: %.1f ms\n", Percentile(each, 0.50));
-    std::printf("streams_p99_delay_to_all_streams: %.1f ms\n", Percentile(toAll, 0.99));
-    std::printf("streams_missed_deliveries: %zu events\n", missed);
+    std::printf("streams_p99_delivery_per_stream: %.1f ms\n", Percentile(deliveries.each, 0.99));
+    std::printf("streams_p50_delivery_per_stream: %.1f ms\n", Percentile(deliveries.each, 0.50));
+    std::printf("streams_p99_delay_to_all_streams: %.1f ms\n", Percentile(deliveries.toAll, 0.99));
+    std::printf("streams_missed_deliveries: %zu events\n", deliveries.missed);
     std::printf("streams_server_threads: %.0f threads\n", threads);
     std::printf("streams_server_rss: %.1f MiB\n", rssWithStreams / 1024.0);
     std::printf("streams_rss_per_stream: %.1f KiB\n", connected ? (rssWithStreams - rssBefore) / connected : 0.0);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/SeededBackend.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/net/BackendServer.h"
 
@@ -72,21 +73,10 @@ std::string Join(const std::vector<int>& values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 60;
-    if (rounds < 1) {
-        std::fprintf(stderr, "usage: cadence_bench [ROUNDS]\n");
-        return 2;
-    }
-    ::setenv("SNORTLOCK_SOURCE_DIR", GAME_BENCH_SOURCE_DIR, 0);
-    ::setenv("SNORTLOCK_BINARY_DIR", GAME_BENCH_BINARY_DIR, 0);
-    fs::path root = fs::temp_directory_path() / ("snortlock-cadence-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-    if (e2e::Run({nettest::BackendServer::Binary(), "seed", "--data", (root / "backend").string(), "--media",
-                  e2e::SourceDir() + "/assets/generated/backend"},
-                 root / "seed.log") != 0) {
-        std::fprintf(stderr, "seeding the backend failed: %s\n", e2e::ReadFile(root / "seed.log").c_str());
-        return 1;
-    }
+    const int rounds = gamebench::Rounds(argc, argv, 60, "cadence_bench");
+    if (rounds == 0) return 2;
+    const fs::path root = gamebench::SeededRoot("snortlock-cadence-bench");
+    if (root.empty()) return 1;
     nettest::BackendServer server((root / "backend").string());
     int code = e2e::Run({e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--scene", "Main", "--backend",
                          server.Url(), "--data-dir", (root / "player").string(), "--cache-dir",

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/SeededBackend.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/net/BackendServer.h"
 
@@ -141,22 +142,10 @@ Run Play(std::vector<std::string> args, const fs::path& logFile, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
-    if (rounds < 1) {
-        std::fprintf(stderr, "usage: game_bench [ROUNDS]\n");
-        return 2;
-    }
-    // The programs and assets of the tree this bench was built from, unless the caller says.
-    ::setenv("SNORTLOCK_SOURCE_DIR", GAME_BENCH_SOURCE_DIR, 0);
-    ::setenv("SNORTLOCK_BINARY_DIR", GAME_BENCH_BINARY_DIR, 0);
-    fs::path root = fs::temp_directory_path() / ("snortlock-game-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-    if (e2e::Run({nettest::BackendServer::Binary(), "seed", "--data", (root / "backend").string(), "--media",
-                  e2e::SourceDir() + "/assets/generated/backend"},
-                 root / "seed.log") != 0) {
-        std::fprintf(stderr, "seeding the backend failed: %s\n", e2e::ReadFile(root / "seed.log").c_str());
-        return 1;
-    }
+    const int rounds = gamebench::Rounds(argc, argv, 50, "game_bench");
+    if (rounds == 0) return 2;
+    const fs::path root = gamebench::SeededRoot("snortlock-game-bench");
+    if (root.empty()) return 1;
     nettest::BackendServer server((root / "backend").string());
     fs::path frames = root / "frames.txt";
     Run run = Play({e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--scene", "Main", "--backend",

@@ -1,13 +1,12 @@
 // One frame of the main scene's stats screen at 540x960, in English and in Arabic: the scene
 // as authored without its services, the stats panel on screen and its numbers counting up as
 // the stats animation does. Prints `name: value unit` lines (milliseconds per frame).
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/FrameTimes.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -22,25 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Figures {
-    double median, p99;
-};
-
-Figures Measure(Runtime& runtime) {
+bench::FrameFigures Measure(Runtime& runtime) {
     std::vector<Text*> numbers;
     for (const char* name : {"textLaughers", "textNotLaughers", "textLaughersPercent", "textNotLaughersPercent"})
         if (auto* object = GameObject::Find(name)) numbers.push_back(object->GetComponent<Text>());
-    std::vector<double> samples;
-    for (int frame = 0; frame < 400; ++frame) {
+    return bench::MeasureFrames(runtime, [&](int frame) {
         for (std::size_t i = 0; i < numbers.size(); ++i)
             if (numbers[i]) numbers[i]->text = std::to_string((frame * 7 + i * 13) % 100) + (i >= 2 ? "%" : "");
-        auto t0 = std::chrono::steady_clock::now();
-        runtime.Step(1.0 / 60.0);
-        auto t1 = std::chrono::steady_clock::now();
-        if (frame >= 20) samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+    });
 }
 
 }  // namespace
@@ -60,7 +48,7 @@ int main() {
     auto* manager = Tessarin::Localization::LocalizationManager::Instance();
     for (const char* local : {"en", "ar"}) {
         manager->Switch(local);
-        Figures f = Measure(runtime);
+        bench::FrameFigures f = Measure(runtime);
         std::printf("stats_screen_frame_%s_median: %.3f ms\n", local, f.median);
         std::printf("stats_screen_frame_%s_p99: %.3f ms\n", local, f.p99);
     }

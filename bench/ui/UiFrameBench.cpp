@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FrameTimes.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/WipeShader.h"
@@ -60,22 +61,11 @@ RectTransform* Place(GameObject* parent, float x, float y, float w, float h) {
     return t;
 }
 
-struct Figures {
-    double median, p99;
-};
-
-Figures Measure(Runtime& runtime, const std::vector<Text*>& labels, bool changeText) {
-    std::vector<double> samples;
-    for (int frame = 0; frame < 400; ++frame) {
+bench::FrameFigures Measure(Runtime& runtime, const std::vector<Text*>& labels, bool changeText) {
+    return bench::MeasureFrames(runtime, [&](int frame) {
         if (changeText)
             for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->text = "Score " + std::to_string(frame * 50 + i);
-        auto t0 = std::chrono::steady_clock::now();
-        runtime.Step(1.0 / 60.0);
-        auto t1 = std::chrono::steady_clock::now();
-        if (frame >= 20) samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+    });
 }
 
 }  // namespace
@@ -115,10 +105,10 @@ int main() {
     wipe->material.SetColor(WipeShader::ColorProperty, {0, 0, 0, 1});
     wipe->material.SetTexture(WipeShader::TransitionTex, Pattern());
 
-    Figures still = Measure(runtime, labels, false);
-    Figures changing = Measure(runtime, labels, true);
+    bench::FrameFigures still = Measure(runtime, labels, false);
+    bench::FrameFigures changing = Measure(runtime, labels, true);
     wipe->SetEnabled(false);
-    Figures noWipe = Measure(runtime, labels, false);
+    bench::FrameFigures noWipe = Measure(runtime, labels, false);
     std::printf("ui_frame_median: %.3f ms\n", still.median);
     std::printf("ui_frame_p99: %.3f ms\n", still.p99);
     std::printf("ui_frame_all_labels_changing_median: %.3f ms\n", changing.median);

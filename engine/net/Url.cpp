@@ -1,5 +1,7 @@
 #include "engine/net/Url.h"
 
+#include "engine/core/PercentDecode.h"
+
 namespace engine::net {
 
 std::string UrlEncode(std::string_view text) {
@@ -20,32 +22,6 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
-namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-}  // namespace
-
-std::string UrlDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        int high = -1, low = -1;
-        if (text[i] == '%' && i + 2 < text.size()) {
-            high = HexValue(text[i + 1]);
-            low = HexValue(text[i + 2]);
-        }
-        if (high >= 0 && low >= 0) {
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+std::string UrlDecode(std::string_view text) { return PercentDecode(text); }
 
 }  // namespace engine::net

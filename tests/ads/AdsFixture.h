@@ -16,6 +16,7 @@
 #include "engine/ui/Screen.h"
 #include "kit/Ad Management/Scripts/AdsAgent.h"
 #include "tests/ads/ScriptedAdSource.h"
+#include "tests/support/StepUntil.h"
 
 namespace ads_test {
 
@@ -44,17 +45,8 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) runtime.Step(1.0 / 60.0);
     }
-    // Frames while real work (a decoder, a server) goes on, until done holds; false when it
-    // never did within ten seconds.
-    bool RunUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            runtime.Step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    // Frames until done holds, for ten seconds of real time at most.
+    bool RunUntil(const std::function<bool()>& done) { return snortlock::testsupport::StepUntil(runtime, done); }
     // Taps the named button as a player would; false when it is not there or covered.
     bool Press(const char* name) {
         engine::GameObject* target = engine::GameObject::Find(name);

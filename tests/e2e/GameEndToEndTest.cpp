@@ -13,6 +13,7 @@
 #include "tests/e2e/GameProcess.h"
 #include "tests/net/BackendServer.h"
 #include "tests/support/FaultProxy.h"
+#include "tests/support/PerTestPath.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +21,7 @@ namespace {
 
 class GameEndToEnd : public ::testing::Test {
 protected:
-    fs::path root = fs::temp_directory_path() /
-                    ("snortlock-e2e-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root = snortlock::testsupport::PerTestPath("snortlock-e2e");
     fs::path backendData = root / "backend";
     fs::path data = root / "player";
     fs::path cache = root / "cache";

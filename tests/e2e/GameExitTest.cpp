@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/e2e/GameProcess.h"
+#include "tests/support/PerTestPath.h"
 
 namespace fs = std::filesystem;
 
@@ -14,9 +15,7 @@ namespace {
 
 class GameExit : public ::testing::Test {
 protected:
-    fs::path root = fs::temp_directory_path() /
-                    ("snortlock-exit-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path root = snortlock::testsupport::PerTestPath("snortlock-exit");
     fs::path data = root / "player";
 
     void SetUp() override { fs::create_directories(root); }

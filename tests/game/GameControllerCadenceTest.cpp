@@ -12,7 +12,6 @@
 #include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "kit/Ad Management/Scripts/AdsAgent.h"
 #include "studio/GameUpdate/Scripts/GameUpdateManager.h"
-#include "studio/Shared/Scripts/Config.h"
 #include "studio/Shared/Scripts/GameConfigManager.h"
 #include "tests/ads/ScriptedAdSource.h"
 #include "tests/game/GameFlow.h"
@@ -24,13 +23,6 @@ using Tessarin::AdManagement::AdsAgent;
 using Tessarin::Localization::LocalizationManager;
 
 namespace {
-
-// The game's identity record with its store pages.
-void Identity() {
-    auto* identity = engine::GameObject::Create("GameConfig")->AddComponent<Tarn::Shared::GameConfigManager>();
-    identity->android = std::make_shared<Tarn::Shared::Config>("com.brackenlowgames.snortlock", "1.0.0", 1,
-                                                               "https://play.test/snortlock", "https://play.test/brackenlow");
-}
 
 class GameControllerCadence : public gametest::GameFlow {
 protected:
@@ -185,7 +177,7 @@ TEST_F(GameControllerCadence, TheHooksReportWhatThePlayerOpened) {
     UseBackend({"s1"}, {"v1"}, {{"loading_period", "600"}});
     engine::Application::SetUrlOpener({});
     Boot(600);
-    Identity();
+    gametest::AddGameIdentity();
     LocalizationManager::OnLocalizaionChanged.Raise("fr");  // before play has begun: nothing
     ASSERT_TRUE(RunUntil([&] { return controller->ready; }));
     engine::PlayerPrefs::SetString(LocalizationManager::PlayerPrefsKey, "ar");

@@ -38,6 +38,8 @@
 #include "kit/DoTween Extra/Scripts/Transition.h"
 #include "studio/CrossPromotion/Scripts/CrossPromotionManager.h"
 #include "studio/CrossPromotion/Scripts/PromoVideoManager.h"
+#include "studio/Shared/Scripts/Config.h"
+#include "studio/Shared/Scripts/GameConfigManager.h"
 #include "tests/game/TempFolder.h"
 #include "tests/net/FakeBackend.h"
 #include "tests/net/GameData.h"
@@ -55,6 +57,13 @@ inline std::string WholeClip(const std::string& media) {
                            static_cast<char>(n)} + type + payload;
     };
     return box("ftyp", "isom") + box("moov", "") + box("mdat", media);
+}
+
+// The game's identity record with its store pages.
+inline void AddGameIdentity() {
+    auto* identity = engine::GameObject::Create("GameConfig")->AddComponent<Tarn::Shared::GameConfigManager>();
+    identity->android = std::make_shared<Tarn::Shared::Config>("com.brackenlowgames.snortlock", "1.0.0", 1,
+                                                               "https://play.test/snortlock", "https://play.test/brackenlow");
 }
 
 struct Mark {

@@ -10,8 +10,6 @@
 #include "Assets/_Content/__Scripts/ShareManager.h"
 #include "engine/share/ShareSheet.h"
 #include "kit/Localization/Scripts/LocalizationManager.h"
-#include "studio/Shared/Scripts/Config.h"
-#include "studio/Shared/Scripts/GameConfigManager.h"
 #include "tests/game/GameFlow.h"
 
 using namespace com::Brackenlow::Snortlock;
@@ -19,13 +17,6 @@ using engine::PlayerPrefs;
 using Tessarin::Localization::LocalizationManager;
 
 namespace {
-
-// The game's identity record with its store pages.
-void Identity() {
-    auto* identity = engine::GameObject::Create("GameConfig")->AddComponent<Tarn::Shared::GameConfigManager>();
-    identity->android = std::make_shared<Tarn::Shared::Config>("com.brackenlowgames.snortlock", "1.0.0", 1,
-                                                               "https://play.test/snortlock", "https://play.test/brackenlow");
-}
 
 class Sharing : public gametest::GameFlow {
 protected:
@@ -103,7 +94,7 @@ TEST_F(Sharing, TheMessageAndTheShortLinkAreDrawnFromTheirLists) {
 TEST_F(Sharing, ThePromptRatesAndSharesWhileOpenAndClosingItShowsTheNextClip) {
     engine::Application::SetUrlOpener({});
     BootSharing({{"en", "T", "s", {"m"}, {"l"}}});
-    Identity();
+    gametest::AddGameIdentity();
     auto* prompt = engine::GameObject::Create("Prompt")->AddComponent<RateShareManager>();
     prompt->transitionInOptions3Down = Marked("prompt in");
     prompt->transitionOutOptions3Down = Marked("prompt out");

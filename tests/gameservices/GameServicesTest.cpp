@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gameservices/GameServices.h"
+#include "tests/support/PerTestPath.h"
 
 using namespace engine;
 using engine::gameservices::GameServices;
@@ -55,8 +56,7 @@ public:
 class GameServicesTest : public testing::Test {
 protected:
     GameServicesTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("gameservices-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = snortlock::testsupport::PerTestPath("gameservices");
         std::filesystem::remove_all(folder);
         services->Open(Path());
     }

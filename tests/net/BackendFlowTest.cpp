@@ -20,6 +20,12 @@ using nlohmann::json;
 
 namespace {
 
+TransactionResult AddOne(MutableData& data, const std::string& field) {
+    auto child = data.Child(field);
+    child.SetValue(child.Value().is_number_integer() ? child.Value().get<int>() + 1 : 1);
+    return TransactionResult::Success(data);
+}
+
 class BackendFlow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,6 +46,17 @@ protected:
         return task.IsCompletedSuccessfully() ? task.Result() : nullptr;
     }
 
+    // Signs in and asks for one laugher on votes/1/k while writes fail, so that the verdict waits
+    // in the store; `app` stays open for the caller.
+    void StoreVerdictWhileWritesFail(std::unique_ptr<App>& app) {
+        app = MakeApp();
+        SignIn(*app);
+        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+        backend.writesDown = true;
+        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+        ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
+    }
+
     void Record(DatabaseReference reference) { nettest::RecordChildEvents(reference, seen); }
 
     engine::LogCapture log;
@@ -47,12 +64,6 @@ protected:
     nettest::FakeBackend backend;
     std::vector<std::string> seen;
 };
-
-TransactionResult AddOne(MutableData& data, const std::string& field) {
-    auto child = data.Child(field);
-    child.SetValue(child.Value().is_number_integer() ? child.Value().get<int>() + 1 : 1);
-    return TransactionResult::Success(data);
-}
 
 }  // namespace
 
@@ -220,12 +231,8 @@ TEST_F(BackendFlow, TransactionsRetryConflictsFromTheReturnedValue) {
 TEST_F(BackendFlow, AStoredVerdictOutlivesADownServerAndARestartAndCountsOnce) {
     backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
     {
-        auto app = MakeApp();
-        SignIn(*app);
-        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
-        backend.writesDown = true;
-        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
-        ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
+        std::unique_ptr<App> app;
+        ASSERT_NO_FATAL_FAILURE(StoreVerdictWhileWritesFail(app));
         PumpFor(std::chrono::milliseconds(20));
         EXPECT_EQ(app->Store().Pending().size(), 1u);
     }
@@ -248,12 +255,8 @@ TEST_F(BackendFlow, AStoredVerdictWaitsForSignInAndOnlyARefusedValidTokenIsFinal
     backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
     backend.tokenRequired = true;
     {
-        auto app = MakeApp();
-        SignIn(*app);
-        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
-        backend.writesDown = true;
-        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
-        ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
+        std::unique_ptr<App> app;
+        ASSERT_NO_FATAL_FAILURE(StoreVerdictWhileWritesFail(app));
     }
     backend.writesDown = false;
     auto app = MakeApp();

@@ -1,10 +1,4 @@
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <random>
-#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -42,24 +36,13 @@ TEST_F(PrefsCrash, WriterKilledAtRandomMomentsLeavesEveryKeyOldOrNew) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pauseMicros(0, 6000);
 
     int committed = 0;
     for (int run = 0; run < 40; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        CrashWriter writer = StartCrashWriter(PREFS_CRASH_WRITER, path);
-        ASSERT_GT(writer.pid, 0);
-        std::int32_t report = 0;
         int reported = committed;
         // Odd runs are killed inside the burst of saves; even runs at any moment, also while opening.
-        if (run % 2 == 1 && read(writer.reports, &report, sizeof report) == sizeof report) reported = report;
-        std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros(random)));
-        kill(writer.pid, SIGKILL);
-        while (read(writer.reports, &report, sizeof report) == sizeof report) reported = report;
-        close(writer.reports);
-        int status = 0;
-        waitpid(writer.pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed by itself, exit code " << WEXITSTATUS(status);
+        ASSERT_NO_FATAL_FAILURE(KillCrashWriterAtRandom(PREFS_CRASH_WRITER, path, run % 2 == 1, random, reported));
 
         engine::LogCapture log;
         PreferenceStore store;

@@ -8,6 +8,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TypeRegistry.h"
+#include "tests/support/PerTestPath.h"
 
 using namespace engine;
 
@@ -88,9 +89,7 @@ namespace {
 class SceneFile : public ::testing::Test {
 protected:
     Runtime runtime{Runtime::Options{.virtualClock = true}};
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("scene-test-" + std::to_string(::getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir = snortlock::testsupport::PerTestPath("scene-test");
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -17,6 +17,8 @@
 #include "studio/Shared/Scripts/DatabaseHost.h"
 #include "studio/Shared/Scripts/WebClient.h"
 #include "tests/studio/ScriptedWebClient.h"
+#include "tests/support/PerTestPath.h"
+#include "tests/support/StepUntil.h"
 
 namespace studio_test {
 
@@ -57,8 +59,7 @@ private:
 class StudioFixture : public testing::Test {
 protected:
     StudioFixture() {
-        root = std::filesystem::temp_directory_path() /
-               ("studio-test-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = snortlock::testsupport::PerTestPath("studio-test");
         std::filesystem::remove_all(root);
         engine::Application::Configure("Snortlock", "1.0.0", (root / "cache").string(), (root / "data").string());
         Tarn::Shared::WebClient::SetCurrent(web);
@@ -71,17 +72,8 @@ protected:
 
     // Steps 60 frames per second of virtual time.
     void Run(double seconds) { runtime.Run(seconds, 1.0 / 60.0); }
-    // Frames on the virtual clock while real work (a server, a decoder) goes on in real time,
-    // until done holds; false when it never did within ten seconds.
-    bool RunUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            runtime.Step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    // Frames until done holds, for ten seconds of real time at most.
+    bool RunUntil(const std::function<bool()>& done) { return snortlock::testsupport::StepUntil(runtime, done); }
 
     std::string DataFile(const std::string& name) const { return (root / "data" / name).string(); }
 

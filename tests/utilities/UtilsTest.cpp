@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Canvas.h"
+#include "tests/support/PerTestPath.h"
 
 using Tessarin::Utilities::Utils;
 namespace fs = std::filesystem;
@@ -130,8 +131,7 @@ TEST_F(FlashHighlightTest, AnImageDestroyedBeforeItsFlashesIsLeftAlone) {
 class DeviceIdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("kit-device-id-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = snortlock::testsupport::PerTestPath("kit-device-id");
         fs::remove_all(folder);
         Use(folder / "a");
     }

@@ -1,7 +1,5 @@
 #include "kit/Arabic Localization/Scripts/LocalizationSwitcherButton.h"
 
-#include "kit/Localization/Scripts/LocalizationManager.h"
-
 namespace Tessarin::ArabicLocalization {
 
 namespace {
@@ -13,25 +11,10 @@ void LocalizationSwitcherButton::Reflect(engine::TypeBuilder<LocalizationSwitche
     t.Field("arabicTextUGUI", &LocalizationSwitcherButton::arabicTextUGUI).Field("localizedText", &LocalizationSwitcherButton::localizedText);
 }
 
-void LocalizationSwitcherButton::Awake() {
-    button = GetComponent<engine::Button>();
-    if (button) clickListener = button->onClick.AddListener([this] { Button_OnClick(); });
-}
-
-void LocalizationSwitcherButton::OnDestroy() {
-    if (button) button->onClick.RemoveListener(clickListener);
-}
-
-void LocalizationSwitcherButton::Button_OnClick() {
-    if (auto* manager = Localization::LocalizationManager::Instance()) manager->Switch(GetLocalFromText());
-}
-
 std::string LocalizationSwitcherButton::GetLocalFromText() const {
     if (!localizedText || !arabicTextUGUI) return "";
-    const auto& locals = localizedText->locals;
-    for (std::size_t i = 0; i < locals.size(); ++i)
-        if (locals[i].text == arabicTextUGUI->Text()) return locals[(i + 1) % locals.size()].key;
-    return "";
+    const std::string shown = arabicTextUGUI->Text();
+    return KeyAfter(localizedText->locals, [&](const auto& entry) { return entry.text == shown; });
 }
 
 }  // namespace Tessarin::ArabicLocalization

@@ -1,16 +1,15 @@
 #pragma once
 #include <string>
 
-#include "engine/scene/Component.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/ui/Button.h"
 #include "kit/Arabic Localization/Scripts/LocalizedText.h"
 #include "kit/Arabic Support/Scripts/ArabicTextUGUI.h"
+#include "kit/Localization/Scripts/LocalSwitchButton.h"
 
 namespace Tessarin::ArabicLocalization {
 
 // A button that shows a locale's own text and, when clicked, switches to the locale after it.
-class LocalizationSwitcherButton : public engine::Component {
+class LocalizationSwitcherButton : public Localization::LocalSwitchButton {
 public:
     engine::Ref<ArabicSupport::ArabicTextUGUI> arabicTextUGUI;
     engine::Ref<LocalizedText> localizedText;
@@ -21,13 +20,7 @@ public:
     static void Reflect(engine::TypeBuilder<LocalizationSwitcherButton>& t);
 
 protected:
-    void Awake() override;
-    void OnDestroy() override;
-
-private:
-    void Button_OnClick();
-    engine::Ref<engine::Button> button;
-    int clickListener = 0;
+    std::string NextLocal() const override { return GetLocalFromText(); }
 };
 
 }  // namespace Tessarin::ArabicLocalization

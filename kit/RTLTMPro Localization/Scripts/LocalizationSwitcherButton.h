@@ -1,16 +1,15 @@
 #pragma once
 #include <string>
 
-#include "engine/scene/Component.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/RtlTextLabel.h"
+#include "kit/Localization/Scripts/LocalSwitchButton.h"
 #include "kit/RTLTMPro Localization/Scripts/LocalizedText.h"
 
 namespace Tessarin::RTLTMProLocalization {
 
 // A button that switches to the locale listed after the current one in `localizedText`.
-class LocalizationSwitcherButton : public engine::Component {
+class LocalizationSwitcherButton : public Localization::LocalSwitchButton {
 public:
     engine::Ref<engine::RtlTextLabel> rTLTextMeshPro;  // the button's label; not read
     engine::Ref<LocalizedText> localizedText;
@@ -21,13 +20,7 @@ public:
     static void Reflect(engine::TypeBuilder<LocalizationSwitcherButton>& t);
 
 protected:
-    void Awake() override;
-    void OnDestroy() override;
-
-private:
-    void Button_OnClick();
-    engine::Ref<engine::Button> button;
-    int clickListener = 0;
+    std::string NextLocal() const override { return GetNextLocal(); }
 };
 
 }  // namespace Tessarin::RTLTMProLocalization

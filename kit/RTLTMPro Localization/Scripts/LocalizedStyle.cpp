@@ -22,23 +22,14 @@ void LocalStyle::Reflect(engine::RecordBuilder<LocalStyle>& r) {
 
 void LocalizedStyle::Reflect(engine::TypeBuilder<LocalizedStyle>& t) { t.Field("localStyles", &LocalizedStyle::localStyles); }
 
-void LocalizedStyle::Start() {
-    LocalizationManager::OnLocalizaionChanged.Subscribe(this, &LocalizedStyle::LocalizationManager_OnLocalizaionChanged);
-    LocalizationManager_OnLocalizaionChanged(LocalizationManager::StoredLocal());
-}
-
-void LocalizedStyle::OnDestroy() {
-    LocalizationManager::OnLocalizaionChanged.Unsubscribe(this, &LocalizedStyle::LocalizationManager_OnLocalizaionChanged);
-}
-
 void LocalizedStyle::LocalizationManager_OnLocalizaionChanged(const std::string& local) {
-    if (!mText) mText = GetComponent<engine::RtlTextLabel>();
+    engine::RtlTextLabel* label = Label();
     for (const LocalStyle& style : localStyles) {
         if (!LocalizationManager::SameLocal(style.local, local)) continue;
-        if (mText) {
-            if (style.OverrideAlignment) mText->alignment = style.alignment;
-            if (style.OverrideFontStyle) mText->fontStyle = style.fontStyle;
-            if (style.OverrideFontMaterial) mText->font = style.fontMaterial;
+        if (label) {
+            if (style.OverrideAlignment) label->alignment = style.alignment;
+            if (style.OverrideFontStyle) label->fontStyle = style.fontStyle;
+            if (style.OverrideFontMaterial) label->font = style.fontMaterial;
         }
         style.events.Invoke();
         return;

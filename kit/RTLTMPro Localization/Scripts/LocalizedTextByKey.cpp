@@ -12,22 +12,13 @@ void LocalizedTextByKey::Reflect(engine::TypeBuilder<LocalizedTextByKey>& t) {
     t.Field("fallbackToDefault", &LocalizedTextByKey::fallbackToDefault).Field("key", &LocalizedTextByKey::key);
 }
 
-void LocalizedTextByKey::Start() {
-    LocalizationManager::OnLocalizaionChanged.Subscribe(this, &LocalizedTextByKey::LocalizationManager_OnLocalizaionChanged);
-    LocalizationManager_OnLocalizaionChanged(LocalizationManager::StoredLocal());
-}
-
-void LocalizedTextByKey::OnDestroy() {
-    LocalizationManager::OnLocalizaionChanged.Unsubscribe(this, &LocalizedTextByKey::LocalizationManager_OnLocalizaionChanged);
-}
-
 // The data set reads the current locale itself.
 void LocalizedTextByKey::LocalizationManager_OnLocalizaionChanged(const std::string&) {
-    if (!mText) mText = GetComponent<engine::RtlTextLabel>();
+    engine::RtlTextLabel* label = Label();
     const LocalizationManager* manager = LocalizationManager::Instance();
     if (!manager) return;
     if (std::optional<std::string> text = manager->GetText(key, fallbackToDefault))
-        if (mText) mText->text = *text;
+        if (label) label->text = *text;
 }
 
 }  // namespace Tessarin::RTLTMProLocalization

@@ -1,16 +1,15 @@
 #pragma once
 #include <string>
 
-#include "engine/scene/Component.h"
 #include "engine/scene/TypeRegistry.h"
-#include "engine/ui/RtlTextLabel.h"
+#include "kit/RTLTMPro Localization/Scripts/LocalizedRtlLabel.h"
 
 namespace Tessarin::RTLTMProLocalization {
 
 // Shows the text of `key` from the manager's data set in the right-to-left label of its
 // scene object. Follows every change from its first frame until it is destroyed, also
 // while disabled.
-class LocalizedTextByKey : public engine::Component {
+class LocalizedTextByKey : public LocalizedRtlLabel {
 public:
     bool fallbackToDefault = true;
     std::string key;
@@ -18,12 +17,7 @@ public:
     static void Reflect(engine::TypeBuilder<LocalizedTextByKey>& t);
 
 protected:
-    void Start() override;
-    void OnDestroy() override;
-
-private:
-    void LocalizationManager_OnLocalizaionChanged(const std::string& local);
-    engine::Ref<engine::RtlTextLabel> mText;
+    void LocalizationManager_OnLocalizaionChanged(const std::string& local) override;
 };
 
 }  // namespace Tessarin::RTLTMProLocalization

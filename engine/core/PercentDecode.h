@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Every %XX escape (two hex digits) becomes its byte; anything else, a stray '%' included, is
+// kept as written. With `plusAsSpace` (form-encoded queries) a '+' is a space.
+std::string PercentDecode(std::string_view text, bool plusAsSpace = false);
+
+}  // namespace engine

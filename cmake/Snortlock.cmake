@@ -88,8 +88,10 @@ endfunction()
 # snortlock_bench(NAME SOURCES... DEPS...): a benchmark program; never a test.
 function(snortlock_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/BenchTrees.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_compile_definitions(${name} PRIVATE SNORTLOCK_BUILD_TREE="${CMAKE_BINARY_DIR}"
+    SNORTLOCK_SOURCE_TREE="${CMAKE_SOURCE_DIR}")
 endfunction()

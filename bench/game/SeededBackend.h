@@ -23,13 +23,10 @@ inline int Rounds(int argc, char** argv, int fallback, const char* program) {
     return rounds;
 }
 
-// Points the game and backend lookups at the tree this bench was built from (unless the caller
-// says otherwise), makes temp/NAME-PID and seeds a backend in its "backend" folder. Returns
+// Makes temp/NAME-PID and seeds a backend in its "backend" folder. Returns
 // the folder, or an empty path after a line on stderr when seeding failed.
 inline std::filesystem::path SeededRoot(const std::string& name) {
     namespace fs = std::filesystem;
-    ::setenv("SNORTLOCK_SOURCE_DIR", GAME_BENCH_SOURCE_DIR, 0);
-    ::setenv("SNORTLOCK_BINARY_DIR", GAME_BENCH_BINARY_DIR, 0);
     fs::path root = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     fs::create_directories(root);
     if (e2e::Run({nettest::BackendServer::Binary(), "seed", "--data", (root / "backend").string(), "--media",

@@ -41,7 +41,7 @@ bool HttpRequest::SetTarget(std::string sent) {
     target = std::move(sent);
     if (target.empty() || target.front() != '/') return false;
     size_t query = target.find('?');
-    path = Decode(std::string_view(target).substr(0, query), false);
+    path = engine::PercentDecode(std::string_view(target).substr(0, query), false);
     if (query != std::string::npos) AddParams(std::string_view(target).substr(query + 1));
     return true;
 }
@@ -55,12 +55,9 @@ void HttpRequest::AddParams(std::string_view query) {
         size_t equals = pair.find('=');
         std::string_view key = pair.substr(0, equals);
         std::string_view value = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
-        params.emplace(Decode(key, true), Decode(value, true));
+        params.emplace(engine::PercentDecode(key, true), engine::PercentDecode(value, true));
     }
 }
 
-std::string HttpRequest::Decode(std::string_view text, bool plusAsSpace) {
-    return engine::PercentDecode(text, plusAsSpace);
-}
 
 }  // namespace snortlock::backend

@@ -33,7 +33,6 @@ struct HttpRequest {
     bool SetTarget(std::string target);
     // Adds "a=1&b=2" (decoded, '+' as space) to params.
     void AddParams(std::string_view query);
-    static std::string Decode(std::string_view text, bool plusAsSpace);
 };
 
 }  // namespace snortlock::backend

@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "backend/EventStreamResponse.h"
-#include "backend/Http.h"
 #include "backend/HttpServer.h"
 
 namespace snortlock::backend {
@@ -112,7 +111,7 @@ void HttpSession::OnHead(error_code error) {
     if (closed_) return;
     Disarm();
     if (error) {
-        if (IsParseError(error)) return Answer(400, "", true);
+        if (IsParseError(error)) return Answer(400, true);
         return Close();
     }
     auto& message = head_->get();
@@ -120,8 +119,8 @@ void HttpSession::OnHead(error_code error) {
     bool hasBody = message.chunked() || head_->content_length().value_or(0) > 0;
     request_ = std::make_shared<HttpRequest>();
     request_->method = std::string(message.method_string());
-    if (message.target().size() > kMaxTarget) return Answer(414, "", hasBody);
-    if (!request_->SetTarget(std::string(message.target()))) return Answer(400, "", hasBody);
+    if (message.target().size() > kMaxTarget) return Answer(414, hasBody);
+    if (!request_->SetTarget(std::string(message.target()))) return Answer(400, hasBody);
     for (const auto& field : message)
         request_->headers.emplace(std::string(field.name_string()), std::string(field.value()));
 
@@ -133,7 +132,7 @@ void HttpSession::OnHead(error_code error) {
         return Dispatch();
     }
     auto length = head_->content_length();
-    if (length && *length > server_.GetLimits().maxBodyBytes) return Answer(413, "", true);
+    if (length && *length > server_.GetLimits().maxBodyBytes) return Answer(413, true);
     if ((!length || *length > kGatedBodyBytes) && !server_.Router().Admit(*route_, *request_, *res))
         return Reply(res, true);
     if (beast::iequals(message[http::field::expect], "100-continue")) {
@@ -161,9 +160,9 @@ void HttpSession::ReadBody() {
 void HttpSession::OnBody(error_code error) {
     if (closed_) return;
     Disarm();
-    if (error == http::error::body_limit) return Answer(413, "", true);
+    if (error == http::error::body_limit) return Answer(413, true);
     if (error) {
-        if (IsParseError(error)) return Answer(400, "", true);
+        if (IsParseError(error)) return Answer(400, true);
         return Close();
     }
     request_->body = std::move(body_->get().body());
@@ -219,10 +218,9 @@ bool HttpSession::IsBodiless(const HttpResponse& res) const {
     return res.status == 204 || res.status == 304 || res.status < 200;
 }
 
-void HttpSession::Answer(int status, const std::string& message, bool bodyUnread) {
+void HttpSession::Answer(int status, bool bodyUnread) {
     auto res = std::make_shared<HttpResponse>();
     res->status = status;
-    if (!message.empty()) Http::Error(*res, status, message);
     HttpRouter::Finish(*res);
     Reply(res, bodyUnread);
 }
@@ -264,7 +262,7 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
     if (answer.file) {
         file_ = std::make_unique<std::ifstream>(answer.file->file, std::ios::binary);
         file_->seekg(static_cast<std::streamoff>(answer.file->offset));
-        if (!*file_) return Answer(404, "Not found", false);
+        if (!*file_) return Answer(404, false);
         fileLeft_ = headOnly ? 0 : answer.file->length;
         headText_ = HeadText(answer, answer.file->length);
         asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) {

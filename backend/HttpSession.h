@@ -45,7 +45,8 @@ private:
     void Dispatch();
     // Sends `res`; `bodyUnread`: the request's body was not read, so the connection ends.
     void Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread = false);
-    void Answer(int status, const std::string& message, bool bodyUnread);
+    // An error status with its standard {"error": reason} body.
+    void Answer(int status, bool bodyUnread);
     void AfterAnswer(boost::system::error_code error);
     void SendFilePart();
     void StartStream();

@@ -2,14 +2,12 @@
 
 namespace engine {
 
-namespace {
-int HexValue(char c) {
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
-}  // namespace
 
 std::string PercentDecode(std::string_view text, bool plusAsSpace) {
     std::string out;
@@ -18,8 +16,8 @@ std::string PercentDecode(std::string_view text, bool plusAsSpace) {
         const char c = text[i];
         int high = -1, low = -1;
         if (c == '%' && i + 2 < text.size()) {
-            high = HexValue(text[i + 1]);
-            low = HexValue(text[i + 2]);
+            high = HexDigit(text[i + 1]);
+            low = HexDigit(text[i + 2]);
         }
         if (high >= 0 && low >= 0) {
             out += static_cast<char>(high * 16 + low);

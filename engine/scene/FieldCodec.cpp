@@ -1,13 +1,8 @@
 #include "engine/scene/FieldCodec.h"
 
-namespace engine {
+#include "engine/core/PercentDecode.h"
 
-int scene_detail::HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+namespace engine {
 
 void FieldCodec<Color>::Read(const nlohmann::json& v, Color& out, LoadContext& ctx) {
     if (v.is_string()) {
@@ -15,7 +10,7 @@ void FieldCodec<Color>::Read(const nlohmann::json& v, Color& out, LoadContext& c
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
         float c[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-            int hi = scene_detail::HexDigit(s[1 + i * 2]), lo = scene_detail::HexDigit(s[2 + i * 2]);
+            int hi = HexDigit(s[1 + i * 2]), lo = HexDigit(s[2 + i * 2]);
             if (hi < 0 || lo < 0) ctx.Fail("bad hex digit in colour '" + s + "'");
             c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }

@@ -94,7 +94,6 @@ inline std::vector<float> Components(const nlohmann::json& v, const char* const*
     }
     return out;
 }
-int HexDigit(char c);
 }  // namespace scene_detail
 
 template <>

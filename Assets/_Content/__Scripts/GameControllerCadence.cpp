@@ -40,6 +40,16 @@ std::int32_t NextPosition(std::int32_t index, const std::vector<std::int32_t>& s
     if (sequence.empty()) return 0;
     return (index + 1) % static_cast<std::int32_t>(sequence.size());
 }
+
+// A gate that took over counts again from 0 towards its next threshold; both are stored at once.
+void CountAgain(std::int32_t& watcher, const std::string& watcherKey, std::int32_t& index,
+                const std::vector<std::int32_t>& sequence, const std::string& indexKey) {
+    watcher = 0;
+    PlayerPrefs::SetInt(watcherKey, 0);
+    index = NextPosition(index, sequence);
+    PlayerPrefs::SetInt(indexKey, index);
+    PlayerPrefs::Save();
+}
 }  // namespace
 
 bool GameController::RateDue() const { return Reached(pranksShownRateWatcher, rateSequence, rateSequenceIndex); }
@@ -57,11 +67,8 @@ void GameController::NextPrank(bool skipAdRate) {
         if (RateDue()) {
             auto* prompt = RateShareManager::Instance();
             if (prompt) prompt->Show();
-            pranksShownRateWatcher = 0;
-            PlayerPrefs::SetInt(Consts::PLayerPrefs_RateWatcher, 0);
-            rateSequenceIndex = NextPosition(rateSequenceIndex, rateSequence);
-            PlayerPrefs::SetInt(Consts::PLayerPrefs_RateSequenceIndex, rateSequenceIndex);
-            PlayerPrefs::Save();
+            CountAgain(pranksShownRateWatcher, Consts::PLayerPrefs_RateWatcher, rateSequenceIndex, rateSequence,
+                       Consts::PLayerPrefs_RateSequenceIndex);
             if (prompt) return;
             Log::Warning("GameController -> No rate prompt in the scene; going on");
         } else if (auto* ads = AdMobInterstitialManager::Instance(); ads && AdDue() && ads->IsInterstitialReady()) {
@@ -78,11 +85,8 @@ void GameController::NextPrank(bool skipAdRate) {
 void GameController::AdMobInterstitialManager_OnInterstitialClosed() {
     if (!awaitingInterstitial) return;  // not one the ad gate showed: play is not waiting on it
     awaitingInterstitial = false;
-    pranksShownAdWatcher = 0;
-    PlayerPrefs::SetInt(Consts::PLayerPrefs_AdWatcher, 0);
-    adSequenceIndex = NextPosition(adSequenceIndex, adSequence);
-    PlayerPrefs::SetInt(Consts::PLayerPrefs_AdSequenceIndex, adSequenceIndex);
-    PlayerPrefs::Save();
+    CountAgain(pranksShownAdWatcher, Consts::PLayerPrefs_AdWatcher, adSequenceIndex, adSequence,
+               Consts::PLayerPrefs_AdSequenceIndex);
     LogAnalytics("custom_monetization", "type", "interstitial");
     StartCoroutine(ShowingPrank());
 }

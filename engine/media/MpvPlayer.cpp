@@ -1,15 +1,15 @@
 #include "engine/media/MpvPlayer.h"
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/SerialWorker.h"
+#include "engine/media/MpvLibrary.h"
 
 namespace engine {
 namespace {
@@ -41,72 +41,79 @@ MediaError ErrorOf(int mpvError) {
     }
 }
 
-void SetOption(mpv_handle* mpv, const char* name, const std::string& value) {
-    int rc = mpv_set_option_string(mpv, name, value.c_str());
-    if (rc < 0) Log::Warning(Format("MpvPlayer -> option {0}={1} refused: {2}", name, value, mpv_error_string(rc)));
+void SetOption(const MpvLibrary& lib, mpv_handle* mpv, const char* name, const std::string& value) {
+    int rc = lib.set_option_string(mpv, name, value.c_str());
+    if (rc < 0) Log::Warning(Format("MpvPlayer -> option {0}={1} refused: {2}", name, value, lib.error_string(rc)));
+}
+
+// Cores are made one after another on one thread: the first also loads libmpv, which holds
+// the dynamic loader's lock for about 0.1 s, and any thread started meanwhile (a thread per
+// core would be) waits for that lock. The main thread thus starts none for it.
+SerialWorker& CoreMaker() {
+    static SerialWorker maker;
+    return maker;
 }
 
 }  // namespace
 
 MpvPlayer::MpvPlayer(const MediaOptions& options) : frameSize_(kDefaultFrameSize) {
-    creation_ = std::thread([this, options] {
-        CreateCore(options);
-        coreMade_.store(true, std::memory_order_release);
-    });
+    creation_ = CoreMaker().Post([this, options] { CreateCore(options); });
 }
 
 void MpvPlayer::CreateCore(const MediaOptions& options) {
-    mpv_ = mpv_create();
+    lib_ = MpvLibrary::Get();
+    if (!lib_) return;
+    mpv_ = lib_->create();
     if (!mpv_) {
         Log::Error("MpvPlayer -> mpv could not be created");
         return;
     }
-    SetOption(mpv_, "vo", "libmpv");
-    if (!options.audioOutput.empty()) SetOption(mpv_, "ao", options.audioOutput);
-    SetOption(mpv_, "network-timeout", std::to_string(options.networkTimeoutSeconds));
-    SetOption(mpv_, "terminal", "no");
-    SetOption(mpv_, "config", "no");
-    SetOption(mpv_, "load-scripts", "no");
-    SetOption(mpv_, "ytdl", "no");
-    SetOption(mpv_, "input-default-bindings", "no");
-    SetOption(mpv_, "idle", "yes");
-    SetOption(mpv_, "hwdec", "no");
-    if (options.decoderThreads > 0) SetOption(mpv_, "vd-lavc-threads", std::to_string(options.decoderThreads));
+    SetOption(*lib_, mpv_, "vo", "libmpv");
+    if (!options.audioOutput.empty()) SetOption(*lib_, mpv_, "ao", options.audioOutput);
+    SetOption(*lib_, mpv_, "network-timeout", std::to_string(options.networkTimeoutSeconds));
+    SetOption(*lib_, mpv_, "terminal", "no");
+    SetOption(*lib_, mpv_, "config", "no");
+    SetOption(*lib_, mpv_, "load-scripts", "no");
+    SetOption(*lib_, mpv_, "ytdl", "no");
+    SetOption(*lib_, mpv_, "input-default-bindings", "no");
+    SetOption(*lib_, mpv_, "idle", "yes");
+    SetOption(*lib_, mpv_, "hwdec", "no");
+    if (options.decoderThreads > 0) SetOption(*lib_, mpv_, "vd-lavc-threads", std::to_string(options.decoderThreads));
     // mpv's own playlist parser would turn a text file into addresses to fetch.
-    SetOption(mpv_, "demuxer", "lavf");
-    SetOption(mpv_, "sub-auto", "no");
-    SetOption(mpv_, "audio-file-auto", "no");
-    SetOption(mpv_, "cover-art-auto", "no");
+    SetOption(*lib_, mpv_, "demuxer", "lavf");
+    SetOption(*lib_, mpv_, "sub-auto", "no");
+    SetOption(*lib_, mpv_, "audio-file-auto", "no");
+    SetOption(*lib_, mpv_, "cover-art-auto", "no");
     // The built-in scripts each run a Lua state on a thread of their own; nothing here uses them.
     for (const char* script : {"osc", "load-stats-overlay", "load-osd-console", "load-auto-profiles"})
-        SetOption(mpv_, script, "no");
+        SetOption(*lib_, mpv_, script, "no");
     // Scaling threads default to one per core, each with its own malloc arena holding frame-sized
     // buffers; one is enough for clips of at most 720p, drawn off the main thread.
-    SetOption(mpv_, "zimg-threads", "1");
+    SetOption(*lib_, mpv_, "zimg-threads", "1");
     // The read-ahead cache of addresses defaults to 150 MB forward and 50 MB back; a clip needs
     // a few seconds of it. Local files are read as they play.
-    SetOption(mpv_, "demuxer-max-bytes", "16MiB");
-    SetOption(mpv_, "demuxer-max-back-bytes", "4MiB");
+    SetOption(*lib_, mpv_, "demuxer-max-bytes", "16MiB");
+    SetOption(*lib_, mpv_, "demuxer-max-back-bytes", "4MiB");
     // Keeping the audio output across clips makes each new clip wait for the old one's
     // buffered sound to drain.
-    SetOption(mpv_, "gapless-audio", "no");
-    if (mpv_initialize(mpv_) < 0) {
+    SetOption(*lib_, mpv_, "gapless-audio", "no");
+    if (lib_->initialize(mpv_) < 0) {
         Log::Error("MpvPlayer -> mpv could not be initialised");
-        mpv_terminate_destroy(mpv_);
+        lib_->terminate_destroy(mpv_);
         mpv_ = nullptr;
         return;
     }
-    mpv_request_log_messages(mpv_, "error");
-    mpv_observe_property(mpv_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    lib_->request_log_messages(mpv_, "error");
+    lib_->observe_property(mpv_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
 
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&render_, mpv_, params) < 0) {
+    if (lib_->render_context_create(&render_, mpv_, params) < 0) {
         Log::Error("MpvPlayer -> mpv's software renderer could not be created");
         render_ = nullptr;
         return;
     }
-    mpv_render_context_set_update_callback(
+    lib_->render_context_set_update_callback(
         render_,
         [](void* self) {
             auto* player = static_cast<MpvPlayer*>(self);
@@ -119,7 +126,7 @@ void MpvPlayer::CreateCore(const MediaOptions& options) {
 }
 
 MpvPlayer::~MpvPlayer() {
-    if (creation_.joinable()) creation_.join();
+    if (creation_.valid()) creation_.wait();
     if (renderThread_.joinable()) {
         {
             std::lock_guard lock(renderMutex_);
@@ -129,21 +136,21 @@ MpvPlayer::~MpvPlayer() {
         renderThread_.join();
     }
     // The render context must go before its core.
-    if (render_) mpv_render_context_free(render_);
-    if (mpv_) mpv_terminate_destroy(mpv_);
+    if (render_) lib_->render_context_free(render_);
+    if (mpv_) lib_->terminate_destroy(mpv_);
 }
 
 bool MpvPlayer::CoreReady() {
-    if (creation_.joinable()) {
-        if (!coreMade_.load(std::memory_order_acquire)) return false;
+    if (creation_.valid()) {
+        if (creation_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
         AwaitCore();
     }
     return mpv_ != nullptr;
 }
 
 void MpvPlayer::AwaitCore() {
-    if (!creation_.joinable()) return;
-    creation_.join();
+    if (!creation_.valid()) return;
+    creation_.get();
     ApplyScaleMode();
 }
 
@@ -154,12 +161,12 @@ void MpvPlayer::Command(std::initializer_list<const char*> args) {
     if (!CoreReady()) return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    mpv_command(mpv_, argv.data());
+    lib_->command(mpv_, argv.data());
 }
 
 void MpvPlayer::SetProperty(const char* name, const char* value) {
     if (!CoreReady()) return;
-    mpv_set_property_string(mpv_, name, value);
+    lib_->set_property_string(mpv_, name, value);
 }
 
 void MpvPlayer::ResetMediaState() {
@@ -184,7 +191,7 @@ void MpvPlayer::Open(std::string_view location, bool autoPlay) {
     SetProperty("loop-file", loop_ ? "inf" : "no");
     const char* argv[] = {"loadfile", playable->c_str(), "replace", nullptr};
     mpv_node result{};
-    int rc = mpv_command_ret(mpv_, argv, &result);
+    int rc = lib_->command_ret(mpv_, argv, &result);
     if (rc < 0) {
         pendingError_ = ErrorOf(rc);
         return;
@@ -193,7 +200,7 @@ void MpvPlayer::Open(std::string_view location, bool autoPlay) {
         for (int i = 0; i < result.u.list->num; ++i)
             if (std::string_view(result.u.list->keys[i]) == "playlist_entry_id")
                 entry_ = result.u.list->values[i].u.int64;
-    mpv_free_node_contents(&result);
+    lib_->free_node_contents(&result);
 }
 
 void MpvPlayer::Play() {
@@ -264,7 +271,7 @@ void MpvPlayer::Poll() {
         Fail(error, error == MediaError::Unsupported ? "unsupported address" : "nothing to open");
     }
     while (CoreReady()) {
-        const mpv_event* event = mpv_wait_event(mpv_, 0);
+        const mpv_event* event = lib_->wait_event(mpv_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         Handle(*event);
     }
@@ -330,7 +337,7 @@ void MpvPlayer::HandleEndFile(const mpv_event& event) {
             Raise(MediaEvent::Finished);
             break;
         case MPV_END_FILE_REASON_ERROR:
-            Fail(ErrorOf(end->error), mpv_error_string(end->error));
+            Fail(ErrorOf(end->error), lib_->error_string(end->error));
             break;
         case MPV_END_FILE_REASON_REDIRECT:
             // A playlist: its entries would be played as new media nobody asked for.
@@ -351,11 +358,11 @@ void MpvPlayer::RenderLoop() {
         if (renderQuit_) return;
         renderUpdate_ = false;
         lock.unlock();
-        if (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) {
+        if (lib_->render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) {
             // Without a queued video frame mpv would only paint its black background.
             mpv_render_frame_info info{};
             mpv_render_param query = {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-            if (mpv_render_context_get_info(render_, query) >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT))
+            if (lib_->render_context_get_info(render_, query) >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT))
                 RenderFrame();
         }
         lock.lock();
@@ -372,7 +379,7 @@ void MpvPlayer::RenderFrame() {
                                  {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                  {MPV_RENDER_PARAM_SW_POINTER, back.pixels.data()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(render_, params) < 0) return;
+    if (lib_->render_context_render(render_, params) < 0) return;
     // rgb0 leaves the fourth byte undefined; the bitmap is opaque RGBA.
     std::uint8_t* p = back.pixels.data();
     for (std::size_t i = 3, n = back.pixels.size(); i < n; i += 4) p[i] = 255;

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct mpv_event;
 
 namespace engine {
 
+struct MpvLibrary;
+
 // One libmpv core: opens a file or address, decodes it with sound through mpv's own audio
 // output, and draws its frames on a render thread of its own into RGBA bitmaps of the frame
 // size, placed by the scale mode. The main thread calls Poll() once per frame, which delivers
@@ -27,8 +30,9 @@ namespace engine {
 // TakeFrame (a buffer swap, no copy). Events of media replaced by a later Open or ended by
 // Stop are dropped. Every other call is main-thread only and is carried out in call order,
 // before it returns (it waits for mpv's core to finish its current step, not for the media).
-// mpv's core is made on a thread of its own, as it takes a scene's load tens of milliseconds:
-// the first Open waits for it; settings made before are applied once it is there.
+// mpv's core is made on a thread of its own, as it takes a scene's load tens of milliseconds
+// (the first player's also loads libmpv): the first Open waits for it; settings made before
+// are applied once it is there.
 class MpvPlayer {
 public:
     using Listener = std::function<void(MediaEvent, MediaError)>;
@@ -81,11 +85,11 @@ private:
     void RenderFrame();
 
     Listener listener_;
-    // Written by the creating thread, read by the others once it has been joined.
+    // Written while the core is made, read by the others once that has been awaited.
+    const MpvLibrary* lib_ = nullptr;
     mpv_handle* mpv_ = nullptr;
     mpv_render_context* render_ = nullptr;
-    std::atomic<bool> coreMade_{false};  // the creating thread is done
-    std::thread creation_;
+    std::future<void> creation_;  // the core's making; valid until awaited
     std::optional<ScaleMode> scaleMode_;
 
     std::string location_;

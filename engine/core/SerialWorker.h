@@ -8,8 +8,10 @@
 
 namespace engine {
 
-// One thread of its own that runs the jobs handed to it one after another, in the order given.
-// Its thread starts with the first job; the destructor runs what is still queued and joins.
+// Runs the jobs handed to it one after another, in the order given, on a thread of its own that
+// lasts while there are jobs: an idle worker holds no thread, so what a job leaves in its
+// thread's keys is released when the queue runs dry, not at the process's exit after the
+// libraries owning those keys have gone. The destructor waits for what is still queued.
 class SerialWorker {
 public:
     SerialWorker() = default;
@@ -26,7 +28,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::packaged_task<void()>> jobs_;
-    bool quit_ = false;
+    bool running_ = false;  // thread_ is taking jobs
     std::thread thread_;
 };
 

@@ -1,6 +1,9 @@
 #include "engine/core/SerialWorker.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <future>
@@ -28,6 +31,23 @@ TEST(SerialWorker, RunsJobsOneAfterAnotherInOrderOffTheCallersThread) {
         EXPECT_EQ(id, threads.front());
         EXPECT_NE(id, std::this_thread::get_id());
     }
+}
+
+// A library may keep per-thread data in a key that its own exit handler deletes: the thread
+// that ran its job must be gone by then, or the data is never freed.
+TEST(SerialWorker, AnIdleWorkerEndsItsThreadSoWhatAJobLeftInItsKeysIsReleased) {
+    static std::atomic<bool> released{false};
+    pthread_key_t key;
+    ASSERT_EQ(pthread_key_create(&key, [](void*) { released = true; }), 0);
+    engine::SerialWorker worker;
+    worker.Post([&] { pthread_setspecific(key, &key); }).wait();
+    for (int i = 0; i < 500 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(released);
+
+    bool ran = false;
+    worker.Post([&] { ran = true; }).wait();
+    EXPECT_TRUE(ran) << "a new job gets a new thread";
+    pthread_key_delete(key);
 }
 
 }  // namespace

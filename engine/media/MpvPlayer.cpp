@@ -46,9 +46,9 @@ void SetOption(const MpvLibrary& lib, mpv_handle* mpv, const char* name, const s
     if (rc < 0) Log::Warning(Format("MpvPlayer -> option {0}={1} refused: {2}", name, value, lib.error_string(rc)));
 }
 
-// Cores are made one after another on one thread: the first also loads libmpv, which holds
-// the dynamic loader's lock for about 0.1 s, and any thread started meanwhile (a thread per
-// core would be) waits for that lock. The main thread thus starts none for it.
+// Cores are made one after another on one thread, the first after loading libmpv. While the
+// library comes in, the dynamic loader's lock is taken again and again, and a thread started
+// then waits for it: the main thread starts no thread per core.
 SerialWorker& CoreMaker() {
     static SerialWorker maker;
     return maker;

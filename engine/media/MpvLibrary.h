@@ -7,7 +7,7 @@ namespace engine {
 // The entry points of libmpv that the players use, found at run time. Linked in, libmpv and
 // the two hundred libraries under it cost every start of the game about 0.1 s in the dynamic
 // loader before main(), whether a clip is ever played or not; loaded here, that happens on the
-// first player's own thread while the game starts.
+// thread that makes the players' cores, while the game starts.
 #define SNORTLOCK_MPV_ENTRY_POINTS(X)                                                            \
     X(create) X(initialize) X(terminate_destroy) X(set_option_string) X(error_string)            \
     X(request_log_messages) X(observe_property) X(command) X(command_ret) X(set_property_string) \

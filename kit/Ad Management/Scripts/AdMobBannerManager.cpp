@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Screen.h"
 #include "kit/Ad Management/Scripts/AdManagerSupport.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tessarin::AdManagement {
 
@@ -27,7 +27,7 @@ void AdMobBannerManager::Reflect(engine::TypeBuilder<AdMobBannerManager>& t) {
         .Method("SetBannerPosition", &AdMobBannerManager::SetBannerPosition);
 }
 
-void AdMobBannerManager::Awake() { Tarn::Shared::RegisterPersistentInstance(instance, this); }
+void AdMobBannerManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void AdMobBannerManager::Start() { RequestAdMobBanner(); }
 

@@ -3,7 +3,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "kit/Ad Management/Scripts/AdManagerSupport.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tessarin::AdManagement {
 
@@ -23,7 +23,7 @@ void AdMobRewardedAdManager::Reflect(engine::TypeBuilder<AdMobRewardedAdManager>
         .Method("ShowRewardedAd", &AdMobRewardedAdManager::ShowRewardedAd);
 }
 
-void AdMobRewardedAdManager::Awake() { Tarn::Shared::RegisterPersistentInstance(instance, this); }
+void AdMobRewardedAdManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void AdMobRewardedAdManager::Start() { RequestAdMobRewardedAd(); }
 

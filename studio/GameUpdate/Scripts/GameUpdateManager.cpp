@@ -7,7 +7,7 @@
 #include "engine/core/Format.h"
 #include "studio/Shared/Scripts/DatabaseHost.h"
 #include "studio/Shared/Scripts/GameTable.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 #include "studio/Shared/Scripts/WebClient.h"
 #include "studio/Shared/Scripts/WebPage.h"
 
@@ -32,7 +32,7 @@ std::optional<std::int64_t> GameUpdateManager::BuildCode(const std::string& vers
     return code;
 }
 
-void GameUpdateManager::Awake() { Shared::RegisterPersistentInstance(instance, this); }
+void GameUpdateManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void GameUpdateManager::Start() { coroutineCheckUpdates = StartCoroutine(CheckingUpdates()); }
 

@@ -19,8 +19,7 @@ start() {
   mkdir -p "$DATA"
   if [ ! -f "$DATA/.seeded" ]; then
     step "seed the backend"
-    bash "$ROOT/scripts/assets/sample-content.sh" "$ROOT"
-    "$BIN" seed --data "$DATA" --media "$ROOT/assets/generated/backend" >/dev/null
+    "$BIN" seed --data "$DATA" --media "$ROOT/build/release/assets/generated/backend" >/dev/null
     touch "$DATA/.seeded"
   fi
   step "start the backend"

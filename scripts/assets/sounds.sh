@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The game's music and sound effects, synthesised with sox (no downloads), into
-# assets/generated/sounds/:
+# GENERATED/sounds/:
 #   music_loop.ogg            8 s background loop (120 bpm, four chords, bass and a soft kick)
 #   tap.wav                   button tap
 #   verdict_laughed.wav       falling "wah-wah" for a laugh
 #   verdict_straight_face.wav rising chime for a straight face
 #   stats_countup.wav         short tick, repeated while the stats count up
 #   prompt.wav                two-note ding for a prompt
-# Usage: sounds.sh ROOT
+# Usage: sounds.sh GENERATED
 set -euo pipefail
-out="$1/assets/generated/sounds"
-[ -s "$out/.done" ] && exit 0
+out="$1/sounds"
+rm -rf "$out"
 mkdir -p "$out"
 tmp="$(mktemp -d "$out/.tmp.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
@@ -48,4 +48,3 @@ note p1 0.3 G5; note p2 0.5 E5
 s "$tmp/p1.wav" "$tmp/p2.wav" "$tmp/prompt.wav" norm -5
 
 mv "$tmp"/{music_loop.ogg,tap.wav,verdict_laughed.wav,verdict_straight_face.wav,stats_countup.wav,prompt.wav} "$out/"
-echo ok > "$out/.done"

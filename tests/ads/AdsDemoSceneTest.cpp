@@ -18,9 +18,9 @@ namespace {
 class AdsDemoSceneTest : public ads_test::AdsFixture {
 protected:
     AdsDemoSceneTest() {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        Assets::SetRoot(std::string(source ? source : ".") + "/assets");
-        SceneManager::SetSceneFolder(std::string(source ? source : ".") + "/assets/scenes");
+        const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+        Assets::SetRoot(assets ? assets : "assets");
+        SceneManager::SetSceneFolder(std::string(assets ? assets : "assets") + "/scenes");
         Destroy(&events->gameObject());  // the scene brings its own
     }
     std::string Status() { return runtime.FindObjectOfType<AdsDemoManager>()->status->text; }

@@ -27,9 +27,9 @@ bool HasArabic(const std::string& text) {
 class MainSceneLocalizationTest : public localization_test::LocalizationFixture {
 protected:
     void SetUp() override {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::path assets = std::filesystem::path(source) / "assets";
+        const char* root = std::getenv("SNORTLOCK_ASSETS_DIR");
+        ASSERT_NE(root, nullptr);
+        std::filesystem::path assets = root;
         snortlock_support::WriteMainSceneWithoutServices(assets, folder.path / "scenes", "MainOnly");
         Assets::SetRoot(assets.string());
         SceneManager::SetSceneFolder((folder.path / "scenes").string());

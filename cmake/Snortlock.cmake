@@ -237,6 +237,11 @@ function(snortlock_bench name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # `cmake --build --preset bench` builds them all.
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${name})
   target_compile_definitions(${name} PRIVATE SNORTLOCK_BUILD_TREE="${CMAKE_BINARY_DIR}"
     SNORTLOCK_SOURCE_TREE="${CMAKE_SOURCE_DIR}" SNORTLOCK_ASSETS_TREE="${SNORTLOCK_ASSETS_DIR}")
 endfunction()

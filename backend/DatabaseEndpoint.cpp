@@ -14,6 +14,9 @@ constexpr const char* kPathPattern = R"(/(.*)\.json)";
 // A client names its conditional writes with this header so that it can send one again after
 // losing the answer; the answer echoes it, which tells the client that this server keeps them.
 constexpr const char* kWriteIdHeader = "X-Write-Id";
+// Sent with every echo: how long the server keeps an applied id, so that a client settles a
+// write it stored for longer by comparing values instead of sending it again.
+constexpr const char* kRetentionHeader = "X-Write-Id-Retention";
 
 bool ValidWriteId(const std::string& id) {
     if (id.empty() || id.size() > 64) return false;
@@ -24,12 +27,20 @@ bool ValidWriteId(const std::string& id) {
 
 std::string WriteIdOf(const HttpRequest& req) { return req.Header(kWriteIdHeader); }
 
+void SetWriteIdHeaders(HttpResponse& res, const std::string& id) {
+    res.SetHeader(kWriteIdHeader, id);
+    res.SetHeader(kRetentionHeader, std::to_string(Store::kWriteIdSeconds));
+}
+
 // A read that names a write is answered with the name too, so a client that lost the answer to
 // that write learns, before it writes again, that a repeat is safe here.
 void EchoWriteId(const HttpRequest& req, HttpResponse& res) {
     std::string id = WriteIdOf(req);
-    if (ValidWriteId(id)) res.SetHeader(kWriteIdHeader, id);
+    if (ValidWriteId(id)) SetWriteIdHeaders(res, id);
 }
+
+// Whose ids a write is kept among: the signed-in player's uid, or the admin's.
+std::string WriterOf(const Auth& auth) { return auth.kind == Auth::Kind::Admin ? "admin" : auth.uid; }
 
 Json Shallow(const Json& value) {
     if (!value.is_object() && !value.is_array()) return value;
@@ -126,13 +137,13 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
     Database::Outcome outcome{};
     try {
         Database& database = context_.GetDatabase();
-        outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed, writeId);
+        outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed, {WriterOf(auth), writeId});
     } catch (const BadValue& error) {
         return Http::Error(res, 400, error.what());
     } catch (const StorageFull&) {
         return Http::Error(res, 507, "Insufficient storage");
     }
-    if (!writeId.empty()) res.SetHeader(kWriteIdHeader, writeId);
+    if (!writeId.empty()) SetWriteIdHeaders(res, writeId);
     switch (outcome.status) {
         case Database::Status::Refused:
             return Http::Error(res, 403, Rules::kPermissionDenied);

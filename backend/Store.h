@@ -44,8 +44,10 @@ public:
     // by an older server) is left out and logged, so the tree can still be served.
     LoadedTree LoadTree();
     using Settings = std::vector<std::pair<std::string, std::string>>;
-    // A write a client named, so that a repeat of it is known after the write landed.
+    // A write a client named, so that a repeat of it is known after the write landed. The
+    // writer is the signed-in uid ("admin" for the admin).
     struct WriteId {
+        std::string writer;
         std::string path;
         std::string id;
     };
@@ -53,11 +55,12 @@ public:
     // them, in one transaction; with `applied`, the write's id is kept in it too.
     void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
                       const WriteId* applied = nullptr);
-    // Whether a write of that id on that path was applied within the kept window.
+    // Whether that writer applied a write of that id on that path within the kept window.
     bool WriteApplied(const WriteId& write);
-    // Ids are kept per path for a day, and never more than this many per path.
-    static constexpr int64_t kWriteIdsPerPath = 1000;
-    static constexpr int64_t kWriteIdSeconds = 24 * 60 * 60;
+    // Ids are kept per writer, whatever the traffic of a path: for 30 days (longer than a
+    // client keeps a stored write), and the newest this many per writer.
+    static constexpr int64_t kWriteIdsPerWriter = 10000;
+    static constexpr int64_t kWriteIdSeconds = 30 * 24 * 60 * 60;
     // Replaces the snapshot by `root` and drops the log it covers.
     void Compact(const Json& root);
 
@@ -91,6 +94,7 @@ public:
 private:
     class Statement;
     void Exec(const char* sql);
+    bool HasColumn(const char* table, const char* column);
     void PutSetting(const std::string& key, const std::string& value);
     template <typename F>
     void InTransaction(F&& body);

@@ -1,7 +1,5 @@
 #include "backend/DatabaseEndpoint.h"
 
-#include <cctype>
-
 #include "backend/EventStreamResponse.h"
 #include "backend/Http.h"
 #include "backend/Rules.h"
@@ -18,13 +16,6 @@ constexpr const char* kWriteIdHeader = "X-Write-Id";
 // write it stored for longer by comparing values instead of sending it again.
 constexpr const char* kRetentionHeader = "X-Write-Id-Retention";
 
-bool ValidWriteId(const std::string& id) {
-    if (id.empty() || id.size() > 64) return false;
-    for (char c : id)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
-    return true;
-}
-
 std::string WriteIdOf(const HttpRequest& req) { return req.Header(kWriteIdHeader); }
 
 void SetWriteIdHeaders(HttpResponse& res, const std::string& id) {
@@ -36,7 +27,7 @@ void SetWriteIdHeaders(HttpResponse& res, const std::string& id) {
 // that write learns, before it writes again, that a repeat is safe here.
 void EchoWriteId(const HttpRequest& req, HttpResponse& res) {
     std::string id = WriteIdOf(req);
-    if (ValidWriteId(id)) SetWriteIdHeaders(res, id);
+    if (Http::IsClientId(id)) SetWriteIdHeaders(res, id);
 }
 
 // Whose ids a write is kept among: the signed-in player's uid, or the admin's.
@@ -122,7 +113,7 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
         ifMatch = req.Header("if-match");
         writeId = WriteIdOf(req);
-        if (!writeId.empty() && !ValidWriteId(writeId))
+        if (!writeId.empty() && !Http::IsClientId(writeId))
             return Http::Error(res, 400, "Invalid X-Write-Id: 1 to 64 letters, digits, - or _");
     }
     Json value;

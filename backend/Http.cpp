@@ -38,4 +38,16 @@ bool Http::IsTrue(const HttpRequest& req, const char* param) {
     return req.HasParam(param) && req.Param(param) == "true";
 }
 
+bool Http::IsClientId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+void Http::TooMany(HttpResponse& res, int retryAfterSeconds) {
+    res.SetHeader("Retry-After", std::to_string(retryAfterSeconds));
+    Error(res, 429, "Too many requests; try again later.");
+}
+
 }  // namespace snortlock::backend

@@ -20,6 +20,10 @@ public:
     // A '%' not followed by two hex digits.
     static bool HasBadEscape(std::string_view target);
     static bool IsTrue(const HttpRequest& req, const char* param);
+    // A client's name for a write or an event: 1 to 64 letters, digits, '-' or '_'.
+    static bool IsClientId(const std::string& id);
+    // 429 with the seconds to wait in Retry-After.
+    static void TooMany(HttpResponse& res, int retryAfterSeconds);
 };
 
 }  // namespace snortlock::backend

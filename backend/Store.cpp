@@ -100,6 +100,8 @@ Store::Store(const std::string& file) {
          " created_at INTEGER NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
          " params TEXT NOT NULL, user TEXT NOT NULL, time TEXT NOT NULL)");
+    if (!HasColumn("events", "event_id")) Exec("ALTER TABLE events ADD COLUMN event_id TEXT");
+    Exec("CREATE UNIQUE INDEX IF NOT EXISTS events_once ON events(user, event_id)");
     Exec("CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device TEXT NOT NULL,"
          " body TEXT NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor INTEGER NOT NULL)");
@@ -246,9 +248,12 @@ std::optional<std::string> Store::FindUserByRefreshHash(const std::string& refre
 void Store::InsertEvents(const std::vector<AnalyticsEvent>& events) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
-        Statement insert(db_, "INSERT INTO events(name, params, user, time) VALUES(?, ?, ?, ?)");
+        // Events without an id keep a null one, which the unique index never compares equal.
+        Statement insert(db_, "INSERT OR IGNORE INTO events(name, params, user, time, event_id)"
+                              " VALUES(?, ?, ?, ?, NULLIF(?, ''))");
         for (const auto& event : events) {
-            insert.Bind(1, event.name).Bind(2, event.params.dump()).Bind(3, event.user).Bind(4, event.time).Run();
+            insert.Bind(1, event.name).Bind(2, event.params.dump()).Bind(3, event.user).Bind(4, event.time);
+            insert.Bind(5, event.id).Run();
             insert.Reset();
         }
     });

@@ -75,7 +75,9 @@ public:
         Json params;
         std::string user;
         std::string time;
+        std::string id;  // the client's name for the event, "" for none
     };
+    // A named event its user sent before is dropped: each is stored once per (user, id).
     void InsertEvents(const std::vector<AnalyticsEvent>& events);
     std::vector<AnalyticsEvent> Events();
 

@@ -14,9 +14,29 @@ void Http::Error(HttpResponse& res, int status, const std::string& message) {
 }
 
 std::optional<Json> Http::ParseBody(const HttpRequest& req) {
+    if (!NestedWithin(req.body, kMaxBodyDepth)) return std::nullopt;
     Json value = Json::parse(req.body, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;
+}
+
+bool Http::NestedWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
 
 bool Http::WantsEventStream(const HttpRequest& req) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "TestStore.h"
 #include "tests/support/BackendLaunch.h"
 
 namespace snortlock::backend::testing {
@@ -33,7 +34,9 @@ std::pair<int, std::string> BackendProcess::Run(const std::vector<std::string>& 
 }
 
 BackendProcess::BackendProcess(const fs::path& dataDir, const std::vector<std::string>& extra) : dataDir_(dataDir) {
-    auto backend = testsupport::ServeBackend(dataDir.string(), 0, extra);
+    std::vector<std::string> args = StoreArguments(dataDir);
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto backend = testsupport::ServeBackend(dataDir.string(), 0, args);
     process_ = std::move(backend.process);
     url_ = backend.url;
 }

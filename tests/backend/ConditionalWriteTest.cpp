@@ -65,6 +65,7 @@ TEST_F(ConditionalWriteTest, WritesOnlyWhenTheEtagMatches) {
 
 // Players racing on one tally with read / increment / conditional write: none lost, none doubled.
 TEST_F(ConditionalWriteTest, ConcurrentTransactionsOnOneTallyAreExact) {
+    server->AddToCatalogue("c1", {"k1"});
     AdminPut("/votes/c1/k1", {{"laughers", 0}, {"notLaughers", 0}});
     constexpr int kPlayers = 8, kVerdicts = 15;
     std::atomic<int> conflicts{0};
@@ -99,6 +100,7 @@ TEST_F(ConditionalWriteTest, ConcurrentTransactionsOnOneTallyAreExact) {
 // writer moved on meanwhile: the repeat is answered as written and counts nothing, also after
 // the server was killed and restarted. A name the server never applied is written as usual.
 TEST_F(ConditionalWriteTest, ARepeatedWriteIdIsAnsweredAsWrittenWithoutApplyingAgain) {
+    server->AddToCatalogue("c1", {"k1"});
     AdminPut("/votes/c1/k1", {{"laughers", 1}, {"notLaughers", 0}});
     Json session = server->SignUp();
     const std::string path = "/votes/c1/k1.json?auth=" + session["idToken"].get<std::string>();
@@ -140,6 +142,7 @@ TEST_F(ConditionalWriteTest, ARepeatedWriteIdIsAnsweredAsWrittenWithoutApplyingA
 // Other players' verdicts on the same clip do not push a landed write's id out: a retry long
 // after it, on the stale ETag, still counts nothing. Ids are kept for 30 days, and per writer.
 TEST_F(ConditionalWriteTest, AnAppliedWriteIdIsKeptWhateverTheTrafficOfItsPath) {
+    server->AddToCatalogue("c1", {"k1"});
     AdminPut("/votes/c1/k1", {{"laughers", 0}, {"notLaughers", 0}});
     auto pathFor = [](const Json& session) {
         return "/votes/c1/k1.json?auth=" + session["idToken"].get<std::string>();
@@ -185,6 +188,7 @@ TEST_F(ConditionalWriteTest, AnAppliedWriteIdIsKeptWhateverTheTrafficOfItsPath) 
 
 // Ids an older server kept per path, without their writer, still count as applied.
 TEST_F(ConditionalWriteTest, AWriteIdKeptByAnOlderServerStillCountsAsApplied) {
+    server->AddToCatalogue("c1", {"k1"});
     AdminPut("/votes/c1/k1", {{"laughers", 1}, {"notLaughers", 0}});
     const std::string path = "/votes/c1/k1.json?auth=" + server->SignUp()["idToken"].get<std::string>();
     EXPECT_EQ(server->Stop(SIGTERM), 0);

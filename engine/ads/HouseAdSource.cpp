@@ -1,5 +1,6 @@
 #include "engine/ads/HouseAdSource.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Format.h"
@@ -67,7 +68,7 @@ AdSource::Answer HouseAdSource::ReadAnswer(const std::string& body, const std::s
     const std::string& url = offer.creativeUrl;
     bool web = url.starts_with("http://") || url.starts_with("https://");
     if (!shaped || !web || (offer.creativeType != "image" && offer.creativeType != "video")) return unreadable;
-    offer.closeDelay = std::max(0.0f, closeDelay->get<float>());
+    offer.closeDelay = std::clamp(closeDelay->get<float>(), 0.0f, AdOffer::kMaxCloseDelay);
     offer.value = {value->get<std::int64_t>(), currency};
     offer.responseInfo =
         Format("{{ network: house, unit: {0}, adId: {1}, creative: {2} }}", unitId, offer.adId, offer.creativeType);

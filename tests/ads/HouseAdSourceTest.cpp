@@ -75,3 +75,11 @@ TEST(HouseAdSource, AFillBecomesAnOfferWithItsValueAndPrintableResponse) {
 }
 
 }  // namespace
+
+TEST(HouseAdSource, ACloseDelayIsHeldBetweenNoneAndTheLongestWait) {
+    for (auto [served, kept] : {std::pair{1e9, AdOffer::kMaxCloseDelay}, {-4.0, 0.0f}, {2.5, 2.5f}}) {
+        auto answer = HouseAdSource::ReadAnswer(With("/closeDelay", served), "unit");
+        ASSERT_TRUE(std::holds_alternative<AdOffer>(answer)) << served;
+        EXPECT_EQ(std::get<AdOffer>(answer).closeDelay, kept) << served;
+    }
+}

@@ -19,6 +19,7 @@ struct ServerOptions {
     std::string apiKey;            // empty: any key is accepted
     std::string tokenSecret;       // empty: the secret file of the data folder
     bool logRequests = false;      // one log line per request: method, path (no query), status, ms
+    bool ignoreWriteIds = false;   // X-Write-Id neither kept nor echoed, as the hosted service does
 };
 
 }  // namespace snortlock::backend

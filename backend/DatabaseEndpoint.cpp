@@ -16,7 +16,10 @@ constexpr const char* kWriteIdHeader = "X-Write-Id";
 // write it stored for longer by comparing values instead of sending it again.
 constexpr const char* kRetentionHeader = "X-Write-Id-Retention";
 
-std::string WriteIdOf(const HttpRequest& req) { return req.Header(kWriteIdHeader); }
+// None when the server is set to ignore write ids, as the hosted service does.
+std::string WriteIdOf(const HttpRequest& req, const ServerOptions& options) {
+    return options.ignoreWriteIds ? std::string() : req.Header(kWriteIdHeader);
+}
 
 void SetWriteIdHeaders(HttpResponse& res, const std::string& id) {
     res.SetHeader(kWriteIdHeader, id);
@@ -25,8 +28,8 @@ void SetWriteIdHeaders(HttpResponse& res, const std::string& id) {
 
 // A read that names a write is answered with the name too, so a client that lost the answer to
 // that write learns, before it writes again, that a repeat is safe here.
-void EchoWriteId(const HttpRequest& req, HttpResponse& res) {
-    std::string id = WriteIdOf(req);
+void EchoWriteId(const HttpRequest& req, HttpResponse& res, const ServerOptions& options) {
+    std::string id = WriteIdOf(req, options);
     if (Http::IsClientId(id)) SetWriteIdHeaders(res, id);
 }
 
@@ -85,7 +88,7 @@ void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     if (!Prepare(req, res, path, auth)) return;
     if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
     if (Http::WantsEventStream(req)) return Stream(path, auth, res);
-    EchoWriteId(req, res);
+    EchoWriteId(req, res, context_.Options());
     auto snapshot = context_.GetDatabase().Read(path);
     if (Http::IsTrue(req, "shallow")) snapshot.value = Shallow(snapshot.value);
     Answer(req, res, snapshot);
@@ -112,7 +115,7 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
         // A mismatch answers the current value, so the condition needs read access.
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
         ifMatch = req.Header("if-match");
-        writeId = WriteIdOf(req);
+        writeId = WriteIdOf(req, context_.Options());
         if (!writeId.empty() && !Http::IsClientId(writeId))
             return Http::Error(res, 400, "Invalid X-Write-Id: 1 to 64 letters, digits, - or _");
     }

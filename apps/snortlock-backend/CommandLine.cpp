@@ -89,6 +89,8 @@ CommandLine::CommandLine(int argc, char** argv) {
         ->check(kPositive);
     serve->add_flag("--log-requests", serve_.logRequests,
                     "Log one line per request: method, path without its query, status and milliseconds");
+    serve->add_flag("--no-write-ids", serve_.ignoreWriteIds,
+                    "Ignore X-Write-Id as the hosted service does: no write is named, none echoed (for tests)");
 
     CLI::App* help = app.add_subcommand("help", "Show this help");
     std::vector<std::string> pushData;

@@ -112,19 +112,16 @@ void TranslucentFills(const std::string& folder) {
             pixman_image_composite32(PIXMAN_OP_OVER, fills[i], nullptr, target, 0, 0, 0, 0, r.x, r.y, r.width, r.height);
         }
     };
-    // Each run starts from the same opaque frame, whose restoring both sides pay alike.
+    // The frame stays opaque from run to run, so every run does the same work.
     Fill(ours);
-    const Bitmap frame = ours;
-    const double oursMs = MedianMs([&] {
-        ours.pixels = frame.pixels;
-        drawOurs();
-    });
-    const double peerMs = MedianMs([&] {
-        peer.pixels = frame.pixels;
-        drawPeer();
-    });
+    Fill(peer);
+    const double oursMs = MedianMs(drawOurs), peerMs = MedianMs(drawPeer);
     const char* name = "translucent_fills_41_rects_540x960";
     Report(name, oursMs, peerMs);
+    Fill(ours);
+    Fill(peer);
+    drawOurs();
+    drawPeer();
     ReportDifference(name, ours, peer);
     if (!folder.empty()) ImageCodec::WritePng(ours, folder + "/" + name + ".png");
     for (pixman_image_t* fill : fills) pixman_image_unref(fill);

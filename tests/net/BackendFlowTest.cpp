@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <fstream>
 
@@ -246,6 +249,35 @@ TEST_F(BackendFlow, AStoredVerdictOutlivesADownServerAndARestartAndCountsOnce) {
     backend.slowWriteMs = 0;
     ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(15)));
     EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+}
+
+// The data folder is full: the verdicts cannot be stored, so they are sent from memory, retried
+// until they land, and the player's log says so once.
+TEST_F(BackendFlow, AVerdictThatCannotBeStoredIsSentFromMemoryAndSaidOnce) {
+    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+    auto app = MakeApp();
+    SignIn(*app);
+    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    backend.writesDown = true;
+    {
+        // No file may grow: every write to the store fails as on a full disk.
+        struct rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit full = before;
+        full.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+        app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "notLaughers");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+    }
+    EXPECT_TRUE(app->Store().Pending().empty());
+    ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 2; }));
+    backend.writesDown = false;  // they are retried, not given up
+    ASSERT_TRUE(PumpUntil([&] { return app->GetDatabase().RunningTransactions() == 0; }, std::chrono::seconds(15)));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":1})"));
+    EXPECT_EQ(log.Count("Database -> A transaction could not be stored"), 1);
 }
 
 // A verdict's write lands but its answer is lost and the game quits; it comes back after a

@@ -111,7 +111,11 @@ void ClientStore::Erase(const std::string& key) {
 std::int64_t ClientStore::AddPending(const std::string& path, const std::string& kind, const std::string& argument,
                                      const std::string& writeId) {
     Statement s(db_, "INSERT INTO pending_transactions (path, kind, argument, write_id) VALUES (?, ?, ?, ?)");
-    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Bind(4, writeId).Step();
+    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Bind(4, writeId);
+    if (sqlite3_step(s.get()) != SQLITE_DONE) {
+        lastError_ = sqlite3_errmsg(db_);
+        return 0;
+    }
     return sqlite3_last_insert_rowid(db_);
 }
 

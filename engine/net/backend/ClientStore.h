@@ -42,6 +42,7 @@ public:
     void Put(const std::string& key, const std::string& value);
     void Erase(const std::string& key);
 
+    // The new row's id; 0 when it could not be stored (a full or failing disk; LastError says).
     std::int64_t AddPending(const std::string& path, const std::string& kind, const std::string& argument,
                             const std::string& writeId);
     void SetPendingAttempt(std::int64_t id, const std::string& attempt);
@@ -54,6 +55,7 @@ public:
     std::vector<QueuedEvent> Events(int limit) const;
     void RemoveEventsThrough(std::int64_t id);
     std::int64_t EventCount() const;
+    const std::string& LastError() const { return lastError_; }
 
 private:
     StoreLoad Load(const std::string& path);
@@ -61,6 +63,7 @@ private:
     bool HasColumn(const char* table, const char* column) const;
 
     sqlite3* db_ = nullptr;
+    std::string lastError_;
 };
 
 }  // namespace engine::backend

@@ -31,10 +31,10 @@ std::chrono::seconds Seconds(const net::HttpResponse& response, const char* head
 }  // namespace
 
 Transaction::Transaction(Database& database, std::uint64_t id, std::string path, Database::TransactionHandler handler,
-                         std::int64_t storedId, std::string attempt, std::string writeId,
+                         std::int64_t storedId, bool durable, std::string attempt, std::string writeId,
                          net::TaskSource<TransactionOutcome> source)
     : database_(database), id_(id), path_(std::move(path)), handler_(std::move(handler)), storedId_(storedId),
-      writeId_(std::move(writeId)), source_(std::move(source)) {
+      durable_(durable), writeId_(std::move(writeId)), source_(std::move(source)) {
     if (!attempt.empty()) {
         // The process stopped after sending this write: whether it landed is unknown.
         auto json = nlohmann::json::parse(attempt, nullptr, false);
@@ -202,13 +202,13 @@ void Transaction::RefreshThen(void (Transaction::*next)(), const std::string& wh
     }
     database_.GetApp().GetAuth().Refresh(lifetime_.Guard([this, next, why](bool) {
         // Nobody to sign in for an unstored transaction: its caller hears of the refusal.
-        if (!storedId_ && database_.GetApp().GetAuth().IdToken().empty()) return Finish({false, why, {}});
+        if (!durable_ && database_.GetApp().GetAuth().IdToken().empty()) return Finish({false, why, {}});
         (this->*next)();
     }));
 }
 
 void Transaction::Defer(const net::HttpResponse& response, const std::string& why) {
-    if (!storedId_ && ++deferrals_ > kDeferralsOfUnstored) {
+    if (!durable_ && ++deferrals_ > kDeferralsOfUnstored) {
         Finish({false, why, {}});
         return;
     }
@@ -223,12 +223,10 @@ void Transaction::Defer(const net::HttpResponse& response, const std::string& wh
 }
 
 void Transaction::Finish(TransactionOutcome outcome) {
-    if (storedId_) {
-        if (!outcome.committed)
-            Log::Error("Database -> stored transaction on /" + path_ +
-                       (outcome.error.empty() ? " given up by its handler" : " refused for good: " + outcome.error));
-        database_.GetApp().Store().RemovePending(storedId_);
-    }
+    if (durable_ && !outcome.committed)
+        Log::Error("Database -> stored transaction on /" + path_ +
+                   (outcome.error.empty() ? " given up by its handler" : " refused for good: " + outcome.error));
+    if (storedId_) database_.GetApp().Store().RemovePending(storedId_);
     source_.SetResult(std::move(outcome));
     database_.TransactionFinished(id_);  // destroys this
 }

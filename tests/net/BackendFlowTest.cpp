@@ -150,6 +150,47 @@ TEST_F(BackendFlow, AForgottenPlayerSignsUpAgain) {
     EXPECT_EQ(user->UserId(), "uid-2");
 }
 
+// A refusal of the refresh that does not say the token is invalid keeps the stored player: the
+// next start is the same player, with their leaderboards and achievements.
+TEST_F(BackendFlow, OnlyAnInvalidRefreshTokenStartsANewPlayer) {
+    struct Case {
+        int status;
+        const char* body;
+        bool startsOver;
+    };
+    const Case cases[] = {
+        {400, R"({"error":"INVALID_GRANT_TYPE"})", false},
+        {404, "<html>Not Found</html>", false},
+        {429, R"({"error":"slow down"})", false},
+        {403, R"({"error":{"code":403,"message":"PERMISSION_DENIED"}})", false},
+        {400, R"({"error":{"code":400,"message":"TOKEN_EXPIRED","status":"INVALID_ARGUMENT"}})", true},
+        {400, R"({"error":"INVALID_REFRESH_TOKEN"})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::filesystem::remove_all(folder.File("data"));
+        std::string uid;
+        {
+            auto app = MakeApp();
+            auto user = SignIn(*app);
+            ASSERT_TRUE(user);
+            uid = user->UserId();
+        }
+        backend.refreshStatus = c.status;
+        backend.refreshBody = c.body;
+        {
+            auto app = MakeApp();
+            auto task = app->GetAuth().SignInAnonymouslyAsync();
+            ASSERT_TRUE(PumpUntil([&] { return task.IsDone(); }));
+        }
+        backend.refreshStatus = 0;
+        auto app = MakeApp();
+        auto user = SignIn(*app);
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->UserId() != uid, c.startsOver);
+    }
+}
+
 TEST_F(BackendFlow, ChildEventsFollowTheStreamAndSurviveBadInput) {
     backend.SetQuietly("cat", json::parse(R"({"a":{"v":1},"b":{"v":2}})"));
     auto app = MakeApp();

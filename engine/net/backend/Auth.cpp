@@ -27,9 +27,18 @@ long long Seconds(const std::string& text) {
     }
 }
 
-// The backend refused the credentials themselves (as opposed to being unreachable).
+// The backend says the refresh token itself is no good, so the stored player is gone. Any other
+// refusal (a proxy's 4xx, a throttled or mistaken request) leaves the player for a later try.
 bool Rejected(const net::HttpResponse& response) {
-    return response.error.empty() && response.status >= 400 && response.status < 500;
+    if (!response.error.empty() || response.status < 400 || response.status >= 500) return false;
+    auto json = nlohmann::json::parse(response.body, nullptr, false);
+    if (!json.is_object()) return false;
+    auto error = json.find("error");
+    // The local server says {"error":"CODE"}, the hosted one {"error":{"message":"CODE ..."}}.
+    std::string code = error != json.end() && error->is_object() ? Text(*error, "message") : Text(json, "error");
+    for (const char* invalid : {"INVALID_REFRESH_TOKEN", "TOKEN_EXPIRED", "USER_NOT_FOUND"})
+        if (code.starts_with(invalid)) return true;
+    return false;
 }
 
 }  // namespace

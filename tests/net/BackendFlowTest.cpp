@@ -231,6 +231,25 @@ TEST_F(BackendFlow, ChildEventsFollowTheStreamAndSurviveBadInput) {
     EXPECT_EQ(seen.size(), 1u);  // no duplicate adds after the reconnect
 }
 
+// A record nested 60,000 levels deep would take the stack with it in any recursive walk: it is
+// refused as a malformed event, and the mirror goes on.
+TEST_F(BackendFlow, ARecordNestedDeeperThanTheLimitIsRefusedAndTheMirrorGoesOn) {
+    backend.SetQuietly("cat", json::parse(R"({"a":{"v":1}})"));
+    auto app = MakeApp();
+    SignIn(*app);
+    Record(app->GetDatabase().GetReference("cat"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+    const int depth = 60000;
+    std::string deep;
+    for (int i = 0; i < depth; ++i) deep += "{\"k\":";
+    deep += "1" + std::string(depth, '}');
+    backend.Channel("cat").Send("put", R"({"path":"/deep","data":)" + deep + "}");
+    backend.Set("cat/b", json::parse(R"({"v":2})"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1], R"(+b={"v":2})");
+    EXPECT_TRUE(log.Contains("malformed put event"));
+}
+
 TEST_F(BackendFlow, CancelAndRefusalReachHandlersAsDatabaseErrors) {
     auto app = MakeApp();
     SignIn(*app);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 
@@ -87,7 +88,7 @@ void Transaction::Fetch() {
     if (WaitForSignIn()) return;
     database_.GetApp().Http().Send(Request("GET"), lifetime_.Guard([this](const net::HttpResponse& response) {
         if (response.Ok()) {
-            auto value = nlohmann::json::parse(response.body, nullptr, false);
+            auto value = net::ParseNetworkJson(response.body);
             std::string etag = response.Header("etag");
             if (value.is_discarded() || etag.empty()) {
                 Defer(response, "the current value came without a readable body or ETag");
@@ -149,7 +150,7 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
     if (response.Ok()) {
         // A captive portal or a proxy may answer 200 with a page of its own: only the
         // database's JSON says the write was made.
-        if (nlohmann::json::parse(response.body, nullptr, false).is_discarded()) {
+        if (net::ParseNetworkJson(response.body).is_discarded()) {
             sentUnanswered_ = true;
             Defer(response, "the answer to the write is not the database's");
             return;
@@ -158,7 +159,7 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
         return;
     }
     if (response.error.empty() && response.status == 412) {
-        auto current = nlohmann::json::parse(response.body, nullptr, false);
+        auto current = net::ParseNetworkJson(response.body);
         std::string etag = response.Header("etag");
         if (++conflicts_ > kConflictsBeforeDeferral) {
             conflicts_ = 0;

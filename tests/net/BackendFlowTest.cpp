@@ -138,6 +138,49 @@ TEST_F(BackendFlow, ADamagedClientStoreIsSetAsideAndAFreshOneMade) {
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the fresh store holds the refresh token too";
 }
 
+// A store damaged past its integrity check is set aside, but what SQLite still reads of it (the
+// player, the queued verdict, the events before the damage) goes on in the fresh store.
+TEST_F(BackendFlow, WhatADamagedClientStoreStillHoldsIsSavedIntoTheFreshOne) {
+    const std::string store = folder.File("data") + "/backend-client.sqlite";
+    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+    std::string uid;
+    {
+        std::unique_ptr<App> app;
+        ASSERT_NO_FATAL_FAILURE(StoreVerdictWhileWritesFail(app));
+        uid = app->GetAuth().CurrentUser()->UserId();
+        backend.analyticsDown = true;
+        for (int i = 0; i < 400; ++i) app->GetAnalytics().LogEvent("custom_prank", "note", std::string(200, 'a' + i % 26));
+    }
+    {
+        // The last page, the newest events, is overwritten.
+        std::fstream file(store, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-4096, std::ios::end);
+        file << std::string(4096, '\xff');
+    }
+    backend.writesDown = false;
+    backend.analyticsDown = false;
+    auto app = MakeApp();
+    ASSERT_EQ(app->Status(), DependencyStatus::Available) << app->StatusDetail();
+    EXPECT_TRUE(log.Contains("kept as " + store + ".corrupt"));
+    EXPECT_TRUE(log.Contains("ClientStore -> Saved from the damaged store"));
+    EXPECT_EQ(app->Store().Pending().size(), 1u);
+    EXPECT_GT(app->GetAnalytics().QueuedCount(), 300);
+    auto user = SignIn(*app);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->UserId(), uid) << "the same player";
+    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+}
+
+TEST_F(BackendFlow, AnEmptyClientStoreFileIsSaidBeforeItIsMadeAfresh) {
+    std::filesystem::create_directories(folder.File("data"));
+    std::ofstream(folder.File("data") + "/backend-client.sqlite");
+    auto app = MakeApp();
+    ASSERT_EQ(app->Status(), DependencyStatus::Available) << app->StatusDetail();
+    EXPECT_TRUE(log.Contains("is empty (zero length)"));
+}
+
 TEST_F(BackendFlow, AForgottenPlayerSignsUpAgain) {
     {
         auto app = MakeApp();

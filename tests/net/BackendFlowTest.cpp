@@ -5,6 +5,8 @@
 #include <csignal>
 
 #include <fstream>
+#include <regex>
+#include <set>
 
 #include "ChildEvents.h"
 #include "FakeBackend.h"
@@ -521,6 +523,32 @@ TEST_F(BackendFlow, AnalyticsWaitWhileTheServerIsDownAndGoOutInOrderInBatches) {
     EXPECT_EQ(backend.batches, (std::vector<int>{25, 5}));
     for (int i = 0; i < 30; ++i) EXPECT_EQ(backend.events[i]["params"]["index"], i);
     EXPECT_TRUE(log.Contains("invalid name"));
+}
+
+// Each event has an id of its own, kept with it: a batch that went out, was lost, and is sent
+// again by the next run names the same events, so the server can drop the repeats.
+TEST_F(BackendFlow, AnEventSentAgainAfterAKillKeepsItsId) {
+    backend.analyticsDown = true;
+    {
+        auto app = MakeApp();
+        ASSERT_TRUE(app->IsAvailable());
+        for (int i = 0; i < 3; ++i) app->GetAnalytics().LogEvent("custom_prank", "reaction", "laughed");
+        ASSERT_TRUE(PumpUntil([&] { return backend.attemptedEventIds.size() == 3; }));
+    }
+    const auto attempted = backend.attemptedEventIds;
+    backend.analyticsDown = false;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->IsAvailable());
+    app->GetAnalytics().LogEvent("custom_prank", "reaction", "didn't_laugh");
+    ASSERT_TRUE(PumpUntil([&] { return backend.events.size() == 4; }));
+    std::set<std::string> ids;
+    for (int i = 0; i < 4; ++i) {
+        std::string id = backend.events[i].value("id", "");
+        EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9_-]{1,64}"))) << id;
+        ids.insert(id);
+        if (i < 3) EXPECT_EQ(id, attempted[i]);
+    }
+    EXPECT_EQ(ids.size(), 4u);
 }
 
 TEST_F(BackendFlow, ActivatedConfigurationOutlivesTheRun) {

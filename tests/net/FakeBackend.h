@@ -82,11 +82,12 @@ public:
         });
         http.Post("/v1/analytics:collect", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
+            auto body = nlohmann::json::parse(req.body);
+            for (auto& e : body["events"]) attemptedEventIds.push_back(e.value("id", ""));
             if (analyticsDown) {
                 res.status = 503;
                 return;
             }
-            auto body = nlohmann::json::parse(req.body);
             batches.push_back(static_cast<int>(body["events"].size()));
             for (auto& e : body["events"]) events.push_back(e);
             res.status = 204;
@@ -181,6 +182,7 @@ public:
     int configVersion = 1;
     std::vector<nlohmann::json> events;
     std::vector<int> batches;
+    std::vector<std::string> attemptedEventIds;  // in every batch that came, answered or not
     std::vector<std::string> idTokens;
 
 private:

@@ -63,6 +63,8 @@ public:
 
     std::optional<std::string> GetSetting(const std::string& key);
     void SetSetting(const std::string& key, const std::string& value);
+    // Every setting whose key starts with `prefix`, ordered by key.
+    Settings SettingsWithPrefix(const std::string& prefix);
 
     void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt);
     std::optional<std::string> FindUserByRefreshHash(const std::string& refreshHash);

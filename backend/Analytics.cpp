@@ -1,28 +1,15 @@
 #include "backend/Analytics.h"
 
-#include <chrono>
 #include <cctype>
-#include <ctime>
 
 #include "backend/Http.h"
+#include "backend/UtcTime.h"
 
 namespace snortlock::backend {
 
 namespace {
 
 constexpr size_t kMaxTextLength = 100;
-
-std::string UtcNow() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    return text;
-}
 
 // The reason a batch is refused, or empty.
 std::string CheckEvent(const Json& event) {
@@ -78,7 +65,7 @@ void Analytics::Collect(const HttpRequest& req, HttpResponse& res) {
     if (!events.is_array() || events.empty() || events.size() > kMaxEvents)
         return Http::Error(res, 400, "events must hold 1 to 25 events");
     std::string user = auth->kind == Auth::Kind::Player ? auth->uid : clientId.get<std::string>();
-    std::string time = UtcNow();
+    std::string time = UtcTime::Now();
     std::vector<Store::AnalyticsEvent> batch;
     for (const Json& event : events) {
         std::string problem = CheckEvent(event);

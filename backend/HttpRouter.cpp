@@ -6,6 +6,7 @@
 
 #include "backend/Http.h"
 #include "backend/Store.h"
+#include "backend/UtcTime.h"
 #include "engine/core/Log.h"
 
 namespace snortlock::backend {
@@ -83,13 +84,14 @@ bool HttpRouter::Admit(const Route& route, const HttpRequest& req, HttpResponse&
 
 void HttpRouter::Handle(const Route& route, const HttpRequest& req, HttpResponse& res) const {
     auto started = std::chrono::steady_clock::now();
+    std::string at = logRequests_ ? UtcTime::Now() : std::string();
     Guarded(req, res, [&] { route.handler(req, res); });
     Finish(res);
     if (!logRequests_) return;
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     char took[32];
     std::snprintf(took, sizeof took, "%.1f", ms);
-    engine::Log::Info("Server -> " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + took + " ms");
+    engine::Log::Info("Server -> " + at + " " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + took + " ms");
 }
 
 void HttpRouter::Finish(HttpResponse& res) {

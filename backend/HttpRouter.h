@@ -38,7 +38,8 @@ public:
     void Handle(const Route& route, const HttpRequest& req, HttpResponse& res) const;
     // An error status without a body gets {"error": reason}.
     static void Finish(HttpResponse& res);
-    // Logs each handled request as "METHOD /path STATUS MS ms": the path without its query,
+    // Logs each handled request as "TIME METHOD /path STATUS MS ms", TIME in UTC when it came:
+    // the path without its query,
     // where tokens travel, so no token reaches the log.
     void LogRequests(bool on) { logRequests_ = on; }
 

@@ -58,7 +58,8 @@ int Server::Bind() {
     std::string host = opts.listenAddress;
     if (host == "0.0.0.0" || host == "::" || host.empty()) host = "127.0.0.1";
     if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    context_.SetBaseUrl(opts.publicUrl.empty() ? "http://" + host + ":" + std::to_string(port) : opts.publicUrl);
+    localUrl_ = "http://" + host + ":" + std::to_string(port);
+    context_.SetBaseUrl(opts.publicUrl.empty() ? localUrl_ : opts.publicUrl);
     RebaseFileAddresses();
     return port;
 }

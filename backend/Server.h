@@ -37,12 +37,15 @@ public:
     void Stop();
 
     std::string BaseUrl() const { return context_.BaseUrl(); }
+    // The server's address on this machine (loopback when it listens everywhere).
+    const std::string& LocalUrl() const { return localUrl_; }
     ServerContext& Context() { return context_; }
 
 private:
     void RebaseFileAddresses();
 
     ServerContext context_;
+    std::string localUrl_;
     HttpRouter router_;
     std::unique_ptr<ClosedLocationsEndpoint> closed_;
     std::unique_ptr<DatabaseEndpoint> database_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,7 +24,7 @@ public:
 
     const ServerOptions& Options() const { return options_; }
     DataFolder& Folder() { return folder_; }
-    Store& GetStore() { return store_; }
+    Store& GetStore() { return *store_; }
     Database& GetDatabase() { return database_; }
     ClosedLocations& Closed() { return closed_; }
     // The read rules in force; ReadRules as the database asks them of its streams.
@@ -54,7 +55,7 @@ public:
 private:
     ServerOptions options_;
     DataFolder& folder_;
-    Store store_;
+    std::unique_ptr<Store> store_;
     Database database_;
     ClosedLocations closed_;
     TokenService tokens_;

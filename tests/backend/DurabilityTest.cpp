@@ -8,6 +8,7 @@
 
 #include "ServerFixture.h"
 #include "StoreFile.h"
+#include "TestStore.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -66,6 +67,7 @@ TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
 // What an older server let in: a write at a key that is not UTF-8, in the log of the store,
 // and file addresses on a base that is gone.
 TEST_F(DurabilityTest, AStoredKeyThatIsNotUtf8IsLeftOutAndTheAddressesMoveWithTheirBase) {
+    SKIP_UNLESS_SQLITE_STORE();
     AdminPut("/votes/1709378831993/clip01", {{"laughers", 1}, {"notLaughers", 2}});
     EXPECT_EQ(server->Stop(SIGTERM), 0);
     const std::string oldBase = "http://127.0.0.1:9";
@@ -97,6 +99,7 @@ void LimitFileSize(int pid, rlim_t bytes) {
 }
 
 TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecoversByItself) {
+    SKIP_UNLESS_SQLITE_STORE();
     // One write short of folding the log into a snapshot of about 1 MB.
     Json fill = Json::object();
     for (int i = 0; i < 19999; ++i) fill["k" + std::to_string(i)] = std::string(40, 'v');
@@ -139,6 +142,7 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
 }
 
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {
+    SKIP_UNLESS_SQLITE_STORE();
     auto [status, out] = BackendProcess::Run({"serve", "--data", data.Path().string(), "--port", "0"});
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "");

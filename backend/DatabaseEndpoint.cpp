@@ -150,6 +150,8 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
             res.SetHeader("ETag", outcome.current.etag);
             return Http::SendJson(res, 412, outcome.current.value);
         case Database::Status::Written:
+            if (outcome.repeated) context_.GetMetrics().WriteIdDeduped();
+            else context_.GetMetrics().Commit();
             break;
     }
     // Like the hosted service, a PATCH answers the members it merged.

@@ -244,6 +244,15 @@ std::optional<std::string> SqliteStore::GetSetting(const std::string& key) {
     return select.Text(0);
 }
 
+Store::Settings SqliteStore::SettingsWithPrefix(const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT key, value FROM settings WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+    select.Bind(1, prefix);
+    Settings found;
+    while (select.Step()) found.emplace_back(select.Text(0), select.Text(1));
+    return found;
+}
+
 void SqliteStore::SetSetting(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
     PutSetting(key, value);

@@ -309,6 +309,9 @@ obj("blocker", "Blocker", components=[stretch(), comp("Image", "blocker", color=
 
 # Transitions and tweens of the screen, and the managers that drive it.
 E = 0.35
+# How far a judged clip slides aside: out of sight in a window as wide as 32:9, where the
+# canvas, its height fixed, is some 6800 units across.
+CLIP_OUT = 4000
 obj("motion", "Motion", None, components=[
     fade("bgFade", "background", 0, 1, 0.6),
     transition("transitionInBackground", ["bgFade"], 0.6),
@@ -321,8 +324,8 @@ obj("motion", "Motion", None, components=[
     transition("transitionInOptions3Down", ["footerIn"], E),
     transition("transitionOutOptions3Down", ["footerOut"], E),
     slide("prankTweenIn", "clipFrame", (0, -80), (0, 40), 0.4, "OutCubic"),
-    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-1300, 40), 0.45, "InBack"),
-    slide("prankTweenOutRight", "clipFrame", (0, 40), (1300, 40), 0.45, "InBack"),
+    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-CLIP_OUT, 40), 0.45, "InBack"),
+    slide("prankTweenOutRight", "clipFrame", (0, 40), (CLIP_OUT, 40), 0.45, "InBack"),
     scale("errorScaleIn", "errorPanel", (0, 0), (1, 1), E, "OutBack"),
     scale("errorScaleOut", "errorPanel", (1, 1), (0, 0), 0.25, "InCubic"),
     transition("transitionInError", ["errorScaleIn"], E),

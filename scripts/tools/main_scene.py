@@ -82,12 +82,14 @@ def call(target, component, method, argument=None):
 def button(oid, parent, rect_comp, color, label, on_click, icon=None, label_size=52, name=None):
     obj(oid, name, parent, components=[rect_comp, image(color, ROUNDED, raycast=True),
                                        comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
+    # One line, shrunk where a language's word is longer than the button.
+    label_text = text(label, label_size, INK, "MiddleCenter", True)
+    label_text["fields"].update(horizontalOverflow="Overflow", resizeTextForBestFit=True, resizeTextMinSize=24)
     if icon:
         obj(oid + "Icon", None, oid, components=[rect((0, 0.5), pos=(70, 0), size=(96, 96)), image(INK, icon)])
-        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(56, 0), size=(-130, 0)),
-                                                  text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(46, 0), size=(-150, 0)), label_text])
     else:
-        obj(oid + "Label", None, oid, components=[stretch(), text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[stretch(24), label_text])
 
 
 def slide(cid, target, start, end, duration, ease):

@@ -2,6 +2,9 @@
 // out of sight, and every button's label fits its button.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextGraphic.h"
 #include "engine/ui/Transform.h"
 #include "kit/DoTween Extra/Scripts/RectTransformSlideTween.h"
 #include "tests/localization/MainSceneFixture.h"
@@ -42,6 +45,29 @@ TEST_F(MainSceneLayoutTest, AClipSlidOutIsOutOfSightOnEveryScreenShape) {
         }
         EXPECT_EQ(slides, 2);
     }
+}
+
+// A longer word in another language shrinks on its button instead of wrapping out of it.
+TEST_F(MainSceneLayoutTest, EveryButtonLabelFitsItsButtonInEveryLanguage) {
+    LoadMainScene();
+    int labels = 0;
+    for (const char* local : {"en", "ar", "fr"}) {
+        manager->Switch(local);
+        Frame();
+        for (GameObject* object : Runtime::Current().Objects()) {
+            auto* label = object->GetComponent<TextGraphic>();
+            if (!label || label->text.empty() || !object->parent() || !object->parent()->GetComponent<Button>()) continue;
+            ++labels;
+            label->ForceMeshUpdate();
+            Rect box = object->GetComponent<RectTransform>()->rect();
+            Vector2 size = label->preferredSize();
+            std::string what = std::string(local) + " " + object->name() + ": '" + label->text + "'";
+            EXPECT_EQ(label->lineCount(), 1) << what;
+            EXPECT_LE(size.x, box.width + 1) << what;
+            EXPECT_LE(size.y, box.height + 1) << what;
+        }
+    }
+    EXPECT_GE(labels, 3 * 10);
 }
 
 }  // namespace

@@ -53,11 +53,6 @@ engine::GameObject* Autoplay::Reachable(const char* name) const {
     if (!object) return nullptr;
     auto* button = object->GetComponent<engine::Button>();
     if (!button || !button->interactable || !engine::EventSystem::Reachable(*object)) return nullptr;
-    auto centre = object->GetComponent<engine::Transform>()->WorldLayout().Center();
-    // A finger cannot tap off the screen, where hidden panels wait.
-    if (centre.x < 0 || centre.y < 0 || centre.x >= static_cast<float>(engine::Screen::width()) ||
-        centre.y >= static_cast<float>(engine::Screen::height()))
-        return nullptr;
     return object;
 }
 

@@ -82,12 +82,14 @@ def call(target, component, method, argument=None):
 def button(oid, parent, rect_comp, color, label, on_click, icon=None, label_size=52, name=None):
     obj(oid, name, parent, components=[rect_comp, image(color, ROUNDED, raycast=True),
                                        comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
+    # One line, shrunk where a language's word is longer than the button.
+    label_text = text(label, label_size, INK, "MiddleCenter", True)
+    label_text["fields"].update(horizontalOverflow="Overflow", resizeTextForBestFit=True, resizeTextMinSize=24)
     if icon:
         obj(oid + "Icon", None, oid, components=[rect((0, 0.5), pos=(70, 0), size=(96, 96)), image(INK, icon)])
-        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(56, 0), size=(-130, 0)),
-                                                  text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(46, 0), size=(-150, 0)), label_text])
     else:
-        obj(oid + "Label", None, oid, components=[stretch(), text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[stretch(24), label_text])
 
 
 def slide(cid, target, start, end, duration, ease):
@@ -441,6 +443,9 @@ obj("blocker", "Blocker", components=[stretch(), comp("Image", "blocker", color=
 
 # Transitions and tweens of the screen, and the managers that drive it.
 E = 0.35
+# How far a judged clip slides aside: out of sight in a window as wide as 32:9, where the
+# canvas, its height fixed, is some 6800 units across.
+CLIP_OUT = 4000
 obj("motion", "Motion", None, components=[
     fade("bgFade", "background", 0, 1, 0.6),
     transition("transitionInBackground", ["bgFade"], 0.6),
@@ -453,8 +458,8 @@ obj("motion", "Motion", None, components=[
     transition("transitionInOptions3Down", ["footerIn"], E),
     transition("transitionOutOptions3Down", ["footerOut"], E),
     slide("prankTweenIn", "clipFrame", (0, -80), (0, 40), 0.4, "OutCubic"),
-    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-1300, 40), 0.45, "InBack"),
-    slide("prankTweenOutRight", "clipFrame", (0, 40), (1300, 40), 0.45, "InBack"),
+    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-CLIP_OUT, 40), 0.45, "InBack"),
+    slide("prankTweenOutRight", "clipFrame", (0, 40), (CLIP_OUT, 40), 0.45, "InBack"),
     scale("errorScaleIn", "errorPanel", (0, 0), (1, 1), E, "OutBack"),
     scale("errorScaleOut", "errorPanel", (1, 1), (0, 0), 0.25, "InCubic"),
     transition("transitionInError", ["errorScaleIn"], E),

@@ -319,6 +319,21 @@ TEST_F(BackendFlow, CancelAndRefusalReachHandlersAsDatabaseErrors) {
     EXPECT_NE(seen[0].find("Invalid database path"), std::string::npos);
 }
 
+// As a server does whose stream cannot hold what it must send: each stream it answers ends
+// before its first event. The listener does not reconnect forever; its handlers are told.
+TEST_F(BackendFlow, AStreamThatKeepsEndingBeforeItsFirstEventReachesHandlersAsADatabaseError) {
+    auto app = MakeApp();
+    SignIn(*app);
+    backend.Channel("cat").EndNewStreamsEmpty();
+    Record(app->GetDatabase().GetReference("cat"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[0], "!the server ended the stream before its first event");
+    const int connections = backend.Channel("cat").Connections();
+    PumpFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(backend.Channel("cat").Connections(), connections);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST_F(BackendFlow, TransactionsRetryConflictsFromTheReturnedValue) {
     backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":5,"notLaughers":2})"));
     auto app = MakeApp();

@@ -96,6 +96,11 @@ void ChildListener::OnEnd(const EventStream::End& end) {
     }
     if (end.stoppedWith.starts_with(kCancel)) return Cancel(end.stoppedWith.substr(kCancel.size()));
     if (end.error.empty() && end.status >= 400 && end.status < 500) return Cancel(ErrorMessage(end));
+    // A server that answers the stream and ends it before the first snapshot, again and
+    // again, will not send it: reconnecting would go on for ever.
+    const bool endedUnread = end.error.empty() && end.stoppedWith.empty() && end.status < 300 && !end.receivedEvents;
+    emptyEnds_ = endedUnread ? emptyEnds_ + 1 : 0;
+    if (emptyEnds_ >= kEmptyEndsBeforeCancel) return Cancel("the server ended the stream before its first event");
     std::string why = !end.stoppedWith.empty() ? end.stoppedWith
                       : !end.error.empty()     ? end.error
                       : end.status >= 300      ? ErrorMessage(end)
@@ -136,6 +141,7 @@ void ChildListener::Deliver(const ChildChange& change) {
 }
 
 void ChildListener::Cancel(const std::string& message) {
+    emptyEnds_ = 0;
     // As the hosted client does, a listener the rules refused is not retried. What it knew is
     // forgotten, so a new subscriber is sent every child again. The stream has ended: the
     // network thread no longer touches the tree.

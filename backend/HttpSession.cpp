@@ -251,6 +251,13 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
     const HttpResponse& answer = *response_;
     auto self = shared_from_this();
     Arm(kWriteTimeout);
+    if (answer.stream && headOnly) {
+        // The head a stream would start with, and no stream.
+        answer.stream->Close();
+        headText_ = HeadText(answer, std::nullopt);
+        asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) { self->AfterAnswer(error); });
+        return;
+    }
     if (answer.stream) {
         stream_ = answer.stream;
         keepAlive_ = false;

@@ -1,5 +1,7 @@
 #include "backend/Server.h"
 
+#include <sys/resource.h>
+
 #include "backend/AccountsEndpoint.h"
 #include "backend/Analytics.h"
 #include "backend/ClosedLocationsEndpoint.h"
@@ -13,8 +15,17 @@ namespace snortlock::backend {
 
 namespace {
 
+size_t ConnectionCap(const ServerOptions& options) {
+    if (options.maxConnections > 0) return options.maxConnections;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+    size_t descriptors = static_cast<size_t>(limit.rlim_cur);
+    return descriptors > 2 * ServerOptions::kReservedDescriptors ? descriptors - ServerOptions::kReservedDescriptors
+                                                               : descriptors / 2;
+}
+
 HttpServer::Limits LimitsOf(const ServerOptions& options) {
-    return {options.maxConnections, options.maxBodyBytes,
+    return {ConnectionCap(options), options.maxBodyBytes,
             std::chrono::milliseconds(static_cast<int64_t>(options.headTimeoutSeconds * 1000))};
 }
 

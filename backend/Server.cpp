@@ -10,6 +10,7 @@
 #include "backend/HouseAds.h"
 #include "backend/PushMessaging.h"
 #include "backend/RemoteConfig.h"
+#include "engine/core/Log.h"
 
 namespace snortlock::backend {
 
@@ -79,9 +80,15 @@ void Server::RebaseFileAddresses() {
     Store& store = context_.GetStore();
     std::string base = context_.BaseUrl();
     auto previous = store.GetSetting("files_base");
-    if (!previous) store.SetSetting("files_base", base);
-    else if (*previous != base)
-        context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/", {{"files_base", base}});
+    try {
+        if (!previous) store.SetSetting("files_base", base);
+        else if (*previous != base)
+            context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/", {{"files_base", base}});
+    } catch (const StoreError& error) {
+        // A full disk must not keep the server from serving what it holds; the addresses move at
+        // the next start that can store them.
+        engine::Log::Warning(std::string("Server -> file addresses stay on their old base for now: ") + error.what());
+    }
 }
 
 void Server::Start(std::function<void()> onFailure) { http_.Start(std::move(onFailure)); }

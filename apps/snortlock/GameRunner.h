@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/snortlock/DataFolderLock.h"
 #include "apps/snortlock/Runner.h"
 
 namespace engine::net {
@@ -38,6 +39,7 @@ private:
     // An http:// or https:// address with a host.
     static bool IsHttpAddress(const std::string& url);
 
+    DataFolderLock dataLock_;  // held from the start to the process's end
     std::string backendUrl_;
     std::string settingsFile_;
     std::string dataDir_;

@@ -72,20 +72,35 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The order of the clips table for one column.
+// The order of the clips table for one column; each clip's sort key is made once.
 void SortClips(std::vector<StudioFigures::Clip>& clips, const std::string& sort, bool ascending) {
-    auto key = [&](const StudioFigures::Clip& c) {
-        if (sort == "title") return std::tuple(0.0, Lower(c.title.empty() ? c.key : c.title));
-        if (sort == "key") return std::tuple(0.0, c.key);
-        if (sort == "category") return std::tuple(0.0, c.category + "/" + c.key);
-        if (sort == "laughers") return std::tuple(double(c.laughers), c.key);
-        if (sort == "straight") return std::tuple(double(c.straight), c.key);
-        if (sort == "rate") return std::tuple(c.LaughRate(), c.key);
-        return std::tuple(double(c.Verdicts()), c.key);
+    auto number = [&](const StudioFigures::Clip& c) {
+        if (sort == "laughers") return double(c.laughers);
+        if (sort == "straight") return double(c.straight);
+        if (sort == "rate") return c.LaughRate();
+        return double(c.Verdicts());
     };
-    std::stable_sort(clips.begin(), clips.end(), [&](const auto& a, const auto& b) {
+    bool textual = sort == "title" || sort == "key" || sort == "category";
+    struct Keyed {
+        double number;
+        std::string text;
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const auto& c = clips[i];
+        std::string text = sort == "title" ? Lower(c.title.empty() ? c.key : c.title) : sort == "category" ? c.category + "/" + c.key : c.key;
+        keyed.push_back({textual ? 0.0 : number(c), std::move(text), i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+        auto key = [](const Keyed& k) { return std::tie(k.number, k.text); };
         return ascending ? key(a) < key(b) : key(b) < key(a);
     });
+    std::vector<StudioFigures::Clip> sorted;
+    sorted.reserve(clips.size());
+    for (const auto& k : keyed) sorted.push_back(std::move(clips[k.index]));
+    clips = std::move(sorted);
 }
 
 std::vector<std::string> Categories(const std::vector<StudioFigures::Clip>& clips, const Json& config) {

@@ -120,7 +120,7 @@ std::vector<std::string> Categories(const std::vector<StudioFigures::Clip>& clip
 }  // namespace
 
 Studio::Studio(ServerContext& context, Services services)
-    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()) {}
+    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()), history_(context) {}
 
 void Studio::Register(HttpRouter& server) {
     accounts_.Register(server);
@@ -248,7 +248,8 @@ void Studio::Clip(const HttpRequest& req, HttpResponse& res, StudioPages::Frame&
         if (clip.category != req.matches[1] || clip.key != req.matches[2]) continue;
         // The record holds the address players use; the page plays it from its own origin.
         size_t files = clip.url.find("/files/");
-        return SendHtml(res, 200, StudioPages::Clip(frame, clip, files == std::string::npos ? clip.url : clip.url.substr(files)));
+        return SendHtml(res, 200, StudioPages::Clip(frame, clip, files == std::string::npos ? clip.url : clip.url.substr(files),
+                                                    history_.Of(clip.category, clip.key)));
     }
     SendHtml(res, 404, "<!doctype html><title>No such clip</title><p>No such clip. <a href=\"/studio/clips\">Clips</a></p>");
 }

@@ -165,13 +165,29 @@ std::string StudioPages::Clips(const Frame& frame, const std::vector<StudioFigur
                       nav + "</section>");
 }
 
-std::string StudioPages::Clip(const Frame& frame, const StudioFigures::Clip& clip, const std::string& fileUrl) {
+std::string StudioPages::Clip(const Frame& frame, const StudioFigures::Clip& clip, const std::string& fileUrl,
+                              const std::vector<TallyHistory::Sample>& history) {
     std::string body = "<section><video controls autoplay muted playsinline src=\"" + Html::Escape(fileUrl) +
                        "\"></video><p>Category " + Html::Escape(clip.category) + " · key " + Html::Escape(clip.key) +
                        "</p></section><section><h2>Tally</h2>" +
                        SvgChart::Bars("Tally", {{"laughed", double(clip.laughers)}, {"straight face", double(clip.straight)}}, 140) +
                        "<p>Laugh rate " + Html::Percent(double(clip.laughers), double(clip.Verdicts())) + " of " +
                        std::to_string(clip.Verdicts()) + " verdicts.</p></section>";
+    body += "<section><h2>Tally over time</h2>";
+    if (history.empty()) body += "<p>No verdict since the server started keeping the history.</p>";
+    std::vector<SvgChart::Bar> verdicts;
+    std::string table = "<div class=\"scroll\"><table id=\"history\"><tr><th>Hour (UTC)</th><th class=\"n\">Laughed</th>"
+                        "<th class=\"n\">Straight faces</th><th class=\"n\">Laugh rate</th></tr>";
+    size_t first = history.size() > 48 ? history.size() - 48 : 0;
+    for (size_t i = first; i < history.size(); ++i) {
+        const auto& sample = history[i];
+        verdicts.push_back({sample.hour.substr(5, 5) + " " + sample.hour.substr(11) + "h", double(sample.laughers + sample.straight)});
+        table += "<tr><td>" + Html::Escape(sample.hour) + ":00</td><td class=\"n\">" + std::to_string(sample.laughers) +
+                 "</td><td class=\"n\">" + std::to_string(sample.straight) + "</td><td class=\"n\">" +
+                 Html::Percent(double(sample.laughers), double(sample.laughers + sample.straight)) + "</td></tr>";
+    }
+    if (!history.empty()) body += SvgChart::Bars("Verdicts by the end of each hour", verdicts, 140) + table + "</table></div>";
+    body += "</section>";
     return Layout(frame, clip.title.empty() ? clip.key : clip.title, "Clips", body);
 }
 

@@ -7,7 +7,7 @@
 namespace snortlock::backend {
 
 std::string SvgChart::Bars(const std::string& title, const std::vector<Bar>& bars, int height) {
-    const int barWidth = 24, gap = 6, top = 16, bottom = 34;
+    const int barWidth = 24, gap = 6, top = 16, bottom = 46;
     // Room on the right for the last label, which leans out past its bar.
     const int width = std::max<int>(120, static_cast<int>(bars.size()) * (barWidth + gap) + gap + 24);
     double highest = 0;

@@ -123,6 +123,11 @@ async function main() {
     await page.screenshot({ path: path.join(shots, '04-clips.png'), fullPage: true });
     await page.click('table tr:nth-child(2) td a');
     check(await page.$('video') !== null, 'a clip\'s page plays the clip', page.url());
+    // The history is written once a second: the verdicts above are in it by now or soon.
+    await page.waitForTimeout(1500);
+    await page.reload();
+    const history = await page.$$eval('#history tr', (rows) => rows.slice(1).map((r) => r.textContent));
+    check(history.length >= 1, 'a clip\'s page shows its tally over time', history);
     await page.screenshot({ path: path.join(shots, '05-clip.png'), fullPage: true });
     await page.goto(url + '/studio/analytics');
     check((await page.content()).includes('custom_prank'), 'analytics shows the game\'s events');

@@ -108,7 +108,7 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tally = "votes/1/k" + std::to_string(run);
-        server.Put(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+        server.PutTally(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
         std::atomic<bool> failed{false};
         snortlock::testsupport::FaultProxy proxy(
             server.Port(),
@@ -143,7 +143,7 @@ TEST_F(RealServer, AgainstAServerThatIgnoresWriteIdsALostAnswerCountsOnce) {
     for (Fault fault : {Fault::CutAnswer, Fault::HalfBody, Fault::DropRequest}) {
         SCOPED_TRACE(run);
         const std::string tally = "votes/2/k" + std::to_string(run);
-        server.Put(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+        server.PutTally(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
         std::atomic<bool> failed{false};
         snortlock::testsupport::FaultProxy proxy(server.Port(), [&](const snortlock::testsupport::FaultProxy::Request& request) {
             bool write = request.method == "PUT" && request.head.find("if-match") != std::string::npos;
@@ -162,7 +162,7 @@ TEST_F(RealServer, AgainstAServerThatIgnoresWriteIdsALostAnswerCountsOnce) {
 
 TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {
     nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--token-lifetime", "2"});
-    server.Put("votes/1/k", json::parse(R"({"laughers":0,"notLaughers":0})"));
+    server.PutTally("votes/1/k", json::parse(R"({"laughers":0,"notLaughers":0})"));
     auto app = MakeApp(server);
     std::string firstToken = app->GetAuth().IdToken();
     Record(app->GetDatabase().GetReference("votes/1"));

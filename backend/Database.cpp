@@ -45,6 +45,13 @@ Database::Snapshot Database::Read(const DbPath& path) const {
     return {node ? JsonTree::Render(*node) : Json(), {}};
 }
 
+void Database::Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const {
+    static const Json none;
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    look(node ? *node : none);
+}
+
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
     const Json* node = tree_.Find(path);
     if (!node) return {Json(), JsonTree::Etag(Json())};

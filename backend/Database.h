@@ -30,6 +30,9 @@ public:
     };
     // The value at `path`; its ETag is left to the caller, off the lock.
     Snapshot Read(const DbPath& path) const;
+    // Calls `look` with the stored value at `path` (null when none), under the read lock: for
+    // readers inside the server that need no wire form or ETag. `look` must be brief.
+    void Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const;
 
     // The locations a write sets, with the stored values they get.
     using Entries = std::vector<std::pair<DbPath, Json>>;

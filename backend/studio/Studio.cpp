@@ -72,20 +72,35 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The order of the clips table for one column.
+// The order of the clips table for one column; each clip's sort key is made once.
 void SortClips(std::vector<StudioFigures::Clip>& clips, const std::string& sort, bool ascending) {
-    auto key = [&](const StudioFigures::Clip& c) {
-        if (sort == "title") return std::tuple(0.0, Lower(c.title.empty() ? c.key : c.title));
-        if (sort == "key") return std::tuple(0.0, c.key);
-        if (sort == "category") return std::tuple(0.0, c.category + "/" + c.key);
-        if (sort == "laughers") return std::tuple(double(c.laughers), c.key);
-        if (sort == "straight") return std::tuple(double(c.straight), c.key);
-        if (sort == "rate") return std::tuple(c.LaughRate(), c.key);
-        return std::tuple(double(c.Verdicts()), c.key);
+    auto number = [&](const StudioFigures::Clip& c) {
+        if (sort == "laughers") return double(c.laughers);
+        if (sort == "straight") return double(c.straight);
+        if (sort == "rate") return c.LaughRate();
+        return double(c.Verdicts());
     };
-    std::stable_sort(clips.begin(), clips.end(), [&](const auto& a, const auto& b) {
+    bool textual = sort == "title" || sort == "key" || sort == "category";
+    struct Keyed {
+        double number;
+        std::string text;
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const auto& c = clips[i];
+        std::string text = sort == "title" ? Lower(c.title.empty() ? c.key : c.title) : sort == "category" ? c.category + "/" + c.key : c.key;
+        keyed.push_back({textual ? 0.0 : number(c), std::move(text), i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+        auto key = [](const Keyed& k) { return std::tie(k.number, k.text); };
         return ascending ? key(a) < key(b) : key(b) < key(a);
     });
+    std::vector<StudioFigures::Clip> sorted;
+    sorted.reserve(clips.size());
+    for (const auto& k : keyed) sorted.push_back(std::move(clips[k.index]));
+    clips = std::move(sorted);
 }
 
 std::vector<std::string> Categories(const std::vector<StudioFigures::Clip>& clips, const Json& config) {
@@ -105,7 +120,7 @@ std::vector<std::string> Categories(const std::vector<StudioFigures::Clip>& clip
 }  // namespace
 
 Studio::Studio(ServerContext& context, Services services)
-    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()) {}
+    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()), history_(context) {}
 
 void Studio::Register(HttpRouter& server) {
     accounts_.Register(server);
@@ -233,7 +248,8 @@ void Studio::Clip(const HttpRequest& req, HttpResponse& res, StudioPages::Frame&
         if (clip.category != req.matches[1] || clip.key != req.matches[2]) continue;
         // The record holds the address players use; the page plays it from its own origin.
         size_t files = clip.url.find("/files/");
-        return SendHtml(res, 200, StudioPages::Clip(frame, clip, files == std::string::npos ? clip.url : clip.url.substr(files)));
+        return SendHtml(res, 200, StudioPages::Clip(frame, clip, files == std::string::npos ? clip.url : clip.url.substr(files),
+                                                    history_.Of(clip.category, clip.key)));
     }
     SendHtml(res, 404, "<!doctype html><title>No such clip</title><p>No such clip. <a href=\"/studio/clips\">Clips</a></p>");
 }

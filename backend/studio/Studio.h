@@ -7,6 +7,7 @@
 #include "backend/studio/StudioAccounts.h"
 #include "backend/studio/StudioPages.h"
 #include "backend/studio/StudioSessions.h"
+#include "backend/studio/TallyHistory.h"
 
 namespace snortlock::backend {
 
@@ -63,6 +64,7 @@ private:
     StudioAccounts accounts_;
     StudioSessions sessions_;
     SignInThrottle throttle_;
+    TallyHistory history_;
 };
 
 }  // namespace snortlock::backend

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,8 +105,11 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
     if (option == "--locale") {
         std::string code;
         if (!args.Value(option, code)) return false;
+        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (std::find(kLocales.begin(), kLocales.end(), code) == kLocales.end())
+            args.error = "--locale takes en, ar or fr, not '" + code + "'";
         locale_ = code;
-        return true;
+        return args.error.empty();
     }
     if (option == "--verdicts") {
         if (!args.Value(option, verdicts_)) return false;
@@ -194,6 +199,7 @@ bool GameRunner::Start() {
 
     if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
         Log::Info("GameRunner -> Handed the link to the running game");
+        linkHandedOver_ = true;
         return false;
     }
     deepLinks_ = std::make_unique<engine::net::DeepLinks>(dataDir_);
@@ -236,6 +242,7 @@ void GameRunner::BeforeFrame(int frame) {
 }
 
 int GameRunner::Finish(int exitCode) {
+    if (linkHandedOver_) return 0;  // the running game has the link: this one's work is done
     if (autoplay_ && exitCode == 0) exitCode = autoplay_->ExitCode();
     if (autoplay_ && autoplay_->ExitCode() != 0)
         std::fprintf(stderr, "snortlock: autoplay gave up after %d of %d rounds: no round was played for %d seconds\n",

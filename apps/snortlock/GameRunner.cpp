@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,8 +105,11 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
     if (option == "--locale") {
         std::string code;
         if (!args.Value(option, code)) return false;
+        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (std::find(kLocales.begin(), kLocales.end(), code) == kLocales.end())
+            args.error = "--locale takes en, ar or fr, not '" + code + "'";
         locale_ = code;
-        return true;
+        return args.error.empty();
     }
     if (option == "--verdicts") {
         if (!args.Value(option, verdicts_)) return false;
@@ -178,6 +183,7 @@ bool GameRunner::Start() {
         // A game started to open a link gives it to the game that holds the folder.
         if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
             std::fprintf(stderr, "snortlock: handed the link to the running game\n");
+            linkHandedOver_ = true;
             return false;
         }
         std::fprintf(stderr,
@@ -244,6 +250,7 @@ void GameRunner::BeforeFrame(int frame) {
 }
 
 int GameRunner::Finish(int exitCode) {
+    if (linkHandedOver_) return 0;  // the running game has the link: this one's work is done
     if (autoplay_ && exitCode == 0) exitCode = autoplay_->ExitCode();
     if (autoplay_ && autoplay_->ExitCode() != 0)
         std::fprintf(stderr, "snortlock: autoplay gave up after %d of %d rounds: no round was played for %d seconds\n",

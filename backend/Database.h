@@ -13,6 +13,7 @@
 #include "backend/DbPath.h"
 #include "backend/EventQueue.h"
 #include "backend/JsonTree.h"
+#include "backend/ListenerIndex.h"
 #include "backend/Store.h"
 
 namespace snortlock::backend {
@@ -25,8 +26,9 @@ public:
 
     struct Snapshot {
         Json value;  // wire form
-        std::string etag;
+        std::string etag;  // empty: not computed (JsonTree::EtagOfRendered of value, when asked)
     };
+    // The value at `path`; its ETag is left to the caller, off the lock.
     Snapshot Read(const DbPath& path) const;
 
     // The locations a write sets, with the stored values they get.
@@ -37,19 +39,26 @@ public:
     enum class Status { Written, Refused, EtagMismatch };
     struct Outcome {
         Status status;
-        Snapshot current;  // the value at the path after the write, or now (mismatch)
+        // The value at the path now (mismatch, repeat), or as written: a PUT's value, without
+        // rendering the rest of the tree; a PATCH's only with `etagWanted`, its ETag alone.
+        Snapshot current;
         bool repeated = false;  // Written: the write id was applied before, nothing was written now
+    };
+    // A client's name for its write: `id` (empty: unnamed) as one `writer` sent it.
+    struct WriteName {
+        std::string writer;
+        std::string id;
     };
     // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold, and
     // StoreError (StorageFull when the disk is) for a write that could not be made durable;
-    // such a write is not in the tree and reaches no listener. A non-empty `writeId` names the
-    // write: applied once, it is kept (durably, with the write) and a repeat of it on the same
-    // path is answered as written without being applied again.
+    // such a write is not in the tree and reaches no listener. A named write, applied once, is
+    // kept (durably, with the write) and a repeat of it by the same writer on the same path is
+    // answered as written without being applied again.
     Outcome Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                const Permission& allowed, const std::string& writeId = {});
+                const Permission& allowed, const WriteName& name = {});
     // PATCH: each member (a key or a relative path) is set below `path`, all or none. Listeners
     // at or above `path` get one patch event with the members as they were given.
-    Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
+    Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed, bool etagWanted = false);
 
     // Whether `reader` may read `location` under the rules in force.
     using ReadCheck = std::function<bool(const Auth& reader, const DbPath& location)>;
@@ -73,7 +82,7 @@ private:
 
     Snapshot SnapshotAt(const DbPath& path) const;
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
-                  const Permission& allowed, const std::string& writeId = {});
+                  const Permission& allowed, const WriteName& name, bool etagWanted);
     // Under the write lock: makes the entries (and the write's id, when named) durable, then
     // applies and publishes them.
     void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
@@ -82,19 +91,8 @@ private:
     // A failure (a full disk) is retried on a growing back-off and never fails the write.
     void CompactIfDue();
     void Publish(const DbPath& base, const Entries& entries, bool merged);
-    std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
-
-    struct Stream {
-        std::shared_ptr<EventQueue> queue;
-        Auth reader;
-    };
-    struct Listeners {
-        DbPath location;
-        std::vector<Stream> streams;
-        // The first event of a new stream, shared by every stream of the location until the
-        // next change there (a thousand players open the same catalogue).
-        std::shared_ptr<const std::string> snapshot;
-    };
+    std::string EventFor(const ListenerIndex::Reached& reached, const DbPath& base, const Entries& entries,
+                         bool merged) const;
 
     Store& store_;
     mutable std::shared_mutex treeMutex_;
@@ -103,8 +101,16 @@ private:
     std::mutex compactMutex_;
     Clock::duration compactBackoff_{};
     Clock::time_point compactRetryAt_{};
+    // Under listenersMutex_: removes the streams that closed meanwhile.
+    void ForgetClosed() const;
+
     mutable std::mutex listenersMutex_;
-    std::map<std::string, Listeners> listeners_;
+    mutable ListenerIndex listeners_;
+    // Streams that closed while a write held listenersMutex_: thousands closing at once wait on
+    // no lock, and are forgotten by the next holder (kept alive until then, so that a new
+    // stream cannot take a closed one's place in the index).
+    mutable std::mutex closedMutex_;
+    mutable std::vector<std::shared_ptr<EventQueue>> closed_;
 };
 
 }  // namespace snortlock::backend

@@ -3,6 +3,7 @@
 #include "backend/Crypto.h"
 #include "backend/Http.h"
 #include "backend/Rules.h"
+#include "backend/SqliteStore.h"
 
 namespace snortlock::backend {
 
@@ -17,11 +18,11 @@ std::string SecretOrFile(const std::string& given, const DataFolder& folder, con
 ServerContext::ServerContext(ServerOptions options, DataFolder& folder)
     : options_(std::move(options)),
       folder_(folder),
-      store_(folder.DatabaseFile().string()),
-      database_(store_),
-      closed_(store_),
+      store_(std::make_unique<SqliteStore>(folder.DatabaseFile().string())),
+      database_(*store_),
+      closed_(*store_),
       tokens_(SecretOrFile(options_.tokenSecret, folder, "token-secret"), options_.tokenLifetimeSeconds),
-      accounts_(store_, tokens_),
+      accounts_(*store_, tokens_),
       adminCredential_(folder.Secret("admin-credential")) {}
 
 bool ServerContext::CanRead(const Auth& reader, const DbPath& location) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
 #include "backend/HttpRouter.h"
+#include "backend/Metrics.h"
 #include "backend/ServerOptions.h"
 #include "backend/Store.h"
 #include "backend/TokenService.h"
@@ -23,9 +25,10 @@ public:
 
     const ServerOptions& Options() const { return options_; }
     DataFolder& Folder() { return folder_; }
-    Store& GetStore() { return store_; }
+    Store& GetStore() { return *store_; }
     Database& GetDatabase() { return database_; }
     ClosedLocations& Closed() { return closed_; }
+    Metrics& GetMetrics() { return metrics_; }
     // The read rules in force; ReadRules as the database asks them of its streams.
     bool CanRead(const Auth& reader, const DbPath& location) const;
     Database::ReadCheck ReadRules() const;
@@ -54,7 +57,7 @@ public:
 private:
     ServerOptions options_;
     DataFolder& folder_;
-    Store store_;
+    std::unique_ptr<Store> store_;
     Database database_;
     ClosedLocations closed_;
     TokenService tokens_;
@@ -63,6 +66,7 @@ private:
     mutable std::mutex baseMutex_;
     std::string baseUrl_;
     std::atomic<bool> stopping_{false};
+    Metrics metrics_;
 };
 
 }  // namespace snortlock::backend

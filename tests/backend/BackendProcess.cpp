@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "TestStore.h"
 #include "tests/support/BackendLaunch.h"
 
 namespace snortlock::backend::testing {
@@ -33,7 +34,9 @@ std::pair<int, std::string> BackendProcess::Run(const std::vector<std::string>& 
 }
 
 BackendProcess::BackendProcess(const fs::path& dataDir, const std::vector<std::string>& extra) : dataDir_(dataDir) {
-    auto backend = testsupport::ServeBackend(dataDir.string(), 0, extra);
+    std::vector<std::string> args = StoreArguments(dataDir);
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto backend = testsupport::ServeBackend(dataDir.string(), 0, args);
     process_ = std::move(backend.process);
     url_ = backend.url;
 }
@@ -56,6 +59,14 @@ Json BackendProcess::SignUp() const {
     auto result = Client()->Post("/v1/accounts:signUp?key=test", R"({"returnSecureToken":true})", "application/json");
     if (!result || result->status != 200) throw std::runtime_error("sign-up failed");
     return Json::parse(result->body);
+}
+
+void BackendProcess::AddToCatalogue(const std::string& category, const std::vector<std::string>& clips) const {
+    Json records = Json::object();
+    for (const auto& clip : clips) records[clip] = {{"uniqueKey", clip}};
+    std::string target = "/flamelink/environments/production/content/database/en-US/" + category + "/videos.json";
+    auto result = Client()->Patch(target.c_str(), AdminHeaders(), records.dump(), "application/json");
+    if (!result || result->status != 200) throw std::runtime_error("adding to the catalogue failed");
 }
 
 }  // namespace snortlock::backend::testing

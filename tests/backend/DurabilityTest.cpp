@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "ServerFixture.h"
 #include "StoreFile.h"
+#include "TestStore.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -66,6 +69,7 @@ TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
 // What an older server let in: a write at a key that is not UTF-8, in the log of the store,
 // and file addresses on a base that is gone.
 TEST_F(DurabilityTest, AStoredKeyThatIsNotUtf8IsLeftOutAndTheAddressesMoveWithTheirBase) {
+    SKIP_UNLESS_SQLITE_STORE();
     AdminPut("/votes/1709378831993/clip01", {{"laughers", 1}, {"notLaughers", 2}});
     EXPECT_EQ(server->Stop(SIGTERM), 0);
     const std::string oldBase = "http://127.0.0.1:9";
@@ -97,6 +101,7 @@ void LimitFileSize(int pid, rlim_t bytes) {
 }
 
 TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecoversByItself) {
+    SKIP_UNLESS_SQLITE_STORE();
     // One write short of folding the log into a snapshot of about 1 MB.
     Json fill = Json::object();
     for (int i = 0; i < 19999; ++i) fill["k" + std::to_string(i)] = std::string(40, 'v');
@@ -138,7 +143,31 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
     EXPECT_EQ(AdminGet("/huge"), huge);
 }
 
+// Writes that meet the file size limit one after another, at any point of a page: each one
+// refused is told 507, whatever the endpoint, never 500.
+TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
+    StoreFile store(data.Path());
+    ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
+    LimitFileSize(server->Pid(), 1 << 20);
+    const std::string value = Json(std::string(100 << 10, 'v')).dump();
+    std::map<int, int> statuses;
+    for (int i = 0; i < 16; ++i) {
+        auto written = client->Put(("/big/" + std::to_string(i) + ".json").c_str(), server->AdminHeaders(), value,
+                                   "application/json");
+        ASSERT_TRUE(written);
+        ++statuses[written->status];
+    }
+    auto signUp = client->Post("/v1/accounts:signUp?key=test", "{}", "application/json");
+    ASSERT_TRUE(signUp);
+    ++statuses[signUp->status];
+    EXPECT_GT(statuses[507], 0);
+    EXPECT_EQ(statuses[200] + statuses[507], 17) << "no other answer";
+    LimitFileSize(server->Pid(), RLIM_INFINITY);
+    AdminPut("/after", 1);
+}
+
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {
+    SKIP_UNLESS_SQLITE_STORE();
     auto [status, out] = BackendProcess::Run({"serve", "--data", data.Path().string(), "--port", "0"});
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "");

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/EventPump.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 #include "engine/net/backend/Database.h"
@@ -36,7 +37,7 @@ bool ApplyEvent(ChildTree& tree, const net::SseEvent& event, std::vector<ChildCh
 }
 
 std::string ErrorMessage(const EventStream::End& end) {
-    auto json = nlohmann::json::parse(end.body, nullptr, false);
+    auto json = net::ParseNetworkJson(end.body);
     if (json.is_object() && json.contains("error") && json["error"].is_string()) return json["error"].get<std::string>();
     return "HTTP " + std::to_string(end.status);
 }
@@ -54,7 +55,7 @@ ChildListener::ChildListener(Database& database, std::string path) : database_(d
             return true;
         }
         if (event.event == "cancel") {
-            auto reason = nlohmann::json::parse(event.data, nullptr, false);
+            auto reason = net::ParseNetworkJson(event.data);
             stoppedWith = std::string(kCancel) + (reason.is_string() ? reason.get<std::string>() : event.data);
             return false;
         }

@@ -1,0 +1,53 @@
+#pragma once
+#include <mutex>
+
+#include "backend/Store.h"
+
+struct sqlite3;
+
+namespace snortlock::backend {
+
+// The store in one SQLite file (WAL), the embedded default: one serving process owns it.
+// One connection behind a mutex.
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(const std::string& file);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    LoadedTree LoadTree() override;
+    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
+                      const WriteId* applied = nullptr) override;
+    bool WriteApplied(const WriteId& write) override;
+    void Compact(const Json& root) override;
+
+    std::optional<std::string> GetSetting(const std::string& key) override;
+    void SetSetting(const std::string& key, const std::string& value) override;
+    Settings SettingsWithPrefix(const std::string& prefix) override;
+
+    void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;
+    std::optional<std::string> FindUserByRefreshHash(const std::string& refreshHash) override;
+
+    void InsertEvents(const std::vector<AnalyticsEvent>& events) override;
+    std::vector<AnalyticsEvent> Events() override;
+
+    int64_t InsertMessage(const std::string& device, const std::string& body) override;
+    std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device) override;
+    int64_t LastMessageId() override;
+    std::optional<int64_t> DeviceCursor(const std::string& device) override;
+    void AdvanceDeviceCursor(const std::string& device, int64_t id) override;
+
+private:
+    class Statement;
+    void Exec(const char* sql);
+    bool HasColumn(const char* table, const char* column);
+    void PutSetting(const std::string& key, const std::string& value);
+    template <typename F>
+    void InTransaction(F&& body);
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace snortlock::backend

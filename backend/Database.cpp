@@ -45,6 +45,12 @@ Database::Snapshot Database::Read(const DbPath& path) const {
     return {node ? JsonTree::Render(*node) : Json(), {}};
 }
 
+std::string Database::ReadText(const DbPath& path) const {
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    return node ? JsonTree::RenderText(*node) : "null";
+}
+
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
     const Json* node = tree_.Find(path);
     if (!node) return {Json(), JsonTree::Etag(Json())};

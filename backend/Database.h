@@ -30,6 +30,9 @@ public:
     };
     // The value at `path`; its ETag is left to the caller, off the lock.
     Snapshot Read(const DbPath& path) const;
+    // The value at `path` as JSON text (wire form), written under the read lock without a copy
+    // of the subtree, so that large reads hold writers up for as short as they can.
+    std::string ReadText(const DbPath& path) const;
 
     // The locations a write sets, with the stored values they get.
     using Entries = std::vector<std::pair<DbPath, Json>>;

@@ -52,6 +52,12 @@ void Database::Inspect(const DbPath& path, const std::function<void(const Json& 
     look(node ? *node : none);
 }
 
+std::string Database::ReadText(const DbPath& path) const {
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    return node ? JsonTree::RenderText(*node) : "null";
+}
+
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
     const Json* node = tree_.Find(path);
     if (!node) return {Json(), JsonTree::Etag(Json())};

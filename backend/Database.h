@@ -33,6 +33,9 @@ public:
     // Calls `look` with the stored value at `path` (null when none), under the read lock: for
     // readers inside the server that need no wire form or ETag. `look` must be brief.
     void Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const;
+    // The value at `path` as JSON text (wire form), written under the read lock without a copy
+    // of the subtree, so that large reads hold writers up for as short as they can.
+    std::string ReadText(const DbPath& path) const;
 
     // The locations a write sets, with the stored values they get.
     using Entries = std::vector<std::pair<DbPath, Json>>;

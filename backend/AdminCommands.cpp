@@ -27,7 +27,8 @@ int AdminCommands::Run(const std::string& command, const std::filesystem::path& 
                                                 "close", "open", "ads-outcome"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         throw std::invalid_argument("unknown command: " + command);
-    AdminSession session(dataDir);
+    auto store = flags("store");
+    AdminSession session(dataDir, store.empty() ? std::string() : store.back());
     if (command == "seed") {
         Expect(positional, 0, "no arguments");
         SampleContent::Seed(session, One(flags, "media"));

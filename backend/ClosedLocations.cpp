@@ -8,17 +8,29 @@ constexpr const char* kSetting = "closed_locations";
 
 }  // namespace
 
-ClosedLocations::ClosedLocations(Store& store) : store_(store) {
+ClosedLocations::ClosedLocations(Store& store) : store_(store), closed_(Stored()) {}
+
+ClosedLocations::Locations ClosedLocations::Stored() const {
+    Locations closed;
     auto stored = store_.GetSetting(kSetting);
-    if (!stored) return;
+    if (!stored) return closed;
     // A damaged setting must not quietly reopen what the studio closed.
     Json list = Json::parse(*stored, nullptr, false);
     if (!list.is_array()) throw StoreError("the stored closed locations are damaged: " + *stored);
     for (const auto& text : list) {
         auto path = text.is_string() ? DbPath::Parse(text.get<std::string>()) : std::nullopt;
         if (!path) throw StoreError("the stored closed locations are damaged: " + *stored);
-        closed_.emplace(path->ToString(), *path);
+        closed.emplace(path->ToString(), *path);
     }
+    return closed;
+}
+
+bool ClosedLocations::Reload() {
+    Locations stored = Stored();
+    std::lock_guard lock(mutex_);
+    if (stored == closed_) return false;
+    closed_ = std::move(stored);
+    return true;
 }
 
 Json ClosedLocations::ToJson(const Locations& locations) {

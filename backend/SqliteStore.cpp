@@ -4,9 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 
-#include "engine/core/Log.h"
+#include "backend/StoredTree.h"
 
 namespace snortlock::backend {
 
@@ -18,21 +17,6 @@ namespace {
     int error = sqlite3_system_errno(db);
     if ((rc & 0xFF) == SQLITE_FULL || error == ENOSPC || error == EFBIG || error == EDQUOT) throw StorageFull(message);
     throw StoreError(message);
-}
-
-// What a log line can show of raw bytes: printable ASCII as it is, the rest as \xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -142,13 +126,7 @@ Store::LoadedTree SqliteStore::LoadTree() {
     log.Bind(1, lastSeq);
     while (log.Step()) {
         ++loaded.logEntries;
-        std::string text = log.Text(0);
-        auto path = DbPath::Parse(text);
-        if (!path) {
-            engine::Log::Warning("Store -> left out a stored write at an invalid path: " + Printable(text));
-            continue;
-        }
-        tree.Set(*path, Json::parse(log.Text(1)));
+        SetStoredWrite(tree, log.Text(0), Json::parse(log.Text(1)));
     }
     loaded.root = tree.Root();
     return loaded;
@@ -187,7 +165,28 @@ bool SqliteStore::WriteApplied(const WriteId& write) {
     return select.Step();
 }
 
-void SqliteStore::Compact(const Json& root) {
+namespace {
+
+class SqliteWrite : public Store::WriteTransaction {
+public:
+    explicit SqliteWrite(SqliteStore& store) : store_(store) {}
+    std::vector<Store::Change> ChangesAfter(int64_t) override { return {}; }
+    bool WriteApplied(const Store::WriteId& write) override { return store_.WriteApplied(write); }
+    int64_t Commit(const Store::Change& change, const Store::Settings& settings, const Store::WriteId* applied) override {
+        store_.AppendWrites(change.entries, settings, applied);
+        return 0;
+    }
+
+private:
+    SqliteStore& store_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store::WriteTransaction> SqliteStore::BeginWrite() { return std::make_unique<SqliteWrite>(*this); }
+
+// One process writes the file, so the log up to now is what `root` holds.
+void SqliteStore::Compact(const Json& root, int64_t) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
         Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM log");

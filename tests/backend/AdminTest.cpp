@@ -45,6 +45,8 @@ class AdminTest : public ::testing::Test {
 protected:
     std::pair<int, std::string> Admin(std::vector<std::string> args) {
         args.insert(args.begin() + 1, {"--data", data.Path().string()});
+        auto store = StoreArguments(data.Path());
+        args.insert(args.begin() + 1, store.begin(), store.end());
         return BackendProcess::Run(args);
     }
     Json AdminGet(const std::string& path) {
@@ -122,7 +124,7 @@ TEST_F(AdminTest, AddClipRefusesAFileThatIsNotAWholeMp4) {
         fs::path clip = data.Path() / "../bad clip.mp4";
         { std::ofstream(clip, std::ios::binary) << c.content; }
         try {
-            AdminSession session(data.Path());
+            AdminSession session(data.Path(), StoreTarget(data.Path()));
             SampleContent::AddClip(session, "42", "bad_clip", clip);
             ADD_FAILURE() << "added";
         } catch (const std::invalid_argument& error) {

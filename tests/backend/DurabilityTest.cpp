@@ -51,7 +51,10 @@ TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
 }
 
 TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
-    for (const char* name : {"token-secret", "admin-credential"}) {
+    // A shared store keeps the token secret; the admin credential is in the folder for the admin commands.
+    std::vector<std::string> secrets = {"admin-credential"};
+    if (ChosenStore() == TestStore::Sqlite) secrets.push_back("token-secret");
+    for (const auto& name : secrets) {
         struct stat info {};
         ASSERT_EQ(stat((data.Path() / name).c_str(), &info), 0) << name;
         EXPECT_EQ(info.st_mode & 0777, 0600) << name;

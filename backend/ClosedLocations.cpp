@@ -26,8 +26,9 @@ ClosedLocations::Locations ClosedLocations::Stored() const {
 }
 
 bool ClosedLocations::Reload() {
-    Locations stored = Stored();
+    // Under the lock, so that it reads no older set than the last Update stored.
     std::lock_guard lock(mutex_);
+    Locations stored = Stored();
     if (stored == closed_) return false;
     closed_ = std::move(stored);
     return true;

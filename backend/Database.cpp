@@ -89,8 +89,8 @@ Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
 }
 
 Database::Outcome Database::Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                                const Permission& allowed, const std::string& writeId) {
-    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, writeId);
+                                const Permission& allowed, const WriteName& name) {
+    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, name);
 }
 
 Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed) {
@@ -115,14 +115,14 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
 
 Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merged,
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
-                                  const std::string& writeId) {
+                                  const WriteName& name) {
     std::unique_lock lock(treeMutex_);
     auto write = store_.BeginWrite();
     // Decided on what the store holds: what other processes wrote comes first.
     ApplyChanges(write->ChangesAfter(appliedSeq_));
-    const Store::WriteId named{base.ToString(), writeId};
+    const Store::WriteId named{name.writer, base.ToString(), name.id};
     // Checked before the condition: the repeat of a landed write finds the value moved on.
-    if (!writeId.empty() && write->WriteApplied(named)) {
+    if (!name.id.empty() && write->WriteApplied(named)) {
         return {Status::Written, SnapshotAt(base), true};
     }
     if (ifMatch) {
@@ -130,7 +130,7 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
         if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    Commit(*write, base, entries, merged, {}, writeId.empty() ? nullptr : &named);
+    Commit(*write, base, entries, merged, {}, name.id.empty() ? nullptr : &named);
     Snapshot after = SnapshotAt(base);
     lock.unlock();
     CompactIfDue();

@@ -40,13 +40,18 @@ public:
         Snapshot current;  // the value at the path after the write, or now (mismatch)
         bool repeated = false;  // Written: the write id was applied before, nothing was written now
     };
+    // A client's name for its write: `id` (empty: unnamed) as one `writer` sent it.
+    struct WriteName {
+        std::string writer;
+        std::string id;
+    };
     // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold, and
     // StoreError (StorageFull when the disk is) for a write that could not be made durable;
-    // such a write is not in the tree and reaches no listener. A non-empty `writeId` names the
-    // write: applied once, it is kept (durably, with the write) and a repeat of it on the same
-    // path is answered as written without being applied again.
+    // such a write is not in the tree and reaches no listener. A named write, applied once, is
+    // kept (durably, with the write) and a repeat of it by the same writer on the same path is
+    // answered as written without being applied again.
     Outcome Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                const Permission& allowed, const std::string& writeId = {});
+                const Permission& allowed, const WriteName& name = {});
     // PATCH: each member (a key or a relative path) is set below `path`, all or none. Listeners
     // at or above `path` get one patch event with the members as they were given.
     Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
@@ -79,7 +84,7 @@ private:
     // Under the write lock: applies and publishes changes committed elsewhere, in their order.
     void ApplyChanges(const std::vector<Store::Change>& changes);
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
-                  const Permission& allowed, const std::string& writeId = {});
+                  const Permission& allowed, const WriteName& name = {});
     // Under the write lock: makes the entries (and the write's id, when named) durable, then
     // applies and publishes them.
     void Commit(Store::WriteTransaction& write, const DbPath& base, const Entries& entries, bool merged,

@@ -22,6 +22,7 @@ struct HttpRequest {
     HttpHeaders headers;
     std::string body;
     std::vector<std::string> matches;  // the route's groups; [0] is the whole path
+    std::string peer;                  // the client's address, for limits per client
 
     // The first value, or "" when absent.
     std::string Header(std::string_view name) const;

@@ -46,6 +46,8 @@ HttpSession::HttpSession(tcp::socket socket, HttpServer& server)
     : server_(server), socket_(std::move(socket)), deadline_(socket_.get_executor()) {
     error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
+    auto remote = socket_.remote_endpoint(ignored);
+    if (!ignored) peer_ = remote.address().to_string();
 }
 
 HttpSession::~HttpSession() {
@@ -119,6 +121,7 @@ void HttpSession::OnHead(error_code error) {
     bool hasBody = message.chunked() || head_->content_length().value_or(0) > 0;
     request_ = std::make_shared<HttpRequest>();
     request_->method = std::string(message.method_string());
+    request_->peer = peer_;
     if (message.target().size() > kMaxTarget) return Answer(414, hasBody);
     if (!request_->SetTarget(std::string(message.target()))) return Answer(400, hasBody);
     for (const auto& field : message)

@@ -71,6 +71,7 @@ private:
 
     HttpServer& server_;
     boost::asio::ip::tcp::socket socket_;
+    std::string peer_;
     boost::asio::steady_timer deadline_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_;

@@ -24,12 +24,15 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS users(uid TEXT PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE,"
     " created_at BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, params TEXT NOT NULL,"
-    " \"user\" TEXT NOT NULL, time TEXT NOT NULL)",
+    " \"user\" TEXT NOT NULL, time TEXT NOT NULL, event_id TEXT)",
+    // Events without an id keep a null one, which the unique index never compares equal.
+    "CREATE UNIQUE INDEX IF NOT EXISTS events_once ON events(\"user\", event_id)",
     "CREATE TABLE IF NOT EXISTS messages(id BIGSERIAL PRIMARY KEY, device TEXT NOT NULL, body TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor BIGINT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS write_ids(seq BIGSERIAL PRIMARY KEY, path TEXT NOT NULL, id TEXT NOT NULL,"
-    " at BIGINT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS write_ids_by_path ON write_ids(path, id)",
+    "CREATE TABLE IF NOT EXISTS write_ids(seq BIGSERIAL PRIMARY KEY, writer TEXT NOT NULL, path TEXT NOT NULL,"
+    " id TEXT NOT NULL, at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS write_ids_by_writer ON write_ids(writer, id)",
+    "CREATE INDEX IF NOT EXISTS write_ids_of_writer ON write_ids(writer, seq)",
     "CREATE INDEX IF NOT EXISTS write_ids_by_age ON write_ids(at)",
 };
 
@@ -57,6 +60,12 @@ std::vector<Store::Change> ReadChanges(PgConnection& connection, int64_t after) 
     return changes;
 }
 
+void InsertEvent(PgConnection& connection, const Store::AnalyticsEvent& event) {
+    connection.Exec("INSERT INTO events(name, params, \"user\", time, event_id) VALUES($1, $2, $3, $4, NULLIF($5, ''))"
+                    " ON CONFLICT DO NOTHING",
+                    {event.name, event.params.dump(), event.user, event.time, event.id});
+}
+
 void PutSetting(PgConnection& connection, const std::string& key, const std::string& value) {
     connection.Exec("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO UPDATE SET value = $2",
                     {key, value});
@@ -81,7 +90,10 @@ public:
     std::vector<Store::Change> ChangesAfter(int64_t seq) override { return ReadChanges(*lease_, seq); }
 
     bool WriteApplied(const Store::WriteId& write) override {
-        return lease_->Exec("SELECT 1 FROM write_ids WHERE path = $1 AND id = $2", {write.path, write.id}).Rows() > 0;
+        // Ids an SQLite folder kept per path only (writer '') came along with `migrate`.
+        return lease_->Exec("SELECT 1 FROM write_ids WHERE writer IN ($1, '') AND id = $2 AND path = $3",
+                            {write.writer, write.id, write.path})
+                   .Rows() > 0;
     }
 
     int64_t Commit(const Store::Change& change, const Store::Settings& settings,
@@ -92,11 +104,13 @@ public:
         for (const auto& [key, value] : settings) PutSetting(*lease_, key, value);
         if (applied) {
             const std::string now = std::to_string(Now());
-            lease_->Exec("INSERT INTO write_ids(path, id, at) VALUES($1, $2, $3)", {applied->path, applied->id, now});
+            lease_->Exec("INSERT INTO write_ids(writer, path, id, at) VALUES($1, $2, $3, $4)",
+                         {applied->writer, applied->path, applied->id, now});
+            // Old ids go for every writer, not only this one, so writers seen once do not pile up.
             lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(Now() - Store::kWriteIdSeconds)});
-            lease_->Exec("DELETE FROM write_ids WHERE path = $1 AND seq <= (SELECT seq FROM write_ids WHERE path = $1"
-                         " ORDER BY seq DESC LIMIT 1 OFFSET $2)",
-                         {applied->path, std::to_string(Store::kWriteIdsPerPath)});
+            lease_->Exec("DELETE FROM write_ids WHERE writer = $1 AND seq <= (SELECT seq FROM write_ids"
+                         " WHERE writer = $1 ORDER BY seq DESC LIMIT 1 OFFSET $2)",
+                         {applied->writer, std::to_string(Store::kWriteIdsPerWriter)});
         }
         lease_->Exec("SELECT pg_notify($1, $2)", {PostgresStore::kChannel, std::to_string(seq)});
         open_ = false;  // a COMMIT that fails leaves nothing to roll back
@@ -151,15 +165,14 @@ void PostgresStore::Import(const Content& content) {
             connection->Exec("INSERT INTO users(uid, refresh_hash, created_at) VALUES($1, $2, $3)",
                              {user.uid, user.refreshHash, std::to_string(user.createdAt)});
         for (const auto& event : content.events)
-            connection->Exec("INSERT INTO events(name, params, \"user\", time) VALUES($1, $2, $3, $4)",
-                             {event.name, event.params.dump(), event.user, event.time});
+            InsertEvent(*connection, event);
         for (const auto& [device, body] : content.messages)
             connection->Exec("INSERT INTO messages(device, body) VALUES($1, $2)", {device, body});
         for (const auto& [device, cursor] : content.devices)
             connection->Exec("INSERT INTO devices(device, cursor) VALUES($1, $2)", {device, std::to_string(cursor)});
         for (const auto& kept : content.writeIds)
-            connection->Exec("INSERT INTO write_ids(path, id, at) VALUES($1, $2, $3)",
-                             {kept.path, kept.id, std::to_string(kept.at)});
+            connection->Exec("INSERT INTO write_ids(writer, path, id, at) VALUES($1, $2, $3, $4)",
+                             {kept.writer, kept.path, kept.id, std::to_string(kept.at)});
     });
 }
 
@@ -247,18 +260,17 @@ std::optional<std::string> PostgresStore::FindUserByRefreshHash(const std::strin
 void PostgresStore::InsertEvents(const std::vector<AnalyticsEvent>& events) {
     auto connection = pool_.Take();
     connection->InTransaction([&] {
-        for (const auto& event : events)
-            connection->Exec("INSERT INTO events(name, params, \"user\", time) VALUES($1, $2, $3, $4)",
-                             {event.name, event.params.dump(), event.user, event.time});
+        for (const auto& event : events) InsertEvent(*connection, event);
     });
 }
 
 std::vector<Store::AnalyticsEvent> PostgresStore::Events() {
     auto connection = pool_.Take();
-    auto rows = connection->Exec("SELECT name, params, \"user\", time FROM events ORDER BY id");
+    auto rows = connection->Exec("SELECT name, params, \"user\", time, COALESCE(event_id, '') FROM events ORDER BY id");
     std::vector<AnalyticsEvent> events;
     for (int row = 0; row < rows.Rows(); ++row)
-        events.push_back({rows.Text(row, 0), Json::parse(rows.Text(row, 1)), rows.Text(row, 2), rows.Text(row, 3)});
+        events.push_back({rows.Text(row, 0), Json::parse(rows.Text(row, 1)), rows.Text(row, 2), rows.Text(row, 3),
+                          rows.Text(row, 4)});
     return events;
 }
 

@@ -27,7 +27,7 @@ public:
         std::vector<std::pair<std::string, std::string>> messages;  // (device, body), in order
         std::vector<std::pair<std::string, int64_t>> devices;       // (device, cursor)
         struct KeptWriteId {
-            std::string path, id;
+            std::string writer, path, id;
             int64_t at = 0;
         };
         std::vector<KeptWriteId> writeIds;

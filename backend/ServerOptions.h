@@ -22,7 +22,9 @@ struct ServerOptions {
     double headTimeoutSeconds = 10;  // to receive a whole request head, idle wait included
     std::string apiKey;            // empty: any key is accepted
     std::string tokenSecret;       // empty: the secret file of the data folder
+    double signUpsPerMinute = 60;  // per peer address; more are answered 429
     bool logRequests = false;      // one log line per request: method, path (no query), status, ms
+    bool ignoreWriteIds = false;   // X-Write-Id neither kept nor echoed, as the hosted service does
 };
 
 }  // namespace snortlock::backend

@@ -84,12 +84,19 @@ SqliteStore::SqliteStore(const std::string& file) {
          " created_at INTEGER NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
          " params TEXT NOT NULL, user TEXT NOT NULL, time TEXT NOT NULL)");
+    if (!HasColumn("events", "event_id")) Exec("ALTER TABLE events ADD COLUMN event_id TEXT");
+    Exec("CREATE UNIQUE INDEX IF NOT EXISTS events_once ON events(user, event_id)");
     Exec("CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device TEXT NOT NULL,"
          " body TEXT NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor INTEGER NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS write_ids(seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL,"
          " id TEXT NOT NULL, at INTEGER NOT NULL)");
-    Exec("CREATE INDEX IF NOT EXISTS write_ids_by_path ON write_ids(path, id)");
+    // An older server kept ids per path only; its ids (writer '') still count as applied.
+    if (!HasColumn("write_ids", "writer")) Exec("ALTER TABLE write_ids ADD COLUMN writer TEXT NOT NULL DEFAULT ''");
+    Exec("DROP INDEX IF EXISTS write_ids_by_path");
+    Exec("CREATE INDEX IF NOT EXISTS write_ids_by_writer ON write_ids(writer, id)");
+    // Within a writer, this index runs in seq order: the trim to the newest ids walks it.
+    Exec("CREATE INDEX IF NOT EXISTS write_ids_of_writer ON write_ids(writer)");
     Exec("CREATE INDEX IF NOT EXISTS write_ids_by_age ON write_ids(at)");
 }
 
@@ -98,6 +105,12 @@ SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 void SqliteStore::Exec(const char* sql) {
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(db_, rc, sql);
+}
+
+bool SqliteStore::HasColumn(const char* table, const char* column) {
+    Statement columns(db_, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    columns.Bind(1, std::string(table)).Bind(2, std::string(column));
+    return columns.Step();
 }
 
 template <typename F>
@@ -146,22 +159,22 @@ void SqliteStore::AppendWrites(const std::vector<std::pair<std::string, Json>>& 
         const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
-        Statement keep(db_, "INSERT INTO write_ids(path, id, at) VALUES(?, ?, ?)");
-        keep.Bind(1, applied->path).Bind(2, applied->id).Bind(3, now).Run();
-        // Old ids go on every path, not only this one, so paths written once do not pile up.
+        Statement keep(db_, "INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
+        keep.Bind(1, applied->writer).Bind(2, applied->path).Bind(3, applied->id).Bind(4, now).Run();
+        // Old ids go for every writer, not only this one, so writers seen once do not pile up.
         Statement expire(db_, "DELETE FROM write_ids WHERE at < ?");
         expire.Bind(1, now - kWriteIdSeconds).Run();
         Statement trim(db_,
-                       "DELETE FROM write_ids WHERE path = ?1 AND seq <= (SELECT seq FROM write_ids"
-                       " WHERE path = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
-        trim.Bind(1, applied->path).Bind(2, kWriteIdsPerPath).Run();
+                       "DELETE FROM write_ids WHERE writer = ?1 AND seq <= (SELECT seq FROM write_ids"
+                       " WHERE writer = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
+        trim.Bind(1, applied->writer).Bind(2, kWriteIdsPerWriter).Run();
     });
 }
 
 bool SqliteStore::WriteApplied(const WriteId& write) {
     std::lock_guard lock(mutex_);
-    Statement select(db_, "SELECT 1 FROM write_ids WHERE path = ? AND id = ?");
-    select.Bind(1, write.path).Bind(2, write.id);
+    Statement select(db_, "SELECT 1 FROM write_ids WHERE writer IN (?, '') AND id = ? AND path = ?");
+    select.Bind(1, write.writer).Bind(2, write.id).Bind(3, write.path);
     return select.Step();
 }
 
@@ -234,9 +247,12 @@ std::optional<std::string> SqliteStore::FindUserByRefreshHash(const std::string&
 void SqliteStore::InsertEvents(const std::vector<AnalyticsEvent>& events) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
-        Statement insert(db_, "INSERT INTO events(name, params, user, time) VALUES(?, ?, ?, ?)");
+        // Events without an id keep a null one, which the unique index never compares equal.
+        Statement insert(db_, "INSERT OR IGNORE INTO events(name, params, user, time, event_id)"
+                              " VALUES(?, ?, ?, ?, NULLIF(?, ''))");
         for (const auto& event : events) {
-            insert.Bind(1, event.name).Bind(2, event.params.dump()).Bind(3, event.user).Bind(4, event.time).Run();
+            insert.Bind(1, event.name).Bind(2, event.params.dump()).Bind(3, event.user).Bind(4, event.time);
+            insert.Bind(5, event.id).Run();
             insert.Reset();
         }
     });
@@ -245,9 +261,9 @@ void SqliteStore::InsertEvents(const std::vector<AnalyticsEvent>& events) {
 std::vector<Store::AnalyticsEvent> SqliteStore::Events() {
     std::lock_guard lock(mutex_);
     std::vector<AnalyticsEvent> events;
-    Statement select(db_, "SELECT name, params, user, time FROM events ORDER BY id");
+    Statement select(db_, "SELECT name, params, user, time, COALESCE(event_id, '') FROM events ORDER BY id");
     while (select.Step())
-        events.push_back({select.Text(0), Json::parse(select.Text(1)), select.Text(2), select.Text(3)});
+        events.push_back({select.Text(0), Json::parse(select.Text(1)), select.Text(2), select.Text(3), select.Text(4)});
     return events;
 }
 

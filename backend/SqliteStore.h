@@ -48,6 +48,7 @@ public:
 private:
     class Statement;
     void Exec(const char* sql);
+    bool HasColumn(const char* table, const char* column);
     void PutSetting(const std::string& key, const std::string& value);
     template <typename F>
     void InTransaction(F&& body);

@@ -47,14 +47,17 @@ public:
     // by an older server) is left out and logged, so the tree can still be served.
     virtual LoadedTree LoadTree() = 0;
     using Settings = std::vector<std::pair<std::string, std::string>>;
-    // A write a client named, so that a repeat of it is known after the write landed.
+    // A write a client named, so that a repeat of it is known after the write landed. The
+    // writer is the signed-in uid ("admin" for the admin).
     struct WriteId {
+        std::string writer;
         std::string path;
         std::string id;
     };
-    // Ids are kept per path for a day, and never more than this many per path.
-    static constexpr int64_t kWriteIdsPerPath = 1000;
-    static constexpr int64_t kWriteIdSeconds = 24 * 60 * 60;
+    // Ids are kept per writer, whatever the traffic of a path: for 30 days (longer than a
+    // client keeps a stored write), and the newest this many per writer.
+    static constexpr int64_t kWriteIdsPerWriter = 10000;
+    static constexpr int64_t kWriteIdSeconds = 30 * 24 * 60 * 60;
 
     // One committed write: the locations it set below `base`, as (path, stored value), and
     // whether it was a merge (a patch). `seq` orders the log.
@@ -72,7 +75,7 @@ public:
         virtual ~WriteTransaction() = default;
         // What other processes committed after `seq`, in commit order, to apply before deciding.
         virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
-        // Whether a write of that id on that path was applied within the kept window.
+        // Whether that writer applied a write of that id on that path within the kept window.
         virtual bool WriteApplied(const WriteId& write) = 0;
         // Appends `change` and the settings that change with it (and, with `applied`, the
         // write's id) and commits; returns the change's place in the log.
@@ -110,7 +113,9 @@ public:
         Json params;
         std::string user;
         std::string time;
+        std::string id;  // the client's name for the event, "" for none
     };
+    // A named event its user sent before is dropped: each is stored once per (user, id).
     virtual void InsertEvents(const std::vector<AnalyticsEvent>& events) = 0;
     virtual std::vector<AnalyticsEvent> Events() = 0;
 

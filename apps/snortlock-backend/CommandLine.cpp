@@ -88,8 +88,13 @@ CommandLine::CommandLine(int argc, char** argv) {
                       "Seconds a connection has to send a whole request head, idle wait included")
         ->check(kPositive);
     serve->add_option("--api-key", serve_.apiKey, "The key sign-ups must give; none: any key");
+    serve->add_option("--sign-ups-per-minute", serve_.signUpsPerMinute,
+                      "The most sign-ups one peer address makes a minute (default 60); more are answered 429")
+        ->check(kPositive);
     serve->add_flag("--log-requests", serve_.logRequests,
                     "Log one line per request: method, path without its query, status and milliseconds");
+    serve->add_flag("--no-write-ids", serve_.ignoreWriteIds,
+                    "Ignore X-Write-Id as the hosted service does: no write is named, none echoed (for tests)");
 
     CLI::App* help = app.add_subcommand("help", "Show this help");
     std::vector<std::string> pushData;

@@ -24,6 +24,9 @@ struct HttpRequest {
     // server that went silent without closing the connection.
     std::chrono::milliseconds idleTimeout{0};
     std::size_t maxBodyBytes = 64u << 20;
+    // False for a write that must reach the server at most once (a conditional write): libcurl
+    // never sends it again by itself after a kept-alive connection dies under it.
+    bool resendable = true;
 };
 
 struct HttpResponse {

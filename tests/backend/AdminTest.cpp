@@ -181,7 +181,7 @@ TEST_F(AdminTest, CommandsAgainstARunningServer) {
     Json stored = Json::parse(line);
     EXPECT_EQ(stored["name"], "custom_lang");
     EXPECT_EQ(stored["params"], (Json{{"lang", "en"}}));
-    EXPECT_EQ(stored["user"], "c");
+    EXPECT_EQ(stored["user"], "client:c");
     EXPECT_TRUE(stored["time"].is_string());
     EXPECT_NE(Admin({"no-such-command"}).first, 0);
 }

@@ -61,4 +61,12 @@ Json BackendProcess::SignUp() const {
     return Json::parse(result->body);
 }
 
+void BackendProcess::AddToCatalogue(const std::string& category, const std::vector<std::string>& clips) const {
+    Json records = Json::object();
+    for (const auto& clip : clips) records[clip] = {{"uniqueKey", clip}};
+    std::string target = "/flamelink/environments/production/content/database/en-US/" + category + "/videos.json";
+    auto result = Client()->Patch(target.c_str(), AdminHeaders(), records.dump(), "application/json");
+    if (!result || result->status != 200) throw std::runtime_error("adding to the catalogue failed");
+}
+
 }  // namespace snortlock::backend::testing

@@ -45,6 +45,8 @@ public:
 
     // A player: {"idToken", "refreshToken", "localId", ...} from a sign-up.
     Json SignUp() const;
+    // Clips in the catalogue of `category`, so that players may write their tallies.
+    void AddToCatalogue(const std::string& category, const std::vector<std::string>& clips) const;
 
 private:
     std::filesystem::path dataDir_;

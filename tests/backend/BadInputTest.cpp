@@ -42,6 +42,53 @@ TEST_F(BadInputTest, MalformedWritesAreRefusedAndChangeNothing) {
     EXPECT_EQ(AdminGet("/keep"), (Json{{"a", 1}}));
 }
 
+// A body nested deeper than 256 levels is refused at every endpoint that reads JSON, before
+// anything walks it; a 60,000-level one (361 KB) too, and the server goes on.
+TEST_F(BadInputTest, BodiesNestedDeeperThan256LevelsAreRefused) {
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += i % 2 ? "[" : "{\"k\":";
+        text += "1";
+        for (int i = levels - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
+        return text;
+    };
+    struct Case {
+        std::string method, target;
+        bool admin;
+    };
+    const std::vector<Case> cases = {
+        {"PUT", "/deep.json", true},
+        {"PATCH", "/deep.json", true},
+        {"POST", "/v1/accounts:signUp?key=k", false},
+        {"POST", "/v1/analytics:collect?key=k", false},
+        {"POST", "/v1/ads/events", false},
+        {"PUT", "/admin/config", true},
+        {"POST", "/admin/push", true},
+        {"PUT", "/.settings/closed.json", true},
+    };
+    for (int levels : {257, 60000}) {
+        const std::string body = nested(levels);
+        for (const auto& [method, target, admin] : cases) {
+            SCOPED_TRACE(method + " " + target + " " + std::to_string(levels));
+            httplib::Request request;
+            request.method = method;
+            request.path = target;
+            request.body = body;
+            request.headers = admin ? server->AdminHeaders() : httplib::Headers{};
+            request.set_header("Content-Type", "application/json");
+            auto result = client->send(request);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->status, 400) << result->body;
+        }
+    }
+    // A string of brackets is no nesting, and 256 levels are within the limit.
+    EXPECT_EQ(client->Post("/v1/accounts:signUp?key=k", "{\"a\":\"" + std::string(300, '[') + "\"}", "application/json")
+                  ->status,
+              200);
+    EXPECT_EQ(client->Post("/v1/accounts:signUp?key=k", nested(256), "application/json")->status, 200);
+    EXPECT_TRUE(AdminGet("/deep").is_null());
+}
+
 TEST_F(BadInputTest, KeysAndTextThatAreNotUtf8AreRefusedAndBreakNothing) {
     const std::string tally = R"({"laughers":1,"notLaughers":0})";
     std::string token = server->SignUp()["idToken"];

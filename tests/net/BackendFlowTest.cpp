@@ -248,6 +248,51 @@ TEST_F(BackendFlow, AStoredVerdictOutlivesADownServerAndARestartAndCountsOnce) {
     EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
 }
 
+// A verdict's write lands but its answer is lost and the game quits; it comes back after a
+// time away. A repeat of the write counts once only while the server still keeps its id (a
+// day unless the server says how long); past that the re-read alone decides.
+TEST_F(BackendFlow, AStoredWriteOlderThanTheServerKeepsItsIdIsSettledByTheReRead) {
+    using std::chrono::hours;
+    struct Case {
+        const char* name;
+        const char* retention;  // the server's X-Write-Id-Retention, "" for none
+        hours away;
+        bool forgotten;         // the server no longer knows the write's id
+        bool rival;             // another player's verdict landed meanwhile
+    };
+    const Case cases[] = {
+        {"a day and more, no retention said", "", hours(25), true, false},
+        {"a day and more, kept for 30 days", "2592000", hours(25), false, true},
+        {"past the 30 days", "2592000", hours(31 * 24), true, false},
+    };
+    backend.keepsWriteIds = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.File("data"));
+        backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+        backend.writeIdRetention = c.retention;
+        {
+            auto app = MakeApp();
+            SignIn(*app);
+            app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+            backend.slowWriteMs = 600;  // applied, answered after the client gave up
+            app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+            ASSERT_TRUE(PumpUntil([&] { return log.Contains("transaction on /votes/1/k deferred"); }));
+        }
+        backend.slowWriteMs = 0;
+        if (c.forgotten) backend.ForgetWriteIds();
+        if (c.rival) backend.SetQuietly("votes/1/k/notLaughers", 1);
+        auto app = MakeApp();
+        SignIn(*app);
+        const auto later = std::chrono::system_clock::now() + c.away;
+        app->SetClock([later] { return later; });
+        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+        ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(15)));
+        EXPECT_EQ(backend.Get("votes/1/k")["laughers"], 2);
+        log.Clear();
+    }
+}
+
 // A verdict stored by one run is sent by the next only once the player is signed in: sent
 // without a token the rules would refuse it. Only a refusal of a valid token is final, and it
 // names the tally.
@@ -274,6 +319,56 @@ TEST_F(BackendFlow, AStoredVerdictWaitsForSignInAndOnlyARefusedValidTokenIsFinal
     app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
     ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }));
     EXPECT_TRUE(log.Contains("stored transaction on /votes/1/k refused for good: HTTP 403"));
+    EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
+}
+
+// Answers a proxy or a busy server gives, and a location the admin closed for a while, say
+// nothing final about a verdict: it waits and lands once.
+TEST_F(BackendFlow, AVerdictOutlivesEveryAnswerThatIsNotACertainRefusal) {
+    const int writeStatuses[] = {400, 404, 408, 409, 413, 429, 500};
+    const int readStatuses[] = {400, 404, 408, 429};
+    std::vector<std::string> tallies;
+    for (int status : writeStatuses) backend.firstWriteAnswer["votes/1/w" + std::to_string(status)] = status;
+    for (int status : readStatuses) backend.firstReadAnswer["votes/1/r" + std::to_string(status)] = status;
+    for (const auto& [path, status] : backend.firstWriteAnswer) tallies.push_back(path);
+    for (const auto& [path, status] : backend.firstReadAnswer) tallies.push_back(path);
+    tallies.push_back("votes/1/closed");
+    backend.SetClosed("votes/1/closed", true);
+    for (const auto& tally : tallies) backend.SetQuietly(tally, json::parse(R"({"laughers":1,"notLaughers":0})"));
+    auto app = MakeApp();
+    SignIn(*app);
+    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    for (const auto& tally : tallies) app->GetDatabase().GetReference(tally).RunDurableTransaction("add", "laughers");
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().size() == 1; }, std::chrono::seconds(15)));
+    backend.SetClosed("votes/1/closed", false);
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(15)));
+    for (const auto& tally : tallies)
+        EXPECT_EQ(backend.Get(tally), json::parse(R"({"laughers":2,"notLaughers":0})")) << tally;
+    EXPECT_FALSE(log.Contains("refused for good"));
+    // A 429 is retried no sooner than its Retry-After says.
+    bool waited = false;
+    for (const auto& line : log.Lines()) {
+        auto at = line.text.find("deferred (HTTP 429");
+        auto in = line.text.find("retrying in ");
+        if (at != std::string::npos && in != std::string::npos) waited = std::stoi(line.text.substr(in + 12)) >= 2000;
+    }
+    EXPECT_TRUE(waited);
+}
+
+// A captive portal answers a write with its own page: no write counts as made until the
+// database itself has answered, and then the verdict counts once.
+TEST_F(BackendFlow, APortalsPageIsNoAnswerToAWrite) {
+    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+    auto app = MakeApp();
+    SignIn(*app);
+    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    backend.portalTakesWrites = true;
+    app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
+    ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(app->Store().Pending().size(), 1u);
+    backend.portalTakesWrites = false;
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(15)));
     EXPECT_EQ(backend.Get("votes/1/k"), json::parse(R"({"laughers":2,"notLaughers":0})"));
 }
 

@@ -75,10 +75,24 @@ PgResult PgConnection::Exec(const std::string& sql, const std::vector<std::strin
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& param : params) values.push_back(param.c_str());
-    pg_result* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                     nullptr, nullptr, 0);
-    ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(sql.substr(0, sql.find(' ')), result);
+    auto send = [&] {
+        return PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                            nullptr, 0);
+    };
+    auto failed = [](pg_result* result) {
+        ExecStatusType status = PQresultStatus(result);
+        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    };
+    // A connection lost while idle (the database restarted) shows at its next statement. A
+    // BEGIN or a read outside a transaction did nothing yet: it is sent again, reconnected.
+    bool repeatable = PQtransactionStatus(conn_) == PQTRANS_IDLE && (sql == "BEGIN" || sql.starts_with("SELECT"));
+    pg_result* result = send();
+    if (failed(result) && repeatable && PQstatus(conn_) == CONNECTION_BAD) {
+        PQclear(result);
+        EnsureConnected();
+        result = send();
+    }
+    if (failed(result)) Fail(sql.substr(0, sql.find(' ')), result);
     return PgResult(result);
 }
 

@@ -5,6 +5,7 @@
 #include "backend/ClosedLocationsEndpoint.h"
 #include "backend/DatabaseEndpoint.h"
 #include "backend/FileServer.h"
+#include "backend/HealthEndpoint.h"
 #include "backend/HouseAds.h"
 #include "backend/PushMessaging.h"
 #include "backend/RemoteConfig.h"
@@ -30,9 +31,11 @@ Server::Server(ServerOptions options, DataFolder& folder)
       push_(std::make_unique<PushMessaging>(context_)),
       files_(std::make_unique<FileServer>(context_)),
       ads_(std::make_unique<HouseAds>(context_)),
+      health_(std::make_unique<HealthEndpoint>(context_)),
       http_(router_, LimitsOf(context_.Options())) {
     // Before the database: its pattern would take /.settings/closed.json for a (bad) path.
     closed_->Register(router_);
+    health_->Register(router_);
     database_->Register(router_);
     accounts_->Register(router_);
     config_->Register(router_);

@@ -15,6 +15,7 @@ class AccountsEndpoint;
 class ClosedLocationsEndpoint;
 class DatabaseEndpoint;
 class FileServer;
+class HealthEndpoint;
 class HouseAds;
 class Analytics;
 class PushMessaging;
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<PushMessaging> push_;
     std::unique_ptr<FileServer> files_;
     std::unique_ptr<HouseAds> ads_;
+    std::unique_ptr<HealthEndpoint> health_;
     // Last, so that connections are gone before the endpoints their streams call back into.
     HttpServer http_;
 };

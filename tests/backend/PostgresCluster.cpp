@@ -1,14 +1,12 @@
 #include "PostgresCluster.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
+#include "LoopbackPort.h"
 #include "backend/PgConnection.h"
 #include "tests/support/ChildProcess.h"
 
@@ -19,21 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kBin = "/usr/lib/postgresql/15/bin/";
-
-int FreeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        throw std::runtime_error("no free loopback port");
-    }
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 }  // namespace
 

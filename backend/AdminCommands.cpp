@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "backend/AdminSession.h"
+#include "backend/Migration.h"
 #include "backend/SampleContent.h"
 
 namespace snortlock::backend {
@@ -24,11 +25,17 @@ void Expect(const std::vector<std::string>& positional, size_t count, const char
 int AdminCommands::Run(const std::string& command, const std::filesystem::path& dataDir,
                        const std::vector<std::string>& positional, const Flags& flags, std::ostream& out) {
     static const std::vector<std::string> known = {"seed", "add-clip", "set-config", "push", "get", "events",
-                                                "close", "open", "ads-outcome"};
+                                                "close", "open", "ads-outcome", "migrate"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         throw std::invalid_argument("unknown command: " + command);
-    auto store = flags("store");
-    AdminSession session(dataDir, store.empty() ? std::string() : store.back());
+    auto stores = flags("store");
+    const std::string store = stores.empty() ? std::string() : stores.back();
+    if (command == "migrate") {
+        Expect(positional, 0, "no arguments");
+        Migration::Run(dataDir, store, out);
+        return 0;
+    }
+    AdminSession session(dataDir, store);
     if (command == "seed") {
         Expect(positional, 0, "no arguments");
         SampleContent::Seed(session, One(flags, "media"));

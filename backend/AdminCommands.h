@@ -8,7 +8,7 @@
 namespace snortlock::backend {
 
 // The admin subcommands: seed, add-clip, set-config, push, get, events, close, open,
-// ads-outcome.
+// ads-outcome, migrate.
 class AdminCommands {
 public:
     // All values given for a flag (empty when absent).

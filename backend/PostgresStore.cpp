@@ -60,6 +60,8 @@ std::vector<Store::Change> ReadChanges(PgConnection& connection, int64_t after) 
     return changes;
 }
 
+std::string SecretKey(const std::string& name) { return "secret:" + name; }
+
 void InsertEvent(PgConnection& connection, const Store::AnalyticsEvent& event) {
     connection.Exec("INSERT INTO events(name, params, \"user\", time, event_id) VALUES($1, $2, $3, $4, NULLIF($5, ''))"
                     " ON CONFLICT DO NOTHING",
@@ -155,19 +157,24 @@ bool PostgresStore::Empty() {
     return rows.Int(0, 0) == 0;
 }
 
-void PostgresStore::Import(const Content& content) {
+void PostgresStore::Import(const StoreContent& content) {
     auto connection = pool_.Take();
     connection->InTransaction([&] {
         connection->Exec(kWriteLock);
         connection->Exec("INSERT INTO snapshot(id, tree, last_seq) VALUES(1, $1, 0)", {content.root.dump()});
         for (const auto& [key, value] : content.settings) PutSetting(*connection, key, value);
+        for (const auto& [name, secret] : content.secrets) PutSetting(*connection, SecretKey(name), secret);
         for (const auto& user : content.users)
             connection->Exec("INSERT INTO users(uid, refresh_hash, created_at) VALUES($1, $2, $3)",
                              {user.uid, user.refreshHash, std::to_string(user.createdAt)});
         for (const auto& event : content.events)
             InsertEvent(*connection, event);
-        for (const auto& [device, body] : content.messages)
-            connection->Exec("INSERT INTO messages(device, body) VALUES($1, $2)", {device, body});
+        // With their ids, which the devices' cursors count in.
+        for (const auto& message : content.messages)
+            connection->Exec("INSERT INTO messages(id, device, body) VALUES($1, $2, $3)",
+                             {std::to_string(message.id), message.device, message.body});
+        connection->Exec("SELECT setval(pg_get_serial_sequence('messages', 'id'), COALESCE(MAX(id), 0) + 1, false)"
+                         " FROM messages");
         for (const auto& [device, cursor] : content.devices)
             connection->Exec("INSERT INTO devices(device, cursor) VALUES($1, $2)", {device, std::to_string(cursor)});
         for (const auto& kept : content.writeIds)
@@ -226,7 +233,7 @@ void PostgresStore::Compact(const Json& root, int64_t lastSeq) {
 
 std::optional<std::string> PostgresStore::SharedSecret(const std::string& name) {
     auto connection = pool_.Take();
-    const std::string key = "secret:" + name;
+    const std::string key = SecretKey(name);
     connection->Exec("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO NOTHING",
                      {key, Crypto::RandomToken(32)});
     return connection->Exec("SELECT value FROM settings WHERE key = $1", {key}).Text(0, 0);

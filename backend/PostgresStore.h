@@ -1,6 +1,7 @@
 #pragma once
 #include "backend/PgPool.h"
 #include "backend/Store.h"
+#include "backend/StoreContent.h"
 
 namespace snortlock::backend {
 
@@ -14,25 +15,8 @@ public:
 
     // Whether the database holds nothing of a server yet (for `migrate`).
     bool Empty();
-    // Fills an empty database from another store's content, in one transaction.
-    struct Content {
-        Json root;
-        Settings settings;
-        struct User {
-            std::string uid, refreshHash;
-            int64_t createdAt = 0;
-        };
-        std::vector<User> users;
-        std::vector<AnalyticsEvent> events;
-        std::vector<std::pair<std::string, std::string>> messages;  // (device, body), in order
-        std::vector<std::pair<std::string, int64_t>> devices;       // (device, cursor)
-        struct KeptWriteId {
-            std::string writer, path, id;
-            int64_t at = 0;
-        };
-        std::vector<KeptWriteId> writeIds;
-    };
-    void Import(const Content& content);
+    // Fills an empty database with another store's content, in one transaction.
+    void Import(const StoreContent& content);
 
     LoadedTree LoadTree() override;
     std::unique_ptr<WriteTransaction> BeginWrite() override;

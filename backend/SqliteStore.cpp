@@ -145,6 +145,24 @@ Store::LoadedTree SqliteStore::LoadTree() {
     return loaded;
 }
 
+StoreContent SqliteStore::Export() {
+    StoreContent content;
+    content.root = LoadTree().root;
+    content.events = Events();
+    std::lock_guard lock(mutex_);
+    Statement settings(db_, "SELECT key, value FROM settings ORDER BY key");
+    while (settings.Step()) content.settings.emplace_back(settings.Text(0), settings.Text(1));
+    Statement users(db_, "SELECT uid, refresh_hash, created_at FROM users ORDER BY uid");
+    while (users.Step()) content.users.push_back({users.Text(0), users.Text(1), users.Int(2)});
+    Statement messages(db_, "SELECT id, device, body FROM messages ORDER BY id");
+    while (messages.Step()) content.messages.push_back({messages.Int(0), messages.Text(1), messages.Text(2)});
+    Statement devices(db_, "SELECT device, cursor FROM devices ORDER BY device");
+    while (devices.Step()) content.devices.emplace_back(devices.Text(0), devices.Int(1));
+    Statement ids(db_, "SELECT writer, path, id, at FROM write_ids ORDER BY seq");
+    while (ids.Step()) content.writeIds.push_back({ids.Text(0), ids.Text(1), ids.Text(2), ids.Int(3)});
+    return content;
+}
+
 void SqliteStore::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings,
                          const WriteId* applied) {
     std::lock_guard lock(mutex_);

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "backend/Store.h"
+#include "backend/StoreContent.h"
 
 struct sqlite3;
 
@@ -17,6 +18,8 @@ public:
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     LoadedTree LoadTree() override;
+    // All it holds but the data folder's secrets, for `migrate`.
+    StoreContent Export();
     // The writes of one request, as (path, stored value), and the settings that change with
     // them, in one transaction; with `applied`, the write's id is kept in it too.
     void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},

@@ -33,6 +33,10 @@ const std::vector<Admin>& AdminCommands() {
          "What house ads answer for --unit (or every unit): fill, no-fill, error (a 503), broken (a creative that "
          "cannot play) or default (sample units and test devices fill, other units do not)",
          {"unit"}, {"OUTCOME"}},
+        {"migrate",
+         "Copy the data folder's SQLite store and secrets into the empty PostgreSQL database --store names (stop the "
+         "server first)",
+         {}, {}},
     };
     return commands;
 }

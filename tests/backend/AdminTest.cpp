@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 
 const std::string kContent = "flamelink/environments/production/content";
 
-// The seeded content needs the sample media; the script makes it once (and is idempotent).
-fs::path SampleMedia() {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    fs::path root = source ? source : ".";
-    std::string command = "bash '" + (root / "scripts/assets/sample-content.sh").string() + "' '" + root.string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
-    return root / "assets/generated/backend";
-}
-
 // The smallest file with the layout of an MP4: ftyp, moov and an mdat holding media.
 void WriteWholeMp4(const fs::path& path, const std::string& media) {
     auto box = [](const std::string& type, const std::string& payload) {

@@ -23,6 +23,14 @@ TempDir::~TempDir() {
     fs::remove_all(path_, error);
 }
 
+fs::path SampleMedia() {
+    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
+    fs::path root = source ? source : ".";
+    std::string command = "bash '" + (root / "scripts/assets/sample-content.sh").string() + "' '" + root.string() + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
+    return root / "assets/generated/backend";
+}
+
 std::string BackendProcess::Binary() { return testsupport::BackendBinary(); }
 
 std::pair<int, std::string> BackendProcess::Run(const std::vector<std::string>& args) {

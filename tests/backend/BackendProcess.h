@@ -23,6 +23,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The media the admin's `seed` publishes; the script makes it once (and is idempotent).
+std::filesystem::path SampleMedia();
+
 // A server, or the balancer in front of several, at `url`; the admin credential is the one in
 // `dataDir`.
 class BackendAddress {

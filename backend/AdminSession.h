@@ -35,6 +35,8 @@ public:
 
     // A database path as a request address: every key percent-encoded.
     static std::string DatabaseAddress(const std::string& path);
+    // Every byte but letters, digits, '-', '_' and '~' as %XX.
+    static std::string PercentEncode(const std::string& text);
 
 private:
     DataFolder folder_;

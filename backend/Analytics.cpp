@@ -1,10 +1,9 @@
 #include "backend/Analytics.h"
 
-#include <chrono>
 #include <cctype>
-#include <ctime>
 
 #include "backend/Http.h"
+#include "backend/UtcTime.h"
 
 namespace snortlock::backend {
 
@@ -12,18 +11,6 @@ namespace {
 
 constexpr size_t kMaxTextLength = 100;
 constexpr const char* kClientUserPrefix = "client:";
-
-std::string UtcNow() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    return text;
-}
 
 // The reason a batch is refused, or empty.
 std::string CheckEvent(const Json& event) {
@@ -85,7 +72,7 @@ void Analytics::Collect(const HttpRequest& req, HttpResponse& res) {
     // kept apart from every uid.
     const bool player = auth->kind == Auth::Kind::Player;
     std::string user = player ? auth->uid : kClientUserPrefix + clientId.get<std::string>();
-    std::string time = UtcNow();
+    std::string time = UtcTime::Now();
     std::vector<Store::AnalyticsEvent> batch;
     for (const Json& event : events) {
         std::string problem = CheckEvent(event);

@@ -47,6 +47,11 @@ DataFolder::DataFolder(fs::path root) : root_(std::move(root)) {
     fs::create_directories(FilesDir());
 }
 
+bool DataFolder::IsDataFolder(const fs::path& root) {
+    std::error_code error;
+    return fs::is_regular_file(root / "admin-credential", error);
+}
+
 DataFolder::~DataFolder() {
     if (lockFd_ >= 0) close(lockFd_);
 }

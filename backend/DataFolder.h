@@ -14,6 +14,10 @@ public:
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
 
+    // Whether `root` is a data folder a server has used: one that holds the admin credential,
+    // whichever store it names. A mistyped path is none.
+    static bool IsDataFolder(const std::filesystem::path& root);
+
     const std::filesystem::path& Root() const { return root_; }
     std::filesystem::path DatabaseFile() const { return root_ / "backend.sqlite"; }
     std::filesystem::path FilesDir() const { return root_ / "files"; }

@@ -40,10 +40,10 @@ Database::Database(Store& store) : store_(store) {
     appliedSeq_ = loaded.lastSeq;
 }
 
-Database::Snapshot Database::Read(const DbPath& path) {
-    CatchUp();
+Database::Snapshot Database::Read(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
-    return SnapshotAt(path);
+    const Json* node = tree_.Find(path);
+    return {node ? JsonTree::Render(*node) : Json(), {}};
 }
 
 void Database::CatchUp() {
@@ -90,10 +90,11 @@ Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
 
 Database::Outcome Database::Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
                                 const Permission& allowed, const WriteName& name) {
-    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, name);
+    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, name, false);
 }
 
-Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed) {
+Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed,
+                                  bool etagWanted) {
     if (!members.is_object()) throw BadValue("a patch must be an object");
     Entries entries;
     for (const auto& [key, value] : members.items()) {
@@ -110,12 +111,12 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
     for (size_t i = 1; i < sorted.size(); ++i)
         if (sorted[i - 1]->IsAtOrAbove(*sorted[i]))
             throw BadValue("overlapping paths in patch: " + sorted[i]->ToString());
-    return Apply(path, std::move(entries), true, std::nullopt, allowed);
+    return Apply(path, std::move(entries), true, std::nullopt, allowed, {}, etagWanted);
 }
 
 Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merged,
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
-                                  const WriteName& name) {
+                                  const WriteName& name, bool etagWanted) {
     std::unique_lock lock(treeMutex_);
     auto write = store_.BeginWrite();
     // Decided on what the store holds: what other processes wrote comes first.
@@ -131,8 +132,10 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
     Commit(*write, base, entries, merged, {}, name.id.empty() ? nullptr : &named);
-    Snapshot after = SnapshotAt(base);
+    // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
+    Snapshot after = merged && etagWanted ? Snapshot{Json(), SnapshotAt(base).etag} : Snapshot{};
     lock.unlock();
+    if (!merged) after.value = JsonTree::Render(entries.front().second);
     CompactIfDue();
     return {Status::Written, std::move(after)};
 }
@@ -168,9 +171,10 @@ void Database::CompactIfDue() {
     }
 }
 
-std::string Database::EventFor(const DbPath& location, const DbPath& base, const Entries& entries,
+std::string Database::EventFor(const ListenerIndex::Reached& reached, const DbPath& base, const Entries& entries,
                                bool merged) const {
-    if (location.IsAtOrAbove(base)) {
+    const DbPath& location = reached.listeners->location;
+    if (reached.atOrAboveBase) {
         if (merged) {
             Json data = Json::object();
             for (const auto& [at, value] : entries) data[MemberName(base, at)] = JsonTree::Render(value);
@@ -181,13 +185,12 @@ std::string Database::EventFor(const DbPath& location, const DbPath& base, const
             text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
         return text;
     }
-    if (!base.IsAtOrAbove(location)) return {};
+    if (reached.replaced) return Frame("put", DbPath(), JsonTree::Render(tree_.Get(location)));
     // The write is above the listened location: send what changed inside it.
     std::string text;
     Json members = Json::object();
-    for (const auto& [at, value] : entries) {
-        if (at.IsAtOrAbove(location)) return Frame("put", DbPath(), JsonTree::Render(tree_.Get(location)));
-        if (!location.IsAtOrAbove(at)) continue;
+    for (size_t e : reached.inside) {
+        const auto& [at, value] = entries[e];
         if (merged) members[MemberName(location, at)] = JsonTree::Render(value);
         else text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
     }
@@ -197,9 +200,11 @@ std::string Database::EventFor(const DbPath& location, const DbPath& base, const
 
 void Database::Publish(const DbPath& base, const Entries& entries, bool merged) {
     std::lock_guard lock(listenersMutex_);
-    for (auto& [key, group] : listeners_) {
-        std::string text = EventFor(group.location, base, entries, merged);
+    ForgetClosed();
+    for (const auto& reached : listeners_.Reach(base, entries)) {
+        std::string text = EventFor(reached, base, entries, merged);
         if (text.empty()) continue;
+        auto& group = *reached.listeners;
         group.snapshot.reset();
         auto event = std::make_shared<const std::string>(std::move(text));
         for (auto& stream : group.streams) stream.queue->Push(event);
@@ -211,49 +216,58 @@ std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path, const Auth& 
     auto queue = std::make_shared<EventQueue>();
     std::shared_lock treeLock(treeMutex_);
     std::lock_guard lock(listenersMutex_);
+    ForgetClosed();
     if (!allowed(reader, path)) return nullptr;
-    auto& group = listeners_[path.ToString()];
-    group.location = path;
+    auto& group = listeners_.Add(path, {queue, reader});
     if (!group.snapshot)
         group.snapshot = std::make_shared<const std::string>(Frame("put", DbPath(), JsonTree::Render(tree_.Get(path))));
     queue->Push(group.snapshot);
-    group.streams.push_back({queue, reader});
     return queue;
 }
 
 void Database::Unsubscribe(const std::shared_ptr<EventQueue>& queue) {
-    std::lock_guard lock(listenersMutex_);
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (std::erase_if(it->second.streams, [&](const Stream& stream) { return stream.queue == queue; }) == 0)
-            continue;
-        if (it->second.streams.empty()) listeners_.erase(it);
-        return;
+    {
+        std::lock_guard lock(closedMutex_);
+        closed_.push_back(queue);
     }
+    std::unique_lock lock(listenersMutex_, std::try_to_lock);
+    if (lock) ForgetClosed();
+}
+
+void Database::ForgetClosed() const {
+    std::vector<std::shared_ptr<EventQueue>> closed;
+    {
+        std::lock_guard lock(closedMutex_);
+        closed.swap(closed_);
+    }
+    for (const auto& queue : closed) listeners_.Remove(queue.get());
 }
 
 size_t Database::StreamCount() const {
     std::lock_guard lock(listenersMutex_);
-    size_t count = 0;
-    for (const auto& [key, group] : listeners_) count += group.streams.size();
-    return count;
+    ForgetClosed();
+    return listeners_.Count();
 }
 
 void Database::EndStreams() {
     std::lock_guard lock(listenersMutex_);
-    for (auto& [key, group] : listeners_)
+    ForgetClosed();
+    listeners_.ForEach([](ListenerIndex::Listeners& group) {
         for (auto& stream : group.streams) stream.queue->End();
+    });
 }
 
 size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::string& lastEvent) {
     std::lock_guard lock(listenersMutex_);
+    ForgetClosed();
     size_t ended = 0;
-    for (auto& [key, group] : listeners_) {
+    listeners_.ForEach([&](ListenerIndex::Listeners& group) {
         for (auto& stream : group.streams) {
             if (allowed(stream.reader, group.location)) continue;
             // The stream stays listed until its response closes and unsubscribes it.
             if (stream.queue->End(lastEvent)) ++ended;
         }
-    }
+    });
     return ended;
 }
 

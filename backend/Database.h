@@ -13,6 +13,7 @@
 #include "backend/DbPath.h"
 #include "backend/EventQueue.h"
 #include "backend/JsonTree.h"
+#include "backend/ListenerIndex.h"
 #include "backend/Store.h"
 
 namespace snortlock::backend {
@@ -25,9 +26,12 @@ public:
 
     struct Snapshot {
         Json value;  // wire form
-        std::string etag;
+        std::string etag;  // empty: not computed (JsonTree::EtagOfRendered of value, when asked)
     };
-    Snapshot Read(const DbPath& path);
+    // The value at `path`; its ETag is left to the caller, off the lock.
+    // What this process holds; over a shared store, CatchUp first for every write acknowledged
+    // by any process.
+    Snapshot Read(const DbPath& path) const;
 
     // The locations a write sets, with the stored values they get.
     using Entries = std::vector<std::pair<DbPath, Json>>;
@@ -37,7 +41,9 @@ public:
     enum class Status { Written, Refused, EtagMismatch };
     struct Outcome {
         Status status;
-        Snapshot current;  // the value at the path after the write, or now (mismatch)
+        // The value at the path now (mismatch, repeat), or as written: a PUT's value, without
+        // rendering the rest of the tree; a PATCH's only with `etagWanted`, its ETag alone.
+        Snapshot current;
         bool repeated = false;  // Written: the write id was applied before, nothing was written now
     };
     // A client's name for its write: `id` (empty: unnamed) as one `writer` sent it.
@@ -54,7 +60,7 @@ public:
                 const Permission& allowed, const WriteName& name = {});
     // PATCH: each member (a key or a relative path) is set below `path`, all or none. Listeners
     // at or above `path` get one patch event with the members as they were given.
-    Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
+    Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed, bool etagWanted = false);
 
     // Whether `reader` may read `location` under the rules in force.
     using ReadCheck = std::function<bool(const Auth& reader, const DbPath& location)>;
@@ -84,7 +90,7 @@ private:
     // Under the write lock: applies and publishes changes committed elsewhere, in their order.
     void ApplyChanges(const std::vector<Store::Change>& changes);
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
-                  const Permission& allowed, const WriteName& name = {});
+                  const Permission& allowed, const WriteName& name, bool etagWanted);
     // Under the write lock: makes the entries (and the write's id, when named) durable, then
     // applies and publishes them.
     void Commit(Store::WriteTransaction& write, const DbPath& base, const Entries& entries, bool merged,
@@ -93,19 +99,8 @@ private:
     // A failure (a full disk) is retried on a growing back-off and never fails the write.
     void CompactIfDue();
     void Publish(const DbPath& base, const Entries& entries, bool merged);
-    std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
-
-    struct Stream {
-        std::shared_ptr<EventQueue> queue;
-        Auth reader;
-    };
-    struct Listeners {
-        DbPath location;
-        std::vector<Stream> streams;
-        // The first event of a new stream, shared by every stream of the location until the
-        // next change there (a thousand players open the same catalogue).
-        std::shared_ptr<const std::string> snapshot;
-    };
+    std::string EventFor(const ListenerIndex::Reached& reached, const DbPath& base, const Entries& entries,
+                         bool merged) const;
 
     Store& store_;
     mutable std::shared_mutex treeMutex_;
@@ -114,8 +109,16 @@ private:
     std::mutex compactMutex_;
     Clock::duration compactBackoff_{};
     Clock::time_point compactRetryAt_{};
+    // Under listenersMutex_: removes the streams that closed meanwhile.
+    void ForgetClosed() const;
+
     mutable std::mutex listenersMutex_;
-    std::map<std::string, Listeners> listeners_;
+    mutable ListenerIndex listeners_;
+    // Streams that closed while a write held listenersMutex_: thousands closing at once wait on
+    // no lock, and are forgotten by the next holder (kept alive until then, so that a new
+    // stream cannot take a closed one's place in the index).
+    mutable std::mutex closedMutex_;
+    mutable std::vector<std::shared_ptr<EventQueue>> closed_;
     int64_t appliedSeq_ = 0;  // the last change of the store's log in tree_; under treeMutex_
 };
 

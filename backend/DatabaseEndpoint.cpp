@@ -33,6 +33,8 @@ void EchoWriteId(const HttpRequest& req, HttpResponse& res, const ServerOptions&
     if (Http::IsClientId(id)) SetWriteIdHeaders(res, id);
 }
 
+bool EtagWanted(const HttpRequest& req) { return req.Header("X-Firebase-ETag") == "true"; }
+
 // Whose ids a write is kept among: the signed-in player's uid, or the admin's.
 std::string WriterOf(const Auth& auth) { return auth.kind == Auth::Kind::Admin ? "admin" : auth.uid; }
 
@@ -89,7 +91,11 @@ void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
     if (Http::WantsEventStream(req)) return Stream(path, auth, res);
     EchoWriteId(req, res, context_.Options());
-    auto snapshot = context_.GetDatabase().Read(path);
+    Database& database = context_.GetDatabase();
+    database.CatchUp();  // what another process acknowledged is read here too
+    auto snapshot = database.Read(path);
+    // Of the whole value, also when the answer is shallow.
+    if (EtagWanted(req)) snapshot.etag = JsonTree::EtagOfRendered(snapshot.value);
     if (Http::IsTrue(req, "shallow")) snapshot.value = Shallow(snapshot.value);
     Answer(req, res, snapshot);
 }
@@ -131,7 +137,8 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
     Database::Outcome outcome{};
     try {
         Database& database = context_.GetDatabase();
-        outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed, {WriterOf(auth), writeId});
+        outcome = merged ? database.Patch(path, value, allowed, EtagWanted(req))
+                         : database.Put(path, value, ifMatch, allowed, {WriterOf(auth), writeId});
     } catch (const BadValue& error) {
         return Http::Error(res, 400, error.what());
     } catch (const StorageFull&) {
@@ -145,6 +152,8 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
             res.SetHeader("ETag", outcome.current.etag);
             return Http::SendJson(res, 412, outcome.current.value);
         case Database::Status::Written:
+            if (outcome.repeated) context_.GetMetrics().WriteIdDeduped();
+            else context_.GetMetrics().Commit();
             break;
     }
     // Like the hosted service, a PATCH answers the members it merged.
@@ -154,7 +163,8 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
 
 void DatabaseEndpoint::Answer(const HttpRequest& req, HttpResponse& res,
                               const Database::Snapshot& snapshot) {
-    if (req.Header("X-Firebase-ETag") == "true") res.SetHeader("ETag", snapshot.etag);
+    if (EtagWanted(req))
+        res.SetHeader("ETag", snapshot.etag.empty() ? JsonTree::EtagOfRendered(snapshot.value) : snapshot.etag);
     if (req.Param("print") == "silent") {
         res.status = 204;
         return;

@@ -25,6 +25,11 @@ public:
 
     explicit HouseAds(ServerContext& context) : context_(context) {}
     void Register(HttpRouter& server);
+    // Sets what `unit` (empty: every unit) answers; "default" for every unit clears the units
+    // set one by one. Returns why an outcome or unit is refused, or "".
+    std::string SetOutcome(const std::string& unit, const std::string& outcome);
+    // The outcomes set, by unit ("" for every unit).
+    std::map<std::string, std::string> Outcomes();
 
 private:
     struct Issued {

@@ -419,7 +419,9 @@ void HttpSession::Close() {
     socket_.close(ignored);
     Disarm();
     if (wake_) wake_->cancel();
-    if (stream_) server_.RunOnWorker([stream = std::move(stream_)] { stream->Close(); });
+    // Unsubscribing waits on no long lock, so thousands of streams closing at once do not queue
+    // ahead of the requests on the handler pool.
+    if (auto stream = std::move(stream_)) stream->Close();
 }
 
 }  // namespace snortlock::backend

@@ -251,6 +251,16 @@ void PostgresStore::SetSetting(const std::string& key, const std::string& value)
     PutSetting(*connection, key, value);
 }
 
+Store::Settings PostgresStore::SettingsWithPrefix(const std::string& prefix) {
+    auto connection = pool_.Take();
+    // Byte order, as SQLite sorts.
+    auto rows = connection->Exec(
+        "SELECT key, value FROM settings WHERE left(key, length($1)) = $1 ORDER BY key COLLATE \"C\"", {prefix});
+    Settings found;
+    for (int row = 0; row < rows.Rows(); ++row) found.emplace_back(rows.Text(row, 0), rows.Text(row, 1));
+    return found;
+}
+
 void PostgresStore::InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) {
     auto connection = pool_.Take();
     connection->Exec("INSERT INTO users(uid, refresh_hash, created_at) VALUES($1, $2, $3)",

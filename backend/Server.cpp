@@ -5,10 +5,11 @@
 #include "backend/ClosedLocationsEndpoint.h"
 #include "backend/DatabaseEndpoint.h"
 #include "backend/FileServer.h"
-#include "backend/HealthEndpoint.h"
 #include "backend/HouseAds.h"
+#include "backend/OperatorEndpoint.h"
 #include "backend/PushMessaging.h"
 #include "backend/RemoteConfig.h"
+#include "backend/studio/Studio.h"
 
 namespace snortlock::backend {
 
@@ -31,11 +32,13 @@ Server::Server(ServerOptions options, DataFolder& folder)
       push_(std::make_unique<PushMessaging>(context_)),
       files_(std::make_unique<FileServer>(context_)),
       ads_(std::make_unique<HouseAds>(context_)),
-      health_(std::make_unique<HealthEndpoint>(context_)),
+      operator_(std::make_unique<OperatorEndpoint>(context_)),
+      studio_(std::make_unique<Studio>(context_, Studio::Services{*config_, *push_, *ads_, *closed_})),
       http_(router_, LimitsOf(context_.Options())) {
     // Before the database: its pattern would take /.settings/closed.json for a (bad) path.
     closed_->Register(router_);
-    health_->Register(router_);
+    operator_->Register(router_);
+    studio_->Register(router_);
     database_->Register(router_);
     accounts_->Register(router_);
     config_->Register(router_);
@@ -44,6 +47,7 @@ Server::Server(ServerOptions options, DataFolder& folder)
     files_->Register(router_);
     ads_->Register(router_);
     router_.LogRequests(context_.Options().logRequests);
+    router_.Observe(&context_.GetMetrics());
 }
 
 Server::~Server() = default;
@@ -61,7 +65,8 @@ int Server::Bind() {
     std::string host = opts.listenAddress;
     if (host == "0.0.0.0" || host == "::" || host.empty()) host = "127.0.0.1";
     if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    context_.SetBaseUrl(opts.publicUrl.empty() ? "http://" + host + ":" + std::to_string(port) : opts.publicUrl);
+    localUrl_ = "http://" + host + ":" + std::to_string(port);
+    context_.SetBaseUrl(opts.publicUrl.empty() ? localUrl_ : opts.publicUrl);
     RebaseFileAddresses();
     return port;
 }

@@ -15,11 +15,12 @@ class AccountsEndpoint;
 class ClosedLocationsEndpoint;
 class DatabaseEndpoint;
 class FileServer;
-class HealthEndpoint;
 class HouseAds;
 class Analytics;
 class PushMessaging;
 class RemoteConfig;
+class OperatorEndpoint;
+class Studio;
 
 // The HTTP server over a data folder whose lock the caller holds.
 class Server {
@@ -38,12 +39,15 @@ public:
     void Stop();
 
     std::string BaseUrl() const { return context_.BaseUrl(); }
+    // The server's address on this machine (loopback when it listens everywhere).
+    const std::string& LocalUrl() const { return localUrl_; }
     ServerContext& Context() { return context_; }
 
 private:
     void RebaseFileAddresses();
 
     ServerContext context_;
+    std::string localUrl_;
     HttpRouter router_;
     std::unique_ptr<ClosedLocationsEndpoint> closed_;
     std::unique_ptr<DatabaseEndpoint> database_;
@@ -53,7 +57,8 @@ private:
     std::unique_ptr<PushMessaging> push_;
     std::unique_ptr<FileServer> files_;
     std::unique_ptr<HouseAds> ads_;
-    std::unique_ptr<HealthEndpoint> health_;
+    std::unique_ptr<OperatorEndpoint> operator_;
+    std::unique_ptr<Studio> studio_;
     // Last, so that connections are gone before the endpoints their streams call back into.
     HttpServer http_;
 };

@@ -12,6 +12,7 @@
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
 #include "backend/HttpRouter.h"
+#include "backend/Metrics.h"
 #include "backend/ServerOptions.h"
 #include "backend/Store.h"
 #include "backend/TokenService.h"
@@ -28,6 +29,7 @@ public:
     Store& GetStore() { return *store_; }
     Database& GetDatabase() { return database_; }
     ClosedLocations& Closed() { return closed_; }
+    Metrics& GetMetrics() { return metrics_; }
     // The read rules in force; ReadRules as the database asks them of its streams.
     bool CanRead(const Auth& reader, const DbPath& location) const;
     Database::ReadCheck ReadRules() const;
@@ -69,6 +71,7 @@ private:
     mutable std::mutex baseMutex_;
     std::string baseUrl_;
     std::atomic<bool> stopping_{false};
+    Metrics metrics_;
     // Over a shared store, last: its thread calls into the members above.
     std::unique_ptr<ChangeFollower> follower_;
 };

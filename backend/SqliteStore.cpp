@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/resource.h>
 
 #include "backend/StoredTree.h"
 
@@ -11,11 +15,30 @@ namespace snortlock::backend {
 
 namespace {
 
+// Whether the database file or its write-ahead log reached the file size this process may
+// write (RLIMIT_FSIZE): SQLite reports a write refused with EFBIG as a plain I/O error, and
+// the errno is gone by then.
+bool PastFileSizeLimit(sqlite3* db) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    const char* name = sqlite3_db_filename(db, "main");
+    if (!name || !*name) return false;
+    // A page (and its log frame) more would not fit.
+    constexpr uintmax_t kRoom = 64 * 1024;
+    for (const std::string file : {std::string(name), std::string(name) + "-wal"}) {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error && size + kRoom > limit.rlim_cur) return true;
+    }
+    return false;
+}
+
 [[noreturn]] void Fail(sqlite3* db, int rc, const std::string& what) {
     std::string message = what + ": " + sqlite3_errmsg(db);
-    // A write past RLIMIT_FSIZE fails with EFBIG, which SQLite reports as an I/O error.
     int error = sqlite3_system_errno(db);
-    if ((rc & 0xFF) == SQLITE_FULL || error == ENOSPC || error == EFBIG || error == EDQUOT) throw StorageFull(message);
+    bool full = (rc & 0xFF) == SQLITE_FULL || error == ENOSPC || error == EFBIG || error == EDQUOT ||
+                ((rc & 0xFF) == SQLITE_IOERR && PastFileSizeLimit(db));
+    if (full) throw StorageFull(message);
     throw StoreError(message);
 }
 
@@ -103,8 +126,9 @@ SqliteStore::SqliteStore(const std::string& file) {
 SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 
 void SqliteStore::Exec(const char* sql) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) Fail(db_, rc, sql);
+    // Stepped by hand, not through sqlite3_exec: its clean-up clears the system error that
+    // tells a full file from other I/O errors.
+    Statement(db_, sql).Run();
 }
 
 bool SqliteStore::HasColumn(const char* table, const char* column) {
@@ -236,6 +260,15 @@ std::optional<std::string> SqliteStore::GetSetting(const std::string& key) {
     select.Bind(1, key);
     if (!select.Step()) return std::nullopt;
     return select.Text(0);
+}
+
+Store::Settings SqliteStore::SettingsWithPrefix(const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT key, value FROM settings WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+    select.Bind(1, prefix);
+    Settings found;
+    while (select.Step()) found.emplace_back(select.Text(0), select.Text(1));
+    return found;
 }
 
 void SqliteStore::SetSetting(const std::string& key, const std::string& value) {

@@ -104,6 +104,8 @@ public:
 
     virtual std::optional<std::string> GetSetting(const std::string& key) = 0;
     virtual void SetSetting(const std::string& key, const std::string& value) = 0;
+    // Every setting whose key starts with `prefix`, ordered by key.
+    virtual Settings SettingsWithPrefix(const std::string& prefix) = 0;
 
     virtual void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) = 0;
     virtual std::optional<std::string> FindUserByRefreshHash(const std::string& refreshHash) = 0;

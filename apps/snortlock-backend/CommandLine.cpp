@@ -22,7 +22,11 @@ const std::vector<Admin>& AdminCommands() {
     static const std::vector<Admin> commands = {
         {"seed", "Publish the sample content made by scripts/assets/sample-content.sh", {"!media"}, {}},
         {"add-clip", "Copy FILE into the served clips and publish its record", {"!category", "key"}, {"FILE"}},
-        {"set-config", "Publish one remote configuration entry", {}, {"KEY", "VALUE"}},
+        {"set-config", "Publish one remote configuration entry (known keys are checked for type and range)", {},
+         {"KEY", "VALUE"}},
+        {"set", "Write the JSON value at a database PATH (a string needs its quotes: '\"1.0.0.2\"')", {},
+         {"PATH", "JSON"}},
+        {"list", "Print the keys under a database PATH, one a line", {}, {"PATH"}},
         {"push", "Send a push message (--data key=value adds a data entry; --device: to one device)",
          {"title", "body", "device"}, {}},
         {"get", "Print the value at a database PATH", {}, {"PATH"}},
@@ -33,6 +37,10 @@ const std::vector<Admin>& AdminCommands() {
          "What house ads answer for --unit (or every unit): fill, no-fill, error (a 503), broken (a creative that "
          "cannot play) or default (sample units and test devices fill, other units do not)",
          {"unit"}, {"OUTCOME"}},
+        {"studio-user", "add NAME: make or change a studio page account, its password read from stdin; remove NAME",
+         {}, {"ACTION", "NAME"}},
+        {"backup", "Save a consistent copy of the store to --to FILE, also while the server runs", {"!to"}, {}},
+        {"restore", "Replace the store by the copy in --from FILE (the server stopped)", {"!from"}, {}},
         {"migrate",
          "Copy the data folder's SQLite store and secrets into the empty PostgreSQL database --store names (stop the "
          "server first)",
@@ -136,6 +144,10 @@ CommandLine::CommandLine(int argc, char** argv) {
         }
         command_ = app.get_subcommands().front()->get_name();
         if (command_ == "serve") serve_.dataDir = serveData;
+        // Listening everywhere, the server cannot know which address players reach it by.
+        const std::string& listen = serve_.listenAddress;
+        if (command_ == "serve" && (listen == "0.0.0.0" || listen == "::" || listen.empty()) && serve_.publicUrl.empty())
+            throw CLI::ValidationError("--listen " + listen, "needs --public-url, the address players reach");
         for (const auto& [command, values] : arguments)
             if (command->name == command_) positional_ = values;
         if (command_ == "push") SplitDataFlags(pushData, dataDir_, flags_["data-entry"]);

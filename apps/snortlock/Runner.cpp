@@ -64,7 +64,8 @@ std::string Runner::OptionHelp() const {
            "  --screenshots DIR    save screenshots to DIR (the last frame is always saved)\n"
            "  --screenshot-every K also save every K-th frame\n"
            "  --assets DIR         the assets folder (default: beside the program)\n"
-           "  --size WxH           the frame size in pixels (default 540x960)\n"
+           "  --size WxH           the frame size in pixels (default 540x960; a window then takes\n"
+           "                       the largest size of that shape that fits the screen)\n"
            "  --virtual-time       run headless frames on a 60 fps virtual clock (scene previews)\n"
            "  --log-level LEVEL    info, warning or error: the least level written to stderr and the\n"
            "                       log file (environment: SNORTLOCK_LOG_LEVEL)\n"
@@ -107,6 +108,7 @@ bool Runner::Parse(int argc, char** argv) {
             ok = args.Value(option, size) && std::sscanf(size.c_str(), "%dx%d", &options_.width, &options_.height) == 2 &&
                  options_.width > 0 && options_.height > 0 && options_.width <= 8192 && options_.height <= 8192;
             if (!ok && args.error.empty()) args.error = "--size needs WIDTHxHEIGHT, not '" + size + "'";
+            options_.sizeGiven = true;
         } else if (option == "--help" || option == "-h") {
             std::fputs((Usage() + OptionHelp()).c_str(), stdout);
             answered_ = true;
@@ -183,7 +185,7 @@ bool Runner::Setup() {
     }
     if (!options_.headless) {
         window_ = std::make_unique<engine::Window>(*runtime_, *renderer_);
-        if (std::string problem = window_->Open("Snortlock", options_.width, options_.height); !problem.empty()) {
+        if (std::string problem = window_->Open("Snortlock", options_.width, options_.height, !options_.sizeGiven); !problem.empty()) {
             std::fprintf(stderr, "snortlock: no window could be opened: %s (run with --headless to play without one)\n",
                          problem.c_str());
             return false;

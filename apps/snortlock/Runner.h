@@ -20,6 +20,7 @@ struct RunnerOptions {
     int screenshotEvery = 0;  // also every K frames; the last frame is always shot
     std::string assets;       // empty: ./assets, else found from the program's own folder
     int width = 540, height = 960;
+    bool sizeGiven = false;  // --size: the window keeps it; else it fits the display in this shape
     // Headless frames on the real clock, paced at 60 fps, for runs whose video, network and
     // backend go at their own pace.
     bool realTime = false;

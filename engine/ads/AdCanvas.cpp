@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Text.h"
 
 namespace engine::ads::AdCanvas {
@@ -55,6 +56,7 @@ GameObject* CloseButton(GameObject* parent, std::function<void()> onClick) {
     Box(close, {0, 0}, {1, 1});
     close->AddComponent<Image>()->color = {0.15f, 0.15f, 0.2f, 0.9f};
     close->AddComponent<Button>()->onClick.AddListener(std::move(onClick));
+    close->AddComponent<KeyShortcut>()->key = "Escape";
     Label(close, "AdCloseLabel", "X", 64);
     return close;
 }

@@ -25,7 +25,7 @@ GameObject* Label(GameObject* parent, const std::string& name, const std::string
 GameObject* Backdrop(GameObject* root);
 // The top-right corner box that holds a close button.
 GameObject* Corner(GameObject* root);
-// A close button filling its parent.
+// A close button filling its parent; Escape presses it too.
 GameObject* CloseButton(GameObject* parent, std::function<void()> onClick);
 
 }  // namespace AdCanvas

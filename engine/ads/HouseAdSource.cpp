@@ -6,6 +6,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/Url.h"
 
 namespace engine::ads {
@@ -49,7 +50,7 @@ void HouseAdSource::Fetch(const AdSlot& slot, std::function<void(Answer)> done) 
 
 AdSource::Answer HouseAdSource::ReadAnswer(const std::string& body, const std::string& unitId) {
     const AdError unreadable{AdError::Internal, "The ad network gave an unreadable answer"};
-    auto json = nlohmann::json::parse(body, nullptr, false);
+    auto json = net::ParseNetworkJson(body);
     if (!json.is_object() || !json.contains("fill") || !json["fill"].is_boolean()) return unreadable;
     if (!json["fill"].get<bool>()) return AdError{AdError::NoFill, "No fill"};
     auto creative = json.find("creative");

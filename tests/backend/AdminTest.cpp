@@ -151,8 +151,22 @@ TEST_F(AdminTest, CommandsAgainstARunningServer) {
     fs::remove(clip);
 
     EXPECT_EQ(Admin({"set-config", "loading_period", "12"}).first, 0);
+    // A value the game would misread is refused, and the one before stays.
+    for (auto [key, value] : {std::pair{"loading_period", "abc"}, {"loading_period", "0"}, {"loading_period", "+5"},
+                              {"cache_queue_size", "99"}, {"sequence_ad", "7,,3"}, {"category_videos", "12a"}})
+        EXPECT_EQ(Admin({"set-config", key, value}).first, 1) << key << " " << value;
+    EXPECT_EQ(Admin({"set-config", "sequence_ad", "4,2"}).first, 0);
+    EXPECT_EQ(Admin({"set-config", "a_studio_key", "any text"}).first, 0);
     auto fetched = server.Client()->Post("/v1/projects/p/namespaces/firebase:fetch?key=k", "{}", "application/json");
     EXPECT_EQ(Json::parse(fetched->body)["entries"]["loading_period"], "12");
+    EXPECT_EQ(Json::parse(fetched->body)["entries"]["sequence_ad"], "4,2");
+
+    // Any database value, such as the update minimum, is written and listed without curl.
+    const std::string versions = kContent + "/gameVersion/en-US/snortlock";
+    EXPECT_EQ(Admin({"set", versions + "/minAndroidVersion", R"("1.0.0.2")"}).first, 0);
+    EXPECT_EQ(Admin({"set", versions + "/updateUrl", R"("https://example.com/u")"}).first, 0);
+    EXPECT_EQ(AdminGet(versions + "/minAndroidVersion"), "1.0.0.2");
+    EXPECT_EQ(Admin({"list", versions}), std::make_pair(0, std::string("minAndroidVersion\nupdateUrl\n")));
 
     EventStreamReader device(server.Url(), "/v1/push/stream?key=k&device=d1");
     ASSERT_TRUE(device.Next());
@@ -201,6 +215,19 @@ TEST_F(AdminTest, ClosedLocationsOutliveARestart) {
     EXPECT_EQ(Admin({"open", catalogue}), std::make_pair(0, std::string("/votes/42\n")));
     EXPECT_EQ(status(catalogue), 200);
     EXPECT_NE(Admin({"close", "a.b"}).first, 0);
+}
+
+// Behind a proxy, players get the public address while the admin commands still reach the
+// server on this machine.
+TEST_F(AdminTest, APublicAddressIsHandedOutAndTheCommandsStillReachTheServer) {
+    BackendProcess server(data.Path(), {"--public-url", "http://games.example.com:8443"});
+    EXPECT_EQ(server.Url().find("games.example.com"), std::string::npos);
+    EXPECT_EQ(Admin({"set", "a", "1"}).first, 0);
+    EXPECT_EQ(AdminGet("a"), 1);
+    std::ifstream published(data.Path() / "server.url");
+    std::string url;
+    std::getline(published, url);
+    EXPECT_EQ(url, server.Url());
 }
 
 }  // namespace

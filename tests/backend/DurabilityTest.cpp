@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -142,6 +144,31 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
     EXPECT_EQ(AdminGet("/last"), 1);
     EXPECT_EQ(AdminGet("/after"), 2);
     EXPECT_EQ(AdminGet("/huge"), huge);
+}
+
+// Writes that meet the file size limit one after another, at any point of a page: each one
+// refused is told 507, whatever the endpoint, never 500.
+TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
+    // The limit is on this process's own files, which a PostgreSQL store keeps none of.
+    SKIP_UNLESS_SQLITE_STORE();
+    StoreFile store(data.Path());
+    ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
+    LimitFileSize(server->Pid(), 1 << 20);
+    const std::string value = Json(std::string(100 << 10, 'v')).dump();
+    std::map<int, int> statuses;
+    for (int i = 0; i < 16; ++i) {
+        auto written = client->Put(("/big/" + std::to_string(i) + ".json").c_str(), server->AdminHeaders(), value,
+                                   "application/json");
+        ASSERT_TRUE(written);
+        ++statuses[written->status];
+    }
+    auto signUp = client->Post("/v1/accounts:signUp?key=test", "{}", "application/json");
+    ASSERT_TRUE(signUp);
+    ++statuses[signUp->status];
+    EXPECT_GT(statuses[507], 0);
+    EXPECT_EQ(statuses[200] + statuses[507], 17) << "no other answer";
+    LimitFileSize(server->Pid(), RLIM_INFINITY);
+    AdminPut("/after", 1);
 }
 
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +61,9 @@ TEST_F(HouseAdsTest, SampleUnitsAndTestDevicesFillAndTheAdminDecidesTheRest) {
                  {kProduction, "default", "error", "error"},
                  {nullptr, "broken", "broken", "broken"},
                  {nullptr, "no-fill", "no-fill", "no-fill"},
+                 {nullptr, "default", "no-fill", "fill"},
+                 // Every unit back to default takes the units set one by one along.
+                 {kProduction, "error", "error", "fill"},
                  {nullptr, "default", "no-fill", "fill"}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.unit.dump() + " " + step.outcome);
@@ -84,6 +89,7 @@ TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
     for (const auto& e : events) names.push_back(e["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"ad_impression", "ad_click", "ad_click"}));
     EXPECT_EQ(events[0]["params"], (Json{{"adId", adId}, {"unit", kSample}, {"format", "banner"}, {"consent", 1}}));
+    for (const auto& e : events) EXPECT_TRUE(std::regex_match(e["time"].get<std::string>(), std::regex(R"(\d{4}-.*Z)"))) << e;
 }
 
 TEST_F(HouseAdsTest, TheAdminCommandSetsTheOutcomeOfARunningServer) {

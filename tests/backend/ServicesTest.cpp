@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -313,9 +315,10 @@ TEST(RequestLog, OneLinePerRequestWithThePathButNotItsQuery) {
     server.Stop(SIGTERM);
     std::ifstream in(errors);
     std::string log((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(log.find("Server -> POST /v1/accounts:signUp 200 "), std::string::npos) << log;
-    EXPECT_NE(log.find("Server -> GET /votes.json 200 "), std::string::npos) << log;
-    EXPECT_NE(log.find("Server -> GET /no/such/place.json 401 "), std::string::npos) << log;
+    // Each line begins with the request's UTC time.
+    const std::string stamp = R"(Server -> \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
+    for (const char* request : {"POST /v1/accounts:signUp 200 ", "GET /votes\\.json 200 ", "GET /no/such/place\\.json 401 "})
+        EXPECT_TRUE(std::regex_search(log, std::regex(stamp + request))) << request << "\n" << log;
     EXPECT_EQ(log.find(token), std::string::npos);
     EXPECT_EQ(log.find("auth="), std::string::npos);
 }

@@ -2,16 +2,13 @@
 // and the flag button cycles the languages and keeps the choice.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/gameservices/GameServicesPanel.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RtlTextLabel.h"
 #include "engine/ui/Text.h"
-#include "tests/localization/LocalizationFixture.h"
-#include "tests/support/MainSceneWithoutServices.h"
+#include "tests/localization/MainSceneFixture.h"
 
 using namespace engine;
 using Tessarin::Localization::LocalizationManager;
@@ -24,35 +21,9 @@ bool HasArabic(const std::string& text) {
     return false;
 }
 
-class MainSceneLocalizationTest : public localization_test::LocalizationFixture {
+class MainSceneLocalizationTest : public localization_test::MainSceneFixture {
 protected:
-    void SetUp() override {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::path assets = std::filesystem::path(source) / "assets";
-        snortlock_support::WriteMainSceneWithoutServices(assets, folder.path / "scenes", "MainOnly");
-        Assets::SetRoot(assets.string());
-        SceneManager::SetSceneFolder((folder.path / "scenes").string());
-        ASSERT_TRUE(SceneManager::LoadSceneNow("MainOnly"));
-        Frame();
-        // The player has opened and closed the game-services panels once.
-        for (const char* name : {"Your best", "Achievements"}) {
-            GameObject* panel = FindEvenHidden(name);
-            ASSERT_NE(panel, nullptr) << name;
-            panel->SetActive(true);
-            Frame();
-            panel->SetActive(false);
-        }
-        log.Clear();  // a fresh install has no stored locale: each text reports it and falls back
-        manager = LocalizationManager::Instance();
-        ASSERT_NE(manager, nullptr);
-    }
-
-    static GameObject* FindEvenHidden(const std::string& name) {
-        for (GameObject* object : Runtime::Current().Objects())
-            if (object->name() == name) return object;
-        return nullptr;
-    }
+    void SetUp() override { LoadMainScene(); }
 
     // Every label of the scene, shown or hidden, with its text now.
     std::map<std::string, std::string> Shown() const {
@@ -61,8 +32,6 @@ protected:
             if (auto* label = object->GetComponent<TextGraphic>()) shown[object->name()] = label->text;
         return shown;
     }
-
-    LocalizationManager* manager = nullptr;
 };
 
 TEST_F(MainSceneLocalizationTest, EveryAuthoredTextFollowsTheLocaleAtOnce) {

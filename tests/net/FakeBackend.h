@@ -43,6 +43,11 @@ public:
         http.Post("/v1/token", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             ++refreshes;
+            if (refreshStatus != 0) {
+                res.status = refreshStatus;
+                res.set_content(refreshBody, "application/json");
+                return;
+            }
             auto it = refreshTokens_.find(req.get_param_value("refresh_token"));
             if (it == refreshTokens_.end()) {
                 res.status = 400;
@@ -77,11 +82,12 @@ public:
         });
         http.Post("/v1/analytics:collect", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
+            auto body = nlohmann::json::parse(req.body);
+            for (auto& e : body["events"]) attemptedEventIds.push_back(e.value("id", ""));
             if (analyticsDown) {
                 res.status = 503;
                 return;
             }
-            auto body = nlohmann::json::parse(req.body);
             batches.push_back(static_cast<int>(body["events"].size()));
             for (auto& e : body["events"]) events.push_back(e);
             res.status = 204;
@@ -148,6 +154,8 @@ public:
     std::atomic<bool> tokenRequired{false};  // data requests without a token answered 403, as the rules do
     std::atomic<bool> writesRefused{false};  // PUTs answered 403 whatever the token
     std::atomic<int> signUpAttempts{0};
+    std::atomic<int> refreshStatus{0};  // refreshes answered with this status and refreshBody
+    std::string refreshBody;
     // The first read (GET) or write of a path answered with this status instead, as a proxy or
     // a busy server may; a 429 says "Retry-After: 2".
     std::map<std::string, int> firstReadAnswer, firstWriteAnswer;
@@ -174,6 +182,7 @@ public:
     int configVersion = 1;
     std::vector<nlohmann::json> events;
     std::vector<int> batches;
+    std::vector<std::string> attemptedEventIds;  // in every batch that came, answered or not
     std::vector<std::string> idTokens;
 
 private:

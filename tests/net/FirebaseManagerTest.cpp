@@ -309,5 +309,8 @@ TEST_F(FirebaseFlow, PushMessagesAreLoggedAndEarlyOnesCountAsOpens) {
     ASSERT_TRUE(RunUntil([&] { return !backend.events.empty(); }));
     RunFrames(10);
     ASSERT_EQ(backend.events.size(), 1u);
-    EXPECT_EQ(backend.events[0], json::parse(R"({"name":"custom_open","params":{"type":"notification"}})"));
+    json event = backend.events[0];
+    EXPECT_TRUE(event.contains("id")) << "a resent event is known by its id";
+    event.erase("id");
+    EXPECT_EQ(event, json::parse(R"({"name":"custom_open","params":{"type":"notification"}})"));
 }

@@ -231,6 +231,8 @@ private:
     bool AdDue() const;
     // Awaiting a close or failure of the interstitial shown by the ad gate.
     bool awaitingInterstitial = false;
+    // The error panel is up and its retry not yet pressed: a second retry would show a second clip.
+    bool errorShown = false;
     std::uint64_t deepLinkSubscription = 0;
 
     void SaveStatsAtEndOfFrame();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 
@@ -31,10 +32,10 @@ std::chrono::seconds Seconds(const net::HttpResponse& response, const char* head
 }  // namespace
 
 Transaction::Transaction(Database& database, std::uint64_t id, std::string path, Database::TransactionHandler handler,
-                         std::int64_t storedId, std::string attempt, std::string writeId,
+                         std::int64_t storedId, bool durable, std::string attempt, std::string writeId,
                          net::TaskSource<TransactionOutcome> source)
     : database_(database), id_(id), path_(std::move(path)), handler_(std::move(handler)), storedId_(storedId),
-      writeId_(std::move(writeId)), source_(std::move(source)) {
+      durable_(durable), writeId_(std::move(writeId)), source_(std::move(source)) {
     if (!attempt.empty()) {
         // The process stopped after sending this write: whether it landed is unknown.
         auto json = nlohmann::json::parse(attempt, nullptr, false);
@@ -87,7 +88,7 @@ void Transaction::Fetch() {
     if (WaitForSignIn()) return;
     database_.GetApp().Http().Send(Request("GET"), lifetime_.Guard([this](const net::HttpResponse& response) {
         if (response.Ok()) {
-            auto value = nlohmann::json::parse(response.body, nullptr, false);
+            auto value = net::ParseNetworkJson(response.body);
             std::string etag = response.Header("etag");
             if (value.is_discarded() || etag.empty()) {
                 Defer(response, "the current value came without a readable body or ETag");
@@ -149,7 +150,7 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
     if (response.Ok()) {
         // A captive portal or a proxy may answer 200 with a page of its own: only the
         // database's JSON says the write was made.
-        if (nlohmann::json::parse(response.body, nullptr, false).is_discarded()) {
+        if (net::ParseNetworkJson(response.body).is_discarded()) {
             sentUnanswered_ = true;
             Defer(response, "the answer to the write is not the database's");
             return;
@@ -158,7 +159,7 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
         return;
     }
     if (response.error.empty() && response.status == 412) {
-        auto current = nlohmann::json::parse(response.body, nullptr, false);
+        auto current = net::ParseNetworkJson(response.body);
         std::string etag = response.Header("etag");
         if (++conflicts_ > kConflictsBeforeDeferral) {
             conflicts_ = 0;
@@ -202,13 +203,13 @@ void Transaction::RefreshThen(void (Transaction::*next)(), const std::string& wh
     }
     database_.GetApp().GetAuth().Refresh(lifetime_.Guard([this, next, why](bool) {
         // Nobody to sign in for an unstored transaction: its caller hears of the refusal.
-        if (!storedId_ && database_.GetApp().GetAuth().IdToken().empty()) return Finish({false, why, {}});
+        if (!durable_ && database_.GetApp().GetAuth().IdToken().empty()) return Finish({false, why, {}});
         (this->*next)();
     }));
 }
 
 void Transaction::Defer(const net::HttpResponse& response, const std::string& why) {
-    if (!storedId_ && ++deferrals_ > kDeferralsOfUnstored) {
+    if (!durable_ && ++deferrals_ > kDeferralsOfUnstored) {
         Finish({false, why, {}});
         return;
     }
@@ -223,12 +224,10 @@ void Transaction::Defer(const net::HttpResponse& response, const std::string& wh
 }
 
 void Transaction::Finish(TransactionOutcome outcome) {
-    if (storedId_) {
-        if (!outcome.committed)
-            Log::Error("Database -> stored transaction on /" + path_ +
-                       (outcome.error.empty() ? " given up by its handler" : " refused for good: " + outcome.error));
-        database_.GetApp().Store().RemovePending(storedId_);
-    }
+    if (durable_ && !outcome.committed)
+        Log::Error("Database -> stored transaction on /" + path_ +
+                   (outcome.error.empty() ? " given up by its handler" : " refused for good: " + outcome.error));
+    if (storedId_) database_.GetApp().Store().RemovePending(storedId_);
     source_.SetResult(std::move(outcome));
     database_.TransactionFinished(id_);  // destroys this
 }

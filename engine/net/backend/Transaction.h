@@ -22,7 +22,7 @@ namespace engine::backend {
 class Transaction {
 public:
     Transaction(Database& database, std::uint64_t id, std::string path, Database::TransactionHandler handler,
-                std::int64_t storedId, std::string attempt, std::string writeId,
+                std::int64_t storedId, bool durable, std::string attempt, std::string writeId,
                 net::TaskSource<TransactionOutcome> source);
 
     void Start();
@@ -50,6 +50,7 @@ private:
     std::string path_;
     Database::TransactionHandler handler_;
     std::int64_t storedId_;  // 0 when not stored
+    bool durable_;           // never given up (stored, or kept in memory when storing failed)
     std::string writeId_;
     std::string sentToken_;  // the id token the last request carried
     net::TaskSource<TransactionOutcome> source_;

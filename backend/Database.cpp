@@ -37,6 +37,7 @@ Database::Database(Store& store) : store_(store) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
+    appliedSeq_ = loaded.lastSeq;
 }
 
 Database::Snapshot Database::Read(const DbPath& path) const {
@@ -56,6 +57,40 @@ std::string Database::ReadText(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
     const Json* node = tree_.Find(path);
     return node ? JsonTree::RenderText(*node) : "null";
+}
+
+void Database::CatchUp() {
+    if (!store_.Shared()) return;
+    int64_t after = 0;
+    {
+        std::shared_lock lock(treeMutex_);
+        after = appliedSeq_;
+    }
+    std::vector<Store::Change> changes;
+    try {
+        changes = store_.ChangesAfter(after);
+    } catch (const StoreError&) {
+        return;  // the change log's follower says so once
+    }
+    if (changes.empty()) return;
+    std::unique_lock lock(treeMutex_);
+    ApplyChanges(changes);
+}
+
+void Database::ApplyChanges(const std::vector<Store::Change>& changes) {
+    for (const auto& change : changes) {
+        // A writer here may have applied it already, with all before it.
+        if (change.seq <= appliedSeq_) continue;
+        auto base = DbPath::Parse(change.base);
+        Entries entries;
+        for (const auto& [path, value] : change.entries) {
+            auto at = DbPath::Parse(path);
+            if (at) entries.emplace_back(std::move(*at), value);
+        }
+        for (const auto& [at, value] : entries) tree_.Set(at, value);
+        if (base) Publish(*base, entries, change.merged);
+        appliedSeq_ = change.seq;
+    }
 }
 
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
@@ -96,9 +131,12 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
                                   const WriteName& name, bool etagWanted) {
     std::unique_lock lock(treeMutex_);
+    auto write = store_.BeginWrite();
+    // Decided on what the store holds: what other processes wrote comes first.
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
     const Store::WriteId named{name.writer, base.ToString(), name.id};
     // Checked before the condition: the repeat of a landed write finds the value moved on.
-    if (!name.id.empty() && store_.WriteApplied(named)) {
+    if (!name.id.empty() && write->WriteApplied(named)) {
         return {Status::Written, SnapshotAt(base), true};
     }
     if (ifMatch) {
@@ -106,7 +144,7 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
         if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    Commit(base, entries, merged, {}, name.id.empty() ? nullptr : &named);
+    Commit(*write, base, entries, merged, {}, name.id.empty() ? nullptr : &named);
     // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
     Snapshot after = merged && etagWanted ? Snapshot{Json(), SnapshotAt(base).etag} : Snapshot{};
     lock.unlock();
@@ -115,12 +153,13 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
     return {Status::Written, std::move(after)};
 }
 
-void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
-                      const Store::WriteId* applied) {
-    std::vector<std::pair<std::string, Json>> durable;
-    durable.reserve(entries.size());
-    for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
+void Database::Commit(Store::WriteTransaction& write, const DbPath& base, const Entries& entries, bool merged,
+                      const Store::Settings& settings, const Store::WriteId* applied) {
+    Store::Change change{0, base.ToString(), merged, {}};
+    change.entries.reserve(entries.size());
+    for (const auto& [at, value] : entries) change.entries.emplace_back(at.ToString(), value);
+    int64_t seq = write.Commit(change, settings, applied);  // throws before the tree changes
+    appliedSeq_ = std::max(appliedSeq_, seq);
     for (const auto& [at, value] : entries) tree_.Set(at, value);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
@@ -132,7 +171,7 @@ void Database::CompactIfDue() {
     std::unique_lock lock(compactMutex_, std::try_to_lock);
     if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
     try {
-        store_.Compact(tree_.Root());
+        store_.Compact(tree_.Root(), appliedSeq_);
         logEntries_ = 0;
         compactBackoff_ = {};
     } catch (const std::exception& error) {
@@ -186,6 +225,7 @@ void Database::Publish(const DbPath& base, const Entries& entries, bool merged) 
 }
 
 std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed) {
+    CatchUp();
     auto queue = std::make_shared<EventQueue>();
     std::shared_lock treeLock(treeMutex_);
     std::lock_guard lock(listenersMutex_);
@@ -246,9 +286,11 @@ size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::strin
 
 void Database::RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings) {
     std::unique_lock lock(treeMutex_);
+    auto write = store_.BeginWrite();
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
     Entries entries;
     CollectStrings(tree_.Root(), DbPath(), from, to, entries);
-    Commit(DbPath(), entries, false, settings);
+    Commit(*write, DbPath(), entries, false, settings);
     lock.unlock();
     CompactIfDue();
 }

@@ -29,6 +29,8 @@ public:
         std::string etag;  // empty: not computed (JsonTree::EtagOfRendered of value, when asked)
     };
     // The value at `path`; its ETag is left to the caller, off the lock.
+    // What this process holds; over a shared store, CatchUp first for every write acknowledged
+    // by any process.
     Snapshot Read(const DbPath& path) const;
     // Calls `look` with the stored value at `path` (null when none), under the read lock: for
     // readers inside the server that need no wire form or ETag. `look` must be brief.
@@ -74,6 +76,10 @@ public:
     std::shared_ptr<EventQueue> Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed);
     void Unsubscribe(const std::shared_ptr<EventQueue>& queue);
     size_t StreamCount() const;
+    // Over a shared store: applies and publishes what other processes committed since the last
+    // change applied (reads do this first, so they see every write acknowledged anywhere).
+    // With the store out of reach, reads go on from memory.
+    void CatchUp();
     void EndStreams();
     // After the rules changed: ends every stream whose reader `allowed` now refuses, with
     // `lastEvent` after what it already has queued. Returns how many were ended.
@@ -87,12 +93,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Snapshot SnapshotAt(const DbPath& path) const;
+    // Under the write lock: applies and publishes changes committed elsewhere, in their order.
+    void ApplyChanges(const std::vector<Store::Change>& changes);
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
                   const Permission& allowed, const WriteName& name, bool etagWanted);
     // Under the write lock: makes the entries (and the write's id, when named) durable, then
     // applies and publishes them.
-    void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
-                const Store::WriteId* applied = nullptr);
+    void Commit(Store::WriteTransaction& write, const DbPath& base, const Entries& entries, bool merged,
+                const Store::Settings& settings, const Store::WriteId* applied = nullptr);
     // After a write, without the write lock: folds the log into the snapshot once it is long.
     // A failure (a full disk) is retried on a growing back-off and never fails the write.
     void CompactIfDue();
@@ -117,6 +125,7 @@ private:
     // stream cannot take a closed one's place in the index).
     mutable std::mutex closedMutex_;
     mutable std::vector<std::shared_ptr<EventQueue>> closed_;
+    int64_t appliedSeq_ = 0;  // the last change of the store's log in tree_; under treeMutex_
 };
 
 }  // namespace snortlock::backend

@@ -91,13 +91,15 @@ void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
     if (Http::WantsEventStream(req)) return Stream(path, auth, res);
     EchoWriteId(req, res, context_.Options());
+    Database& database = context_.GetDatabase();
+    database.CatchUp();  // what another process acknowledged is read here too
     if (Http::IsTrue(req, "shallow")) {
-        auto snapshot = context_.GetDatabase().Read(path);
+        auto snapshot = database.Read(path);
         // Of the whole value, also when the answer is shallow.
         std::string etag = EtagWanted(req) ? JsonTree::EtagOfRendered(snapshot.value) : std::string();
         return Answer(req, res, Shallow(snapshot.value).dump(), etag);
     }
-    Answer(req, res, context_.GetDatabase().ReadText(path));
+    Answer(req, res, database.ReadText(path));
 }
 
 void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, HttpResponse& res) {

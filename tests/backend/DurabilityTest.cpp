@@ -53,7 +53,10 @@ TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
 }
 
 TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
-    for (const char* name : {"token-secret", "admin-credential"}) {
+    // A shared store keeps the token secret; the admin credential is in the folder for the admin commands.
+    std::vector<std::string> secrets = {"admin-credential"};
+    if (ChosenStore() == TestStore::Sqlite) secrets.push_back("token-secret");
+    for (const auto& name : secrets) {
         struct stat info {};
         ASSERT_EQ(stat((data.Path() / name).c_str(), &info), 0) << name;
         EXPECT_EQ(info.st_mode & 0777, 0600) << name;
@@ -146,6 +149,8 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
 // Writes that meet the file size limit one after another, at any point of a page: each one
 // refused is told 507, whatever the endpoint, never 500.
 TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
+    // The limit is on this process's own files, which a PostgreSQL store keeps none of.
+    SKIP_UNLESS_SQLITE_STORE();
     StoreFile store(data.Path());
     ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
     LimitFileSize(server->Pid(), 1 << 20);

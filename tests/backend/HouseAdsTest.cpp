@@ -110,7 +110,10 @@ TEST_F(HouseAdsTest, UnitsAreTextAndClicksAreLimitedPerPeer) {
 }
 
 TEST_F(HouseAdsTest, TheAdminCommandSetsTheOutcomeOfARunningServer) {
-    auto [status, out] = BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"});
+    std::vector<std::string> args = {"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"};
+    auto store = StoreArguments(data.Path());
+    args.insert(args.end(), store.begin(), store.end());
+    auto [status, out] = BackendProcess::Run(args);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(Outcome(kSample), "error");
     EXPECT_NE(BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "rarely"}).first, 0);

@@ -204,14 +204,19 @@ void Studio::SignOut(const HttpRequest& req, HttpResponse& res, StudioPages::Fra
     Redirect(res, "/studio/login");
 }
 
-void Studio::Overview(const HttpRequest&, HttpResponse& res, StudioPages::Frame& frame) {
+StudioFigures::Overview Studio::Summary() {
     auto overview = StudioFigures::Summarize(context_.GetDatabase(), context_.GetStore().Events());
-    SendHtml(res, 200, StudioPages::Overview(frame, overview));
+    // Not the tally history's own stream: the players' and pages' streams.
+    overview.streams -= std::min<size_t>(overview.streams, 1);
+    return overview;
+}
+
+void Studio::Overview(const HttpRequest&, HttpResponse& res, StudioPages::Frame& frame) {
+    SendHtml(res, 200, StudioPages::Overview(frame, Summary()));
 }
 
 void Studio::OverviewFigures(const HttpRequest&, HttpResponse& res, StudioPages::Frame&) {
-    auto overview = StudioFigures::Summarize(context_.GetDatabase(), context_.GetStore().Events());
-    SendHtml(res, 200, StudioPages::OverviewFigures(overview));
+    SendHtml(res, 200, StudioPages::OverviewFigures(Summary()));
 }
 
 void Studio::Live(const HttpRequest&, HttpResponse& res, StudioPages::Frame&) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend/HttpRouter.h"
+#include "backend/RateLimiter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -22,6 +23,8 @@ public:
     static constexpr const char* kOutcomes[] = {"fill", "no-fill", "error", "broken"};
     // Ads remembered for their events; the oldest are forgotten first.
     static constexpr std::size_t kMaxIssued = 10000;
+    // Clicks one peer address may report a minute; more are answered 429.
+    static constexpr double kClicksPerMinute = 60;
 
     explicit HouseAds(ServerContext& context) : context_(context) {}
     void Register(HttpRouter& server);
@@ -50,6 +53,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, Issued> issued_;
     std::deque<std::string> issueOrder_;
+    RateLimiter clicks_{kClicksPerMinute, kClicksPerMinute};
 };
 
 }  // namespace snortlock::backend

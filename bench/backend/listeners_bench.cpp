@@ -39,7 +39,7 @@ double SlowestWriteUntil(BackendProcess& server, const std::atomic<bool>& stop) 
 int main() {
     StreamClients::RaiseDescriptorLimit(kStreams + 1024);
     TempDir data;
-    BackendProcess server(data.Path(), {"--max-connections", std::to_string(kStreams + 50)});
+    BackendProcess server(data.Path(), {"--max-connections", std::to_string(kStreams + 600)});
     auto client = server.Client();
 
     std::vector<std::unique_ptr<StreamClients>> groups;

@@ -600,7 +600,16 @@ PANEL_TEXTS = {
                      **{f"Shared {n} times": {"ar": f"شاركت {n} مرة", "fr": f"Partagé {n} fois"} for n in (5, 50, 100, 500, 1000)}},
 }
 # Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
-CODE_SET_TEXTS = ["errorMessage"]
+CODE_SET_TEXTS = ["errorMessage", "shareToastText"]
+# The notes of the share toast (where a share went, a page that could not be opened), by language.
+NOTICE_TEXTS = {
+    "Copied! Paste it anywhere to share.": {"ar": "تم النسخ! الصقه في أي مكان للمشاركة.",
+                                            "fr": "Copié\u00a0! Colle-le où tu veux pour partager."},
+    "Saved to the share outbox.": {"ar": "حُفظ في صندوق المشاركة.", "fr": "Enregistré dans la boîte de partage."},
+    "The page could not be opened: no browser was found.": {
+        "ar": "تعذر فتح الصفحة: لم يُعثر على متصفح.",
+        "fr": "La page n'a pas pu être ouverte\u00a0: aucun navigateur trouvé."},
+}
 LANGUAGE_NAMES = {"en": "English", "ar": "العربية", "fr": "Français"}
 FLAGS = {"en": "generated/flags/GB.png", "ar": "generated/flags/SA.png", "fr": "generated/flags/FR.png"}
 FONTS = {False: {"en": "generated/fonts/DejaVuSans.ttf", "ar": "generated/fonts/NotoNaskhArabic-Regular.ttf"},
@@ -637,6 +646,11 @@ def right_to_left_label(o, mirror=True):
         styles.append({"local": local, "OverrideAlignment": True, "alignment": mirrored,
                        "OverrideFontMaterial": True, "fontMaterial": FONTS[bold]["ar" if local == "ar" else "en"]})
     o["components"].append(comp("LocalizedStyle", localStyles=styles))
+
+
+def translations(texts):
+    return [{"language": local, "text": en, "translated": translated}
+            for en, others in texts.items() for local, translated in others.items()]
 
 
 def localize():
@@ -680,12 +694,14 @@ def localize():
     # language through translations of their texts.
     for oid, texts in (("leaderboardPanel", PANEL_TEXTS["leaderboard"]), ("achievementsPanel", PANEL_TEXTS["achievements"])):
         panel = next(c for c in find(oid)["components"] if c["type"].endswith("Panel"))
-        panel["fields"]["translations"] = [{"language": local, "text": en, "translated": translated}
-                                           for en, others in texts.items() for local, translated in others.items()]
+        panel["fields"]["translations"] = translations(texts)
+    notice = next(c for c in find("shareNotice")["components"] if c["type"] == "ShareConfirmation")
+    notice["fields"]["translations"] = translations(NOTICE_TEXTS)
     obj("panelLanguage", "Panel Language", None, components=[comp("LocalizedEvents", locals=[
         {"key": local, "events": [call(oid, kind, "SetLanguage", local)
                                   for oid, kind in (("leaderboardPanel", "LeaderboardPanel"),
-                                                    ("achievementsPanel", "AchievementsPanel"))]}
+                                                    ("achievementsPanel", "AchievementsPanel"),
+                                                    ("shareNotice", "ShareConfirmation"))]}
         for local in LOCALES])])
 
     # The chosen language for the whole run; the splash scene brings the same manager first.

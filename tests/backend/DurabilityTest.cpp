@@ -166,6 +166,39 @@ TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
     AdminPut("/after", 1);
 }
 
+// A restart on a new port moves the file addresses; on a full disk it cannot, and serves on
+// with the old ones until a later start can.
+TEST_F(DurabilityTest, ARestartOnAFullDiskServesAndMovesTheAddressesLater) {
+    Json clips = Json::object();
+    for (int i = 0; i < 2000; ++i) clips["c" + std::to_string(i)] = server->Url() + "/files/clips/" + std::to_string(i) + ".mp4";
+    AdminPut("/clips", clips);
+    const std::string oldBase = server->Url();
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 << 10;  // room for the shared-memory index, not for the moved addresses
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::unique_ptr<BackendProcess> full;
+    std::string failed;
+    try {
+        full = std::make_unique<BackendProcess>(data.Path());
+    } catch (const std::exception& error) {
+        failed = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(full) << "the server did not start on a full disk: " << failed;
+    auto read = full->Client()->Get("/clips/c7.json", full->AdminHeaders());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Json::parse(read->body), oldBase + "/files/clips/7.mp4");
+    EXPECT_EQ(full->Stop(SIGTERM), 0);
+
+    Start();
+    EXPECT_EQ(AdminGet("/clips/c7"), server->Url() + "/files/clips/7.mp4");
+}
+
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {
     SKIP_UNLESS_SQLITE_STORE();
     auto [status, out] = BackendProcess::Run({"serve", "--data", data.Path().string(), "--port", "0"});

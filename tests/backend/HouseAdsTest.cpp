@@ -92,6 +92,23 @@ TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
     for (const auto& e : events) EXPECT_TRUE(std::regex_match(e["time"].get<std::string>(), std::regex(R"(\d{4}-.*Z)"))) << e;
 }
 
+// A unit that is not UTF-8 is refused up front (its click was a 500), and one peer's clicks
+// are limited to 60 a minute.
+TEST_F(HouseAdsTest, UnitsAreTextAndClicksAreLimitedPerPeer) {
+    EXPECT_EQ(Ask("ca-app-pub-3940256099942544/%FF")->status, 400);
+    std::string adId = Json::parse(Ask(kSample)->body)["adId"];
+    int recorded = 0, refused = 0;
+    for (int i = 0; i < 70; ++i) {
+        int status = Report(adId, "click");
+        if (status == 200) ++recorded;
+        else if (status == 429) ++refused;
+    }
+    EXPECT_EQ(recorded, 60);
+    EXPECT_EQ(refused, 10);
+    EXPECT_EQ(Report(adId, "impression"), 200) << "impressions are not clicks";
+    EXPECT_EQ(Json::parse(client->Get("/admin/events", server->AdminHeaders())->body).size(), 61u);
+}
+
 TEST_F(HouseAdsTest, TheAdminCommandSetsTheOutcomeOfARunningServer) {
     auto [status, out] = BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"});
     ASSERT_EQ(status, 0) << out;

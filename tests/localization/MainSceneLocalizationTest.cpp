@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gameservices/GameServicesPanel.h"
+#include "engine/share/ShareSheet.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -88,6 +89,21 @@ TEST_F(MainSceneLocalizationTest, TheGameServicesRowsFollowTheLanguage) {
             Frame();
         }
     }
+}
+
+// The note after a share (or a page that would not open) speaks the player's language.
+TEST_F(MainSceneLocalizationTest, TheShareNoteFollowsTheLanguage) {
+    manager->Switch("ar");
+    ShareSheet::OnShared.Raise(ShareContent{});
+    GameObject* toast = FindEvenHidden("Share Toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->activeSelf());
+    auto* label = toast->GetComponentInChildren<RtlTextLabel>();
+    ASSERT_NE(label, nullptr) << "Arabic arrives shaped";
+    EXPECT_TRUE(HasArabic(label->text)) << label->text;
+    manager->Switch("fr");
+    ShareSheet::OnShared.Raise(ShareContent{});
+    EXPECT_EQ(label->text, "Enregistré dans la boîte de partage.");
 }
 
 // Arabic text on the right-to-left labels aligned to a side is mirrored; its font is Arabic.

@@ -14,6 +14,7 @@
 #include "backend/RemoteConfig.h"
 #include "backend/Rules.h"
 #include "backend/SampleContent.h"
+#include "backend/Utf8.h"
 #include "backend/studio/MultipartForm.h"
 #include "backend/studio/StudioFigures.h"
 #include "engine/core/Mp4Check.h"
@@ -182,13 +183,18 @@ void Studio::SignIn(const HttpRequest& req, HttpResponse& res) {
     if (expected.empty() || !Crypto::ConstantTimeEquals(req.Param("csrf"), expected))
         return SignInPage(req, res, "The form's CSRF token is missing or wrong. Try again.", 403);
     std::string name = req.Param("name");
+    if (name.empty() || name.size() > 100) return SignInPage(req, res, "Wrong name or password.", 401);
     if (int64_t wait = throttle_.Wait(name); wait > 0) {
         res.SetHeader("Retry-After", std::to_string(wait));
         return SignInPage(req, res, "Too many wrong passwords for " + name + ": try again in " + std::to_string(wait) + " s.", 429);
     }
     if (!accounts_.Verify(name, req.Param("password"))) {
         throttle_.Failed(name);
-        engine::Log::Warning("Studio -> a sign-in as " + name + " failed");
+        // The name is the sender's text: nothing in it may break the log's lines.
+        std::string shown = name;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        engine::Log::Warning("Studio -> a sign-in as " + shown + " failed");
         return SignInPage(req, res, "Wrong name or password.", 401);
     }
     throttle_.Succeeded(name);
@@ -204,14 +210,19 @@ void Studio::SignOut(const HttpRequest& req, HttpResponse& res, StudioPages::Fra
     Redirect(res, "/studio/login");
 }
 
-void Studio::Overview(const HttpRequest&, HttpResponse& res, StudioPages::Frame& frame) {
+StudioFigures::Overview Studio::Summary() {
     auto overview = StudioFigures::Summarize(context_.GetDatabase(), context_.GetStore().Events());
-    SendHtml(res, 200, StudioPages::Overview(frame, overview));
+    // Not the tally history's own stream: the players' and pages' streams.
+    overview.streams -= std::min<size_t>(overview.streams, 1);
+    return overview;
+}
+
+void Studio::Overview(const HttpRequest&, HttpResponse& res, StudioPages::Frame& frame) {
+    SendHtml(res, 200, StudioPages::Overview(frame, Summary()));
 }
 
 void Studio::OverviewFigures(const HttpRequest&, HttpResponse& res, StudioPages::Frame&) {
-    auto overview = StudioFigures::Summarize(context_.GetDatabase(), context_.GetStore().Events());
-    SendHtml(res, 200, StudioPages::OverviewFigures(overview));
+    SendHtml(res, 200, StudioPages::OverviewFigures(Summary()));
 }
 
 void Studio::Live(const HttpRequest&, HttpResponse& res, StudioPages::Frame&) {
@@ -299,6 +310,7 @@ void Studio::UploadClip(const HttpRequest& req, HttpResponse& res, StudioPages::
     std::string category = form->Field("category"), key = form->Field("key"), title = form->Field("title");
     if (!SampleContent::IsSafeKey(category) || !SampleContent::IsSafeKey(key))
         return SettingsAfter(res, frame, "", "Category and clip keys may hold only letters, digits, '-' and '_'.");
+    if (title.size() > 200 || !Utf8::IsValid(title)) return SettingsAfter(res, frame, "", "A title is at most 200 bytes of UTF-8.");
     fs::path target = context_.Folder().FilesDir() / "clips" / category / (key + ".mp4");
     fs::create_directories(target.parent_path());
     fs::path part = target;

@@ -5,6 +5,7 @@
 #include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 #include "backend/studio/StudioAccounts.h"
+#include "backend/studio/StudioFigures.h"
 #include "backend/studio/StudioPages.h"
 #include "backend/studio/StudioSessions.h"
 #include "backend/studio/TallyHistory.h"
@@ -52,6 +53,7 @@ private:
     void SetAdOutcome(const HttpRequest& req, HttpResponse& res, StudioPages::Frame& frame);
     void SetMinVersion(const HttpRequest& req, HttpResponse& res, StudioPages::Frame& frame);
 
+    StudioFigures::Overview Summary();
     // The settings page with the outcome of a change: "" refused nothing.
     void SettingsAfter(HttpResponse& res, StudioPages::Frame& frame, const std::string& done, const std::string& problem);
     // A database write as the admin, through the rules; "" or the reason it was refused.

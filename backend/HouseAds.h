@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -45,6 +47,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, Issued> issued_;
     std::deque<std::string> issueOrder_;
+    std::atomic<std::uint64_t> interstitialsServed_{0};
 };
 
 }  // namespace snortlock::backend

@@ -28,6 +28,7 @@ constexpr double kWatchSeconds = 1.5;
 constexpr double kStatsSeconds = 4.5;
 constexpr double kErrorSeconds = 1.0;
 constexpr double kFlushSeconds = 15;
+constexpr double kSettleSeconds = 0.7;
 
 }  // namespace
 
@@ -53,11 +54,6 @@ engine::GameObject* Autoplay::Reachable(const char* name) const {
     if (!object) return nullptr;
     auto* button = object->GetComponent<engine::Button>();
     if (!button || !button->interactable || !engine::EventSystem::Reachable(*object)) return nullptr;
-    auto centre = object->GetComponent<engine::Transform>()->WorldLayout().Center();
-    // A finger cannot tap off the screen, where hidden panels wait.
-    if (centre.x < 0 || centre.y < 0 || centre.x >= static_cast<float>(engine::Screen::width()) ||
-        centre.y >= static_cast<float>(engine::Screen::height()))
-        return nullptr;
     return object;
 }
 
@@ -96,12 +92,12 @@ void Autoplay::Press(const char* name) {
     settling_.clear();
 }
 
-// Once, while the first clip plays: open the leaderboard and the achievements as a player
-// would from the clip screen, look, and close them.
+// Once, while the first clip plays: open the leaderboard, the achievements and the sound
+// settings as a player would from the clip screen, look, and close them.
 void Autoplay::StepThroughPanels() {
-    static const char* const kOpen[] = {"leaderboardButton", "achievementsButton"};
-    static const char* const kClose[] = {"leaderboardPanelClose", "achievementsPanelClose"};
-    static const char* const kShot[] = {"round01_0_leaderboard", "round01_0_achievements"};
+    static const char* const kOpen[] = {"leaderboardButton", "achievementsButton", "settingsButton"};
+    static const char* const kClose[] = {"leaderboardPanelClose", "achievementsPanelClose", "settingsClose"};
+    static const char* const kShot[] = {"round01_0_leaderboard", "round01_0_achievements", "round01_0_settings"};
     int panel = panelStep_ / 2;
     if (panelStep_ % 2 == 0) {
         if (!Reachable(kOpen[panel])) return;
@@ -157,9 +153,14 @@ void Autoplay::Advance(Phase phase) {
 
 void Autoplay::Tick() {
     if (done_) return;
-    if (!splashShot_ && StartScreenShown()) {
-        splashShot_ = true;
-        Shoot("round00_start");
+    if (!splashShot_) {
+        // Once its transitions have run their course: the longest takes 0.6 s.
+        if (!StartScreenShown()) startShownSince_ = -1;
+        else if (startShownSince_ < 0) startShownSince_ = GameNow();
+        if (startShownSince_ >= 0 && GameNow() - startShownSince_ >= kSettleSeconds) {
+            splashShot_ = true;
+            Shoot("round00_start");
+        }
     }
     if (!pendingPress_.empty()) {
         std::string name = std::exchange(pendingPress_, {});

@@ -6,6 +6,7 @@ edit here, run it, commit both. Usage: main_scene.py [OUTPUT]
 """
 import json
 import os
+import re
 import sys
 
 objects = []
@@ -72,6 +73,11 @@ def text(value, size=48, color=INK, align="MiddleCenter", bold=False, cid=None):
     return comp("Text", cid, **f)
 
 
+def french(text):
+    """French typography: a non-breaking space before ? ! : ; so a wrap cannot orphan them."""
+    return re.sub(r" ([?!:;])", "\u00a0\\1", text)
+
+
 def call(target, component, method, argument=None):
     c = {"target": target, "component": component, "method": method}
     if argument is not None:
@@ -82,12 +88,14 @@ def call(target, component, method, argument=None):
 def button(oid, parent, rect_comp, color, label, on_click, icon=None, label_size=52, name=None):
     obj(oid, name, parent, components=[rect_comp, image(color, ROUNDED, raycast=True),
                                        comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
+    # One line, shrunk where a language's word is longer than the button.
+    label_text = text(label, label_size, INK, "MiddleCenter", True)
+    label_text["fields"].update(horizontalOverflow="Overflow", resizeTextForBestFit=True, resizeTextMinSize=24)
     if icon:
         obj(oid + "Icon", None, oid, components=[rect((0, 0.5), pos=(70, 0), size=(96, 96)), image(INK, icon)])
-        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(56, 0), size=(-130, 0)),
-                                                  text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(46, 0), size=(-150, 0)), label_text])
     else:
-        obj(oid + "Label", None, oid, components=[stretch(), text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[stretch(24), label_text])
 
 
 def slide(cid, target, start, end, duration, ease):
@@ -123,7 +131,8 @@ obj("background", "Background", components=[stretch(), image("#FFFFFF", "generat
 obj("header", "Header", components=[rect((0.5, 1), (0.5, 1), (0.5, 1), (0, 260), (980, 220))])
 obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(6, 0), size=(330, 120)),
                                             text("SNORTLOCK", 50, INK, "MiddleLeft", True)])
-HEADER_STEP = 128  # from one header button to the next, right to left
+HEADER_STEP = 114  # from one header button to the next, right to left
+HEADER_BUTTON = 104  # the side of a header button
 HEADER_BUTTONS = [
     ("shareButton", "share", [call("managers", "GameController", "Share")]),
     ("moreGamesButton", "games", [call("managers", "GameController", "OpenMoreGames")]),
@@ -133,7 +142,7 @@ HEADER_BUTTONS = [
                                      call("managers", "GameController", "ReportShowingAchievements")])]
 for i, (oid, icon, on_click) in enumerate(HEADER_BUTTONS):
     right = len(HEADER_BUTTONS) - 1 - i
-    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - right * HEADER_STEP, 0), size=(116, 116)),
+    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - right * HEADER_STEP, 0), size=(HEADER_BUTTON, HEADER_BUTTON)),
                                          image(PANEL, ROUNDED, raycast=True),
                                          comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
     obj(oid + "Icon", None, oid, components=[stretch(22), image(INK, f"generated/game/{icon}.png")])
@@ -293,6 +302,137 @@ BETWEEN_CLIPS_TEXTS = [
 
 # ---- end of the between-the-clips block ----
 
+# ---- Sound: the manager's tracks and effects, what sounds where, and the sound settings ----
+
+SOUNDS = "generated/sounds/"
+SOUND_ICONS = "generated/sound-ui/"
+# (name, file, base volume, loop). Handlers ask for them by name; the order is the keys'.
+MUSIC = [("Background", "music_loop.ogg", 0.45, True)]
+EFFECTS = [("Click", "tap.wav", 0.6, False), ("Laughed", "verdict_laughed.wav", 0.9, False),
+           ("StraightFace", "verdict_straight_face.wav", 0.9, False), ("StatsReveal", "stats_reveal.wav", 0.8, False),
+           ("Prompt", "prompt.wav", 0.8, False)]
+# The music under a playing clip: silent, so that the clip's own sound is not drowned. The
+# manager applies this factor as it stands, whatever the player's volume: any level above 0
+# would bring back music the player had turned down below it.
+MUSIC_UNDER_CLIP = 0.0
+RESTORE_MUSIC = -1.0  # out of range: the player's stored volume again
+# Every button clicks, but for these, which have a sound of their own.
+BUTTON_SOUNDS = {"laughedButton": "Laughed", "notLaughedButton": "StraightFace"}
+# What the screens' transitions ask for as they begin: effects, and the music's level.
+SCREEN_SOUNDS = {"statsIn": ["StatsReveal"], "rateOptionsIn": ["Prompt"], "transitionInUpdate": ["Prompt"],
+                 "transitionInError": ["Prompt"]}
+MUSIC_LEVELS = {"transitionInOptions3Up": MUSIC_UNDER_CLIP,  # the clip has started
+                "transitionOutOptions3Up": RESTORE_MUSIC,   # the verdict stopped it
+                "transitionInError": RESTORE_MUSIC}         # it failed, or never came
+
+
+def sound_manager():
+    """The manager's first child holds the music tracks, its second the effects."""
+    obj("soundManager", "SoundManager", None, components=[comp("SoundManager")])
+    for holder, tracks in (("music", MUSIC), ("effects", EFFECTS)):
+        obj(holder, holder.title(), "soundManager")
+        for name, clip, volume, loop in tracks:
+            obj(holder + name, name, holder, components=[comp("AudioSource", clip=SOUNDS + clip, volume=volume, loop=loop)])
+
+
+def sounds_on_buttons():
+    for o in objects:
+        clicked = next((c for c in o["components"] if c["type"] == "Button"), None)
+        if clicked is None:
+            continue
+        o["components"].append(comp("SFXHandler"))
+        # After the button's own calls: switching effects on is heard, switching them off is not.
+        clicked.setdefault("fields", {}).setdefault("onClick", []).append(
+            call(o["id"], "SFXHandler", "Play", BUTTON_SOUNDS.get(o["id"], "Click")))
+
+
+def sounds_on_screens():
+    motion = find("motion")
+    motion["components"].append(comp("SFXHandler"))
+    for c in motion["components"]:
+        begin = c.get("fields", {}).get("onBeginEvents")
+        if begin is None:
+            continue
+        begin += [call("motion", "SFXHandler", "Play", name) for name in SCREEN_SOUNDS.get(c.get("id"), [])]
+        if c.get("id") in MUSIC_LEVELS:
+            begin.append(call("soundManager", "SoundManager", "TamperMusicVolume", MUSIC_LEVELS[c["id"]]))
+
+
+# The sound settings, opened from the gear in the header: per kind a switch (its icon crossed
+# out while off) and a volume slider (a crossed-out icon beside it at 0). Modal like the
+# game-services panels; Escape closes it.
+SETTINGS_ROWS = [("Music", "MusicSwitcher", "MusicVolumeManager", "musicOff", "note", "sound_music"),
+                 ("Effects", "SFXSwitcher", "SFXVolumeManager", "sfxOff", "speaker", "sound_effects")]
+# Texts from the data set (assets/texts/Main.texts.json): the panel may be closed when the language changes.
+SETTINGS_TEXTS = [("settingsTitle", "key", "sound_title"), ("settingsCloseLabel", "key", "panel_close")] + [
+    (f"settings{kind}Label", "key", key) for kind, *_, key in SETTINGS_ROWS]
+
+
+def with_id(rect_comp, cid):
+    rect_comp["id"] = cid
+    return rect_comp
+
+
+def off_mark(oid, parent, inset):
+    return obj(oid, None, parent, components=[stretch(inset), image(CORAL, SOUND_ICONS + "slash.png")])
+
+
+def settings_row(row, kind, switcher, volume_manager, off_field, icon):
+    rid = "settings" + kind
+    obj(rid, None, "settingsCard", components=[rect((0, 1), (1, 1), (0.5, 1), (0, -190 - row * 290), (-100, 250))])
+    switch = rid + "Switch"
+    obj(switch, None, rid, components=[
+        rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(190, 190)), image(PANEL_EDGE, ROUNDED, raycast=True),
+        comp("Button", targetGraphic={"object": switch}, onClick=[call(switch, switcher, "SwitchState")]),
+        comp(switcher, **{off_field: {"object": switch + "Off"}})])
+    obj(switch + "Icon", None, switch, components=[stretch(40), image(INK, SOUND_ICONS + icon + ".png")])
+    off_mark(switch + "Off", switch, 34)
+    obj(rid + "Label", None, rid, components=[rect((0, 1), (1, 1), (0, 1), (230, -10), (-230, 90)),
+                                              text(kind, 50, INK, "MiddleLeft", True)])
+    volume = rid + "Volume"
+    obj(volume, None, rid, components=[
+        rect((0, 0), (1, 0), (0, 0), (250, 50), (-370, 64)), image(PANEL_EDGE, PILL, raycast=True),
+        comp("Slider", targetGraphic={"object": volume}, minValue=0, maxValue=1, value=1,
+             fillRect={"component": volume + "Fill"}, handleRect={"component": volume + "Handle"}),
+        comp(volume_manager, **{off_field: {"object": volume + "Off"}})])
+    obj(volume + "Area", None, volume, components=[stretch()])
+    obj(volume + "Fill", None, volume + "Area", components=[with_id(stretch(), volume + "Fill"), image(GOLD, PILL)])
+    obj(volume + "Handle", None, volume + "Area", components=[
+        with_id(rect(size=(84, 20)), volume + "Handle"), image(INK, "generated/ui/circle.png")])
+    obj(volume + "Off", None, rid, components=[rect((1, 0), pivot=(1, 0), pos=(0, 36), size=(92, 92)),
+                                               image(MUTED, SOUND_ICONS + icon + ".png")])
+    off_mark(volume + "OffMark", volume + "Off", 4)
+
+
+def settings_panel():
+    obj("settingsPanel", "Sound Settings", active=False, components=[stretch(), image("#0B0820B3", raycast=True, modal=True)])
+    obj("settingsCard", None, "settingsPanel", components=[rect(pos=(0, 40), size=(900, 940)), image(PANEL, ROUNDED, raycast=True)])
+    obj("settingsTitle", None, "settingsCard", components=[rect((0, 1), (1, 1), (0.5, 1), (0, -44), (-80, 100)),
+                                                          text("Sound", 60, INK, bold=True)])
+    for row, (kind, switcher, volume_manager, off_field, icon, _) in enumerate(SETTINGS_ROWS):
+        settings_row(row, kind, switcher, volume_manager, off_field, icon)
+    button("settingsClose", "settingsCard", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(420, 140)), CORAL, "CLOSE",
+           [call("settingsPanel", "GameObject", "SetActive", False)], None, 50)
+    # The gear, left of the language switch.
+    obj("settingsButton", None, "header", components=[
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - (len(HEADER_BUTTONS) + 1) * HEADER_STEP, 0), size=(HEADER_BUTTON, HEADER_BUTTON)),
+        image(PANEL, ROUNDED, raycast=True),
+        comp("Button", targetGraphic={"object": "settingsButton"}, onClick=[call("settingsPanel", "GameObject", "SetActive", True)])])
+    obj("settingsButtonIcon", None, "settingsButton", components=[stretch(22), image(INK, SOUND_ICONS + "gear.png")])
+
+
+def sound_in_play():
+    """Over the finished screen: the manager, a sound on every button and screen, Escape."""
+    sound_manager()
+    sounds_on_buttons()
+    sounds_on_screens()
+    shortcut("settingsClose", "Escape")
+
+
+settings_panel()
+
+# ---- end of the sound block ----
+
 # The loading overlay, over everything but the blocker.
 obj("loadingOverlay", "Loading Overlay", components=[stretch(), image(DIM_CLEAR)])
 obj("loadingContent", "Loading Content", "loadingOverlay", components=[rect(size=(700, 500), scale=(0, 0, 1))])
@@ -309,6 +449,9 @@ obj("blocker", "Blocker", components=[stretch(), comp("Image", "blocker", color=
 
 # Transitions and tweens of the screen, and the managers that drive it.
 E = 0.35
+# How far a judged clip slides aside: out of sight in a window as wide as 32:9, where the
+# canvas, its height fixed, is some 6800 units across.
+CLIP_OUT = 4000
 obj("motion", "Motion", None, components=[
     fade("bgFade", "background", 0, 1, 0.6),
     transition("transitionInBackground", ["bgFade"], 0.6),
@@ -321,8 +464,8 @@ obj("motion", "Motion", None, components=[
     transition("transitionInOptions3Down", ["footerIn"], E),
     transition("transitionOutOptions3Down", ["footerOut"], E),
     slide("prankTweenIn", "clipFrame", (0, -80), (0, 40), 0.4, "OutCubic"),
-    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-1300, 40), 0.45, "InBack"),
-    slide("prankTweenOutRight", "clipFrame", (0, 40), (1300, 40), 0.45, "InBack"),
+    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-CLIP_OUT, 40), 0.45, "InBack"),
+    slide("prankTweenOutRight", "clipFrame", (0, 40), (CLIP_OUT, 40), 0.45, "InBack"),
     scale("errorScaleIn", "errorPanel", (0, 0), (1, 1), E, "OutBack"),
     scale("errorScaleOut", "errorPanel", (1, 1), (0, 0), 0.25, "InCubic"),
     transition("transitionInError", ["errorScaleIn"], E),
@@ -356,8 +499,8 @@ SHARE_TEXTS = [
                   "Bet you laugh before the clip ends.",
                   "I dare you to watch this without snorting."],
      "shortLinks": ["play", "dare", "try"]},
-    {"local": "fr", "title": "Snortlock", "subTitle": "Sauras-tu regarder une blague sans rire ?",
-     "messages": ["J'ai gardé mon sérieux devant un Snortlock. À toi !", "Parie que tu vas rire avant la fin."],
+    {"local": "fr", "title": "Snortlock", "subTitle": french("Sauras-tu regarder une blague sans rire ?"),
+     "messages": [french("J'ai gardé mon sérieux devant un Snortlock. À toi !"), "Parie que tu vas rire avant la fin."],
      "shortLinks": ["fr-play", "fr-dare"]},
     {"local": "es", "title": "Snortlock", "subTitle": "¿Puedes ver una broma sin reírte?",
      "messages": ["Aguanté la risa con un Snortlock. ¡Te toca!", "Apuesto a que te ríes antes del final."],
@@ -451,19 +594,35 @@ LOCALIZED_TEXTS = [
     ("achievementsPanelCloseLabel", "key",  "panel_close"),
     ("loadingText",               "rtl",    "Getting the clips ready...", "جار تجهيز المقاطع...", "Préparation des clips..."),
 ]
+def times_ar(n):
+    """"times" after a number: plural from 3 to 10, singular from 11 on."""
+    return "مرات" if 3 <= n <= 10 else "مرة"
+
+
 # The rows of the game-services panels: English, then the other languages.
 PANEL_TEXTS = {
     "leaderboard": {"Straight faces": {"ar": "وجوه جادة", "fr": "Visages impassibles"},
                     "Laughs": {"ar": "ضحكات", "fr": "Rires"},
                     "Shares": {"ar": "مشاركات", "fr": "Partages"}},
     "achievements": {"Locked": {"ar": "مقفل", "fr": "Verrouillé"}, "Unlocked": {"ar": "مفتوح", "fr": "Débloqué"},
-                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} مرة",
+                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} {times_ar(n)}",
                                                             "fr": f"Resté de marbre {n} fois"} for n in (5, 50, 100, 500, 1000)},
-                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} مرة", "fr": f"A ri {n} fois"} for n in (5, 50, 100, 500, 1000)},
-                     **{f"Shared {n} times": {"ar": f"شاركت {n} مرة", "fr": f"Partagé {n} fois"} for n in (5, 50, 100, 500, 1000)}},
+                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} {times_ar(n)}", "fr": f"A ri {n} fois"}
+                        for n in (5, 50, 100, 500, 1000)},
+                     **{f"Shared {n} times": {"ar": f"شاركت {n} {times_ar(n)}", "fr": f"Partagé {n} fois"}
+                        for n in (5, 50, 100, 500, 1000)}},
 }
 # Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
-CODE_SET_TEXTS = ["errorMessage"]
+CODE_SET_TEXTS = ["errorMessage", "shareToastText"]
+# The notes of the share toast (where a share went, a page that could not be opened), by language.
+NOTICE_TEXTS = {
+    "Copied! Paste it anywhere to share.": {"ar": "تم النسخ! الصقه في أي مكان للمشاركة.",
+                                            "fr": french("Copié ! Colle-le où tu veux pour partager.")},
+    "Saved to the share outbox.": {"ar": "حُفظ في صندوق المشاركة.", "fr": "Enregistré dans la boîte de partage."},
+    "The page could not be opened: no browser was found.": {
+        "ar": "تعذر فتح الصفحة: لم يُعثر على متصفح.",
+        "fr": french("La page n'a pas pu être ouverte : aucun navigateur trouvé.")},
+}
 LANGUAGE_NAMES = {"en": "English", "ar": "العربية", "fr": "Français"}
 FLAGS = {"en": "generated/flags/GB.png", "ar": "generated/flags/SA.png", "fr": "generated/flags/FR.png"}
 FONTS = {False: {"en": "generated/fonts/DejaVuSans.ttf", "ar": "generated/fonts/NotoNaskhArabic-Regular.ttf"},
@@ -480,7 +639,7 @@ def text_component(o):
 
 
 def locals_of(en, ar, fr):
-    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, fr))]
+    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, french(fr)))]
 
 
 def right_to_left_label(o, mirror=True):
@@ -502,11 +661,16 @@ def right_to_left_label(o, mirror=True):
     o["components"].append(comp("LocalizedStyle", localStyles=styles))
 
 
+def translations(texts):
+    return [{"language": local, "text": en, "translated": translated}
+            for en, others in texts.items() for local, translated in others.items()]
+
+
 def localize():
-    # The title leaves room in the header for the language switch.
+    # The title leaves room in the header for the language switch and the sound settings.
     title = find("title")
-    title["components"][0]["fields"]["sizeDelta"] = [340, 120]
-    text_component(title)["fields"]["fontSize"] = 48
+    title["components"][0]["fields"]["sizeDelta"] = [290, 120]
+    text_component(title)["fields"]["fontSize"] = 42
     for oid, path, *texts in LOCALIZED_TEXTS:
         o = find(oid)
         if path == "key":
@@ -515,7 +679,7 @@ def localize():
             continue
         en, ar, fr = texts
         if path == "arabic":
-            o["components"].append(comp("ArabicTextUGUI", text=en))
+            o["components"].append(comp("ArabicTextUGUI", text=en, tashkeel=True))  # «قيّم» keeps its shadda
             o["components"].append(comp("ArabicLocalization.LocalizedText", locals=locals_of(en, ar, fr)))
         else:
             right_to_left_label(o, mirror=path == "rtl")
@@ -525,7 +689,7 @@ def localize():
 
     # The language switch: the flag and name of the current language; a tap goes to the next.
     obj("languageButton", "Language Button", "header", components=[
-        rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(116, 116)),
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(HEADER_BUTTON, HEADER_BUTTON)),
         image(PANEL, ROUNDED, raycast=True),
         comp("Button", targetGraphic={"object": "languageButton"}),
         comp("RTLTMProLocalization.LocalizationSwitcherButton", rTLTextMeshPro={"component": "languageName"},
@@ -543,12 +707,14 @@ def localize():
     # language through translations of their texts.
     for oid, texts in (("leaderboardPanel", PANEL_TEXTS["leaderboard"]), ("achievementsPanel", PANEL_TEXTS["achievements"])):
         panel = next(c for c in find(oid)["components"] if c["type"].endswith("Panel"))
-        panel["fields"]["translations"] = [{"language": local, "text": en, "translated": translated}
-                                           for en, others in texts.items() for local, translated in others.items()]
+        panel["fields"]["translations"] = translations(texts)
+    notice = next(c for c in find("shareNotice")["components"] if c["type"] == "ShareConfirmation")
+    notice["fields"]["translations"] = translations(NOTICE_TEXTS)
     obj("panelLanguage", "Panel Language", None, components=[comp("LocalizedEvents", locals=[
         {"key": local, "events": [call(oid, kind, "SetLanguage", local)
                                   for oid, kind in (("leaderboardPanel", "LeaderboardPanel"),
-                                                    ("achievementsPanel", "AchievementsPanel"))]}
+                                                    ("achievementsPanel", "AchievementsPanel"),
+                                                    ("shareNotice", "ShareConfirmation"))]}
         for local in LOCALES])])
 
     # The chosen language for the whole run; the splash scene brings the same manager first.
@@ -557,7 +723,9 @@ def localize():
 
 
 LOCALIZED_TEXTS.extend(BETWEEN_CLIPS_TEXTS)
+LOCALIZED_TEXTS.extend(SETTINGS_TEXTS)
 localize()
+sound_in_play()
 
 
 def main():

@@ -24,6 +24,10 @@ inline std::string BuildDir() {
     const char* dir = std::getenv("SNORTLOCK_BINARY_DIR");
     return dir ? dir : ".";
 }
+inline std::string SourceDir() {
+    const char* dir = std::getenv("SNORTLOCK_SOURCE_DIR");
+    return dir ? dir : ".";
+}
 // The build folder's assets: the source's and the generated ones.
 inline std::string AssetsDir() {
     const char* dir = std::getenv("SNORTLOCK_ASSETS_DIR");

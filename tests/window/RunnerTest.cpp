@@ -64,6 +64,24 @@ TEST_F(RunnerTest, HeadlessRunWritesTheScheduledScreenshots) {
     EXPECT_EQ(last->At(10, 10), (engine::Color32{0, 0, 0, 255}));
 }
 
+// A screenshot asked for by the shell (autoplay's, say), not by the schedule, that cannot be
+// written fails the run too.
+TEST_F(RunnerTest, AnyScreenshotThatCannotBeWrittenFailsTheRun) {
+    class ShootingRunner : public Runner {
+    protected:
+        void BeforeFrame(int frame) override {
+            if (frame == 2) renderer().Capture().Request("taken.png");
+        }
+    } runner;
+    fs::create_directories(folder / "shots/taken.png");  // a folder where the file would go
+    engine::LogCapture log;
+    EXPECT_EQ(Run({"--headless", "--scene", "Square", "--frames", "3", "--screenshots", (folder / "shots").string(),
+                   "--assets", (folder / "assets").string()},
+                  runner),
+              1);
+    EXPECT_TRUE(log.Contains("Some screenshots could not be written"));
+}
+
 TEST_F(RunnerTest, TheDemoSceneLoadsWithoutErrors) {
     const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
     ASSERT_NE(assets, nullptr);

@@ -37,11 +37,60 @@ Database::Database(Store& store) : store_(store) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
+    appliedSeq_ = loaded.lastSeq;
 }
 
 Database::Snapshot Database::Read(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
-    return SnapshotAt(path);
+    const Json* node = tree_.Find(path);
+    return {node ? JsonTree::Render(*node) : Json(), {}};
+}
+
+void Database::Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const {
+    static const Json none;
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    look(node ? *node : none);
+}
+
+std::string Database::ReadText(const DbPath& path) const {
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    return node ? JsonTree::RenderText(*node) : "null";
+}
+
+void Database::CatchUp() {
+    if (!store_.Shared()) return;
+    int64_t after = 0;
+    {
+        std::shared_lock lock(treeMutex_);
+        after = appliedSeq_;
+    }
+    std::vector<Store::Change> changes;
+    try {
+        changes = store_.ChangesAfter(after);
+    } catch (const StoreError&) {
+        return;  // the change log's follower says so once
+    }
+    if (changes.empty()) return;
+    std::unique_lock lock(treeMutex_);
+    ApplyChanges(changes);
+}
+
+void Database::ApplyChanges(const std::vector<Store::Change>& changes) {
+    for (const auto& change : changes) {
+        // A writer here may have applied it already, with all before it.
+        if (change.seq <= appliedSeq_) continue;
+        auto base = DbPath::Parse(change.base);
+        Entries entries;
+        for (const auto& [path, value] : change.entries) {
+            auto at = DbPath::Parse(path);
+            if (at) entries.emplace_back(std::move(*at), value);
+        }
+        for (const auto& [at, value] : entries) tree_.Set(at, value);
+        if (base) Publish(*base, entries, change.merged);
+        appliedSeq_ = change.seq;
+    }
 }
 
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
@@ -53,11 +102,12 @@ Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
 }
 
 Database::Outcome Database::Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                                const Permission& allowed, const std::string& writeId) {
-    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, writeId);
+                                const Permission& allowed, const WriteName& name) {
+    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, name, false);
 }
 
-Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed) {
+Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed,
+                                  bool etagWanted) {
     if (!members.is_object()) throw BadValue("a patch must be an object");
     Entries entries;
     for (const auto& [key, value] : members.items()) {
@@ -74,16 +124,19 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
     for (size_t i = 1; i < sorted.size(); ++i)
         if (sorted[i - 1]->IsAtOrAbove(*sorted[i]))
             throw BadValue("overlapping paths in patch: " + sorted[i]->ToString());
-    return Apply(path, std::move(entries), true, std::nullopt, allowed);
+    return Apply(path, std::move(entries), true, std::nullopt, allowed, {}, etagWanted);
 }
 
 Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merged,
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
-                                  const std::string& writeId) {
+                                  const WriteName& name, bool etagWanted) {
     std::unique_lock lock(treeMutex_);
-    const Store::WriteId named{base.ToString(), writeId};
+    auto write = store_.BeginWrite();
+    // Decided on what the store holds: what other processes wrote comes first.
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
+    const Store::WriteId named{name.writer, base.ToString(), name.id};
     // Checked before the condition: the repeat of a landed write finds the value moved on.
-    if (!writeId.empty() && store_.WriteApplied(named)) {
+    if (!name.id.empty() && write->WriteApplied(named)) {
         return {Status::Written, SnapshotAt(base), true};
     }
     if (ifMatch) {
@@ -91,19 +144,22 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
         if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    Commit(base, entries, merged, {}, writeId.empty() ? nullptr : &named);
-    Snapshot after = SnapshotAt(base);
+    Commit(*write, base, entries, merged, {}, name.id.empty() ? nullptr : &named);
+    // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
+    Snapshot after = merged && etagWanted ? Snapshot{Json(), SnapshotAt(base).etag} : Snapshot{};
     lock.unlock();
+    if (!merged) after.value = JsonTree::Render(entries.front().second);
     CompactIfDue();
     return {Status::Written, std::move(after)};
 }
 
-void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
-                      const Store::WriteId* applied) {
-    std::vector<std::pair<std::string, Json>> durable;
-    durable.reserve(entries.size());
-    for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
+void Database::Commit(Store::WriteTransaction& write, const DbPath& base, const Entries& entries, bool merged,
+                      const Store::Settings& settings, const Store::WriteId* applied) {
+    Store::Change change{0, base.ToString(), merged, {}};
+    change.entries.reserve(entries.size());
+    for (const auto& [at, value] : entries) change.entries.emplace_back(at.ToString(), value);
+    int64_t seq = write.Commit(change, settings, applied);  // throws before the tree changes
+    appliedSeq_ = std::max(appliedSeq_, seq);
     for (const auto& [at, value] : entries) tree_.Set(at, value);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
@@ -115,7 +171,7 @@ void Database::CompactIfDue() {
     std::unique_lock lock(compactMutex_, std::try_to_lock);
     if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
     try {
-        store_.Compact(tree_.Root());
+        store_.Compact(tree_.Root(), appliedSeq_);
         logEntries_ = 0;
         compactBackoff_ = {};
     } catch (const std::exception& error) {
@@ -128,9 +184,10 @@ void Database::CompactIfDue() {
     }
 }
 
-std::string Database::EventFor(const DbPath& location, const DbPath& base, const Entries& entries,
+std::string Database::EventFor(const ListenerIndex::Reached& reached, const DbPath& base, const Entries& entries,
                                bool merged) const {
-    if (location.IsAtOrAbove(base)) {
+    const DbPath& location = reached.listeners->location;
+    if (reached.atOrAboveBase) {
         if (merged) {
             Json data = Json::object();
             for (const auto& [at, value] : entries) data[MemberName(base, at)] = JsonTree::Render(value);
@@ -141,13 +198,12 @@ std::string Database::EventFor(const DbPath& location, const DbPath& base, const
             text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
         return text;
     }
-    if (!base.IsAtOrAbove(location)) return {};
+    if (reached.replaced) return Frame("put", DbPath(), JsonTree::Render(tree_.Get(location)));
     // The write is above the listened location: send what changed inside it.
     std::string text;
     Json members = Json::object();
-    for (const auto& [at, value] : entries) {
-        if (at.IsAtOrAbove(location)) return Frame("put", DbPath(), JsonTree::Render(tree_.Get(location)));
-        if (!location.IsAtOrAbove(at)) continue;
+    for (size_t e : reached.inside) {
+        const auto& [at, value] = entries[e];
         if (merged) members[MemberName(location, at)] = JsonTree::Render(value);
         else text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
     }
@@ -157,9 +213,11 @@ std::string Database::EventFor(const DbPath& location, const DbPath& base, const
 
 void Database::Publish(const DbPath& base, const Entries& entries, bool merged) {
     std::lock_guard lock(listenersMutex_);
-    for (auto& [key, group] : listeners_) {
-        std::string text = EventFor(group.location, base, entries, merged);
+    ForgetClosed();
+    for (const auto& reached : listeners_.Reach(base, entries)) {
+        std::string text = EventFor(reached, base, entries, merged);
         if (text.empty()) continue;
+        auto& group = *reached.listeners;
         group.snapshot.reset();
         auto event = std::make_shared<const std::string>(std::move(text));
         for (auto& stream : group.streams) stream.queue->Push(event);
@@ -167,60 +225,72 @@ void Database::Publish(const DbPath& base, const Entries& entries, bool merged) 
 }
 
 std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed) {
+    CatchUp();
     auto queue = std::make_shared<EventQueue>();
     std::shared_lock treeLock(treeMutex_);
     std::lock_guard lock(listenersMutex_);
+    ForgetClosed();
     if (!allowed(reader, path)) return nullptr;
-    auto& group = listeners_[path.ToString()];
-    group.location = path;
+    auto& group = listeners_.Add(path, {queue, reader});
     if (!group.snapshot)
         group.snapshot = std::make_shared<const std::string>(Frame("put", DbPath(), JsonTree::Render(tree_.Get(path))));
     queue->Push(group.snapshot);
-    group.streams.push_back({queue, reader});
     return queue;
 }
 
 void Database::Unsubscribe(const std::shared_ptr<EventQueue>& queue) {
-    std::lock_guard lock(listenersMutex_);
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (std::erase_if(it->second.streams, [&](const Stream& stream) { return stream.queue == queue; }) == 0)
-            continue;
-        if (it->second.streams.empty()) listeners_.erase(it);
-        return;
+    {
+        std::lock_guard lock(closedMutex_);
+        closed_.push_back(queue);
     }
+    std::unique_lock lock(listenersMutex_, std::try_to_lock);
+    if (lock) ForgetClosed();
+}
+
+void Database::ForgetClosed() const {
+    std::vector<std::shared_ptr<EventQueue>> closed;
+    {
+        std::lock_guard lock(closedMutex_);
+        closed.swap(closed_);
+    }
+    for (const auto& queue : closed) listeners_.Remove(queue.get());
 }
 
 size_t Database::StreamCount() const {
     std::lock_guard lock(listenersMutex_);
-    size_t count = 0;
-    for (const auto& [key, group] : listeners_) count += group.streams.size();
-    return count;
+    ForgetClosed();
+    return listeners_.Count();
 }
 
 void Database::EndStreams() {
     std::lock_guard lock(listenersMutex_);
-    for (auto& [key, group] : listeners_)
+    ForgetClosed();
+    listeners_.ForEach([](ListenerIndex::Listeners& group) {
         for (auto& stream : group.streams) stream.queue->End();
+    });
 }
 
 size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::string& lastEvent) {
     std::lock_guard lock(listenersMutex_);
+    ForgetClosed();
     size_t ended = 0;
-    for (auto& [key, group] : listeners_) {
+    listeners_.ForEach([&](ListenerIndex::Listeners& group) {
         for (auto& stream : group.streams) {
             if (allowed(stream.reader, group.location)) continue;
             // The stream stays listed until its response closes and unsubscribes it.
             if (stream.queue->End(lastEvent)) ++ended;
         }
-    }
+    });
     return ended;
 }
 
 void Database::RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings) {
     std::unique_lock lock(treeMutex_);
+    auto write = store_.BeginWrite();
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
     Entries entries;
     CollectStrings(tree_.Root(), DbPath(), from, to, entries);
-    Commit(DbPath(), entries, false, settings);
+    Commit(*write, DbPath(), entries, false, settings);
     lock.unlock();
     CompactIfDue();
 }

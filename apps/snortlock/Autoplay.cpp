@@ -92,12 +92,12 @@ void Autoplay::Press(const char* name) {
     settling_.clear();
 }
 
-// Once, while the first clip plays: open the leaderboard and the achievements as a player
-// would from the clip screen, look, and close them.
+// Once, while the first clip plays: open the leaderboard, the achievements and the sound
+// settings as a player would from the clip screen, look, and close them.
 void Autoplay::StepThroughPanels() {
-    static const char* const kOpen[] = {"leaderboardButton", "achievementsButton"};
-    static const char* const kClose[] = {"leaderboardPanelClose", "achievementsPanelClose"};
-    static const char* const kShot[] = {"round01_0_leaderboard", "round01_0_achievements"};
+    static const char* const kOpen[] = {"leaderboardButton", "achievementsButton", "settingsButton"};
+    static const char* const kClose[] = {"leaderboardPanelClose", "achievementsPanelClose", "settingsClose"};
+    static const char* const kShot[] = {"round01_0_leaderboard", "round01_0_achievements", "round01_0_settings"};
     int panel = panelStep_ / 2;
     if (panelStep_ % 2 == 0) {
         if (!Reachable(kOpen[panel])) return;

@@ -46,7 +46,7 @@ private:
     // Presses through an interstitial, the rate prompt or the update panel; true when one is up.
     bool HandleInterruptions();
     bool SharingThisRound() const { return shareEvery_ > 0 && (rounds_ + 1) % shareEvery_ == 0; }
-    static constexpr int kPanelSteps = 4;
+    static constexpr int kPanelSteps = 6;
     // The button under the centre of the named object, when a tap would reach it.
     engine::GameObject* Reachable(const char* name) const;
     // True once `name` has been reachable for `seconds` without a break.

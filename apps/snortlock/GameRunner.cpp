@@ -179,6 +179,19 @@ bool GameRunner::Start() {
                      dataDir_.c_str(), problem.c_str());
         return false;
     }
+    if (std::string held = dataLock_.Take(dataDir_); !held.empty()) {
+        // A game started to open a link gives it to the game that holds the folder.
+        if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
+            std::fprintf(stderr, "snortlock: handed the link to the running game\n");
+            linkHandedOver_ = true;
+            return false;
+        }
+        std::fprintf(stderr,
+                     "snortlock: the data folder %s is in use (%s); one game at a time may play on it, or the "
+                     "player's counts would be saved over each other (see --data-dir)\n",
+                     dataDir_.c_str(), held.c_str());
+        return false;
+    }
     engine::Application::Configure("Snortlock", Version(), cacheDir_, dataDir_);
     if (options().headless) {
         // No sound device is looked for without a display: clips and music play silently.
@@ -197,11 +210,6 @@ bool GameRunner::Start() {
     engine::Time::SetTimeScale(timeScale_);
     Log::SetFile(dataDir_ + "/snortlock.log");
 
-    if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
-        Log::Info("GameRunner -> Handed the link to the running game");
-        linkHandedOver_ = true;
-        return false;
-    }
     deepLinks_ = std::make_unique<engine::net::DeepLinks>(dataDir_);
     if (auto problem = deepLinks_->Listen(); !problem.empty()) Log::Warning("GameRunner -> No deep links: " + problem);
     if (deepLink_) engine::net::DeepLinks::Raise(*deepLink_);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/snortlock/DataFolderLock.h"
 #include "apps/snortlock/Runner.h"
 
 namespace engine::net {
@@ -40,6 +41,7 @@ private:
     // An http:// or https:// address with a host.
     static bool IsHttpAddress(const std::string& url);
 
+    DataFolderLock dataLock_;  // held from the start to the process's end
     std::string backendUrl_;
     std::string settingsFile_;
     std::string dataDir_;

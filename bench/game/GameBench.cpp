@@ -1,5 +1,6 @@
 // The game, headless against the seeded real backend, autoplayed for N rounds (argv[1],
-// default 50):
+// default 50); with "--sound" after it, the game's sound is really mixed, by OpenAL's wave
+// driver into a file of the run's folder, instead of going to the silent driver:
 //   launch_to_first_clip_frame: from the game's start to its first clip playing on screen
 //     (the "Prank Show Delay" line), and its parts from the game's log lines as they arrive:
 //     startup_process_start (launch to the first line), startup_sign_in, then
@@ -146,6 +147,13 @@ int main(int argc, char** argv) {
     if (rounds == 0) return 2;
     const fs::path root = gamebench::SeededRoot("snortlock-game-bench");
     if (root.empty()) return 1;
+    const bool sound = argc > 2 && std::string(argv[2]) == "--sound";
+    if (sound) {
+        std::ofstream(root / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = "
+                                            << (root / "played.wav").string() << "\n";
+        ::setenv("ALSOFT_CONF", (root / "alsoft.conf").c_str(), 1);
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
     nettest::BackendServer server((root / "backend").string());
     fs::path frames = root / "frames.txt";
     Run run = Play({e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--scene", "Main", "--backend",
@@ -165,6 +173,7 @@ int main(int argc, char** argv) {
         if (clip) clipFrames.push_back(milliseconds);
 
     std::printf("rounds: %d rounds\n", rounds);
+    std::printf("sound_mixed: %d flag\n", sound ? 1 : 0);
     std::printf("launch_to_first_clip_frame: %.2f s\n", run.firstClipSeconds);
     const StartUp& s = run.startUp;
     const double ready = std::max(s.configured, s.mirrored);

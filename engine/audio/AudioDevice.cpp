@@ -67,7 +67,13 @@ bool AudioDevice::Open(const std::string& driver) {
     if (s.tried) return false;
     s.tried = true;
     if (!driver.empty()) setenv("ALSOFT_DRIVERS", driver.c_str(), 0);
-    if (ALCdevice* device = alcOpenDevice(nullptr)) return MakeContext(device, nullptr);
+    if (ALCdevice* device = alcOpenDevice(nullptr)) {
+        if (!MakeContext(device, nullptr)) return false;
+        // The moment sound starts: what the device plays from here on lines up with the log.
+        const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+        Log::Info(Format("AudioDevice -> Sound output opened: {0}", name ? name : "?"));
+        return true;
+    }
     // Sources still play, end and report their time; nobody hears them.
     Log::Warning("AudioDevice -> No audio output device | sound plays silently");
     constexpr int kFrequency = 48000, kFrames = kFrequency / 100;

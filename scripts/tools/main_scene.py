@@ -131,7 +131,8 @@ obj("background", "Background", components=[stretch(), image("#FFFFFF", "generat
 obj("header", "Header", components=[rect((0.5, 1), (0.5, 1), (0.5, 1), (0, 260), (980, 220))])
 obj("title", "Title", "header", components=[rect((0, 0.5), pivot=(0, 0.5), pos=(6, 0), size=(330, 120)),
                                             text("SNORTLOCK", 50, INK, "MiddleLeft", True)])
-HEADER_STEP = 128  # from one header button to the next, right to left
+HEADER_STEP = 114  # from one header button to the next, right to left
+HEADER_BUTTON = 104  # the side of a header button
 HEADER_BUTTONS = [
     ("shareButton", "share", [call("managers", "GameController", "Share")]),
     ("moreGamesButton", "games", [call("managers", "GameController", "OpenMoreGames")]),
@@ -141,7 +142,7 @@ HEADER_BUTTONS = [
                                      call("managers", "GameController", "ReportShowingAchievements")])]
 for i, (oid, icon, on_click) in enumerate(HEADER_BUTTONS):
     right = len(HEADER_BUTTONS) - 1 - i
-    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - right * HEADER_STEP, 0), size=(116, 116)),
+    obj(oid, None, "header", components=[rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - right * HEADER_STEP, 0), size=(HEADER_BUTTON, HEADER_BUTTON)),
                                          image(PANEL, ROUNDED, raycast=True),
                                          comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
     obj(oid + "Icon", None, oid, components=[stretch(22), image(INK, f"generated/game/{icon}.png")])
@@ -300,6 +301,137 @@ BETWEEN_CLIPS_TEXTS = [
 ]
 
 # ---- end of the between-the-clips block ----
+
+# ---- Sound: the manager's tracks and effects, what sounds where, and the sound settings ----
+
+SOUNDS = "generated/sounds/"
+SOUND_ICONS = "generated/sound-ui/"
+# (name, file, base volume, loop). Handlers ask for them by name; the order is the keys'.
+MUSIC = [("Background", "music_loop.ogg", 0.45, True)]
+EFFECTS = [("Click", "tap.wav", 0.6, False), ("Laughed", "verdict_laughed.wav", 0.9, False),
+           ("StraightFace", "verdict_straight_face.wav", 0.9, False), ("StatsReveal", "stats_reveal.wav", 0.8, False),
+           ("Prompt", "prompt.wav", 0.8, False)]
+# The music under a playing clip: silent, so that the clip's own sound is not drowned. The
+# manager applies this factor as it stands, whatever the player's volume: any level above 0
+# would bring back music the player had turned down below it.
+MUSIC_UNDER_CLIP = 0.0
+RESTORE_MUSIC = -1.0  # out of range: the player's stored volume again
+# Every button clicks, but for these, which have a sound of their own.
+BUTTON_SOUNDS = {"laughedButton": "Laughed", "notLaughedButton": "StraightFace"}
+# What the screens' transitions ask for as they begin: effects, and the music's level.
+SCREEN_SOUNDS = {"statsIn": ["StatsReveal"], "rateOptionsIn": ["Prompt"], "transitionInUpdate": ["Prompt"],
+                 "transitionInError": ["Prompt"]}
+MUSIC_LEVELS = {"transitionInOptions3Up": MUSIC_UNDER_CLIP,  # the clip has started
+                "transitionOutOptions3Up": RESTORE_MUSIC,   # the verdict stopped it
+                "transitionInError": RESTORE_MUSIC}         # it failed, or never came
+
+
+def sound_manager():
+    """The manager's first child holds the music tracks, its second the effects."""
+    obj("soundManager", "SoundManager", None, components=[comp("SoundManager")])
+    for holder, tracks in (("music", MUSIC), ("effects", EFFECTS)):
+        obj(holder, holder.title(), "soundManager")
+        for name, clip, volume, loop in tracks:
+            obj(holder + name, name, holder, components=[comp("AudioSource", clip=SOUNDS + clip, volume=volume, loop=loop)])
+
+
+def sounds_on_buttons():
+    for o in objects:
+        clicked = next((c for c in o["components"] if c["type"] == "Button"), None)
+        if clicked is None:
+            continue
+        o["components"].append(comp("SFXHandler"))
+        # After the button's own calls: switching effects on is heard, switching them off is not.
+        clicked.setdefault("fields", {}).setdefault("onClick", []).append(
+            call(o["id"], "SFXHandler", "Play", BUTTON_SOUNDS.get(o["id"], "Click")))
+
+
+def sounds_on_screens():
+    motion = find("motion")
+    motion["components"].append(comp("SFXHandler"))
+    for c in motion["components"]:
+        begin = c.get("fields", {}).get("onBeginEvents")
+        if begin is None:
+            continue
+        begin += [call("motion", "SFXHandler", "Play", name) for name in SCREEN_SOUNDS.get(c.get("id"), [])]
+        if c.get("id") in MUSIC_LEVELS:
+            begin.append(call("soundManager", "SoundManager", "TamperMusicVolume", MUSIC_LEVELS[c["id"]]))
+
+
+# The sound settings, opened from the gear in the header: per kind a switch (its icon crossed
+# out while off) and a volume slider (a crossed-out icon beside it at 0). Modal like the
+# game-services panels; Escape closes it.
+SETTINGS_ROWS = [("Music", "MusicSwitcher", "MusicVolumeManager", "musicOff", "note", "sound_music"),
+                 ("Effects", "SFXSwitcher", "SFXVolumeManager", "sfxOff", "speaker", "sound_effects")]
+# Texts from the data set (assets/texts/Main.texts.json): the panel may be closed when the language changes.
+SETTINGS_TEXTS = [("settingsTitle", "key", "sound_title"), ("settingsCloseLabel", "key", "panel_close")] + [
+    (f"settings{kind}Label", "key", key) for kind, *_, key in SETTINGS_ROWS]
+
+
+def with_id(rect_comp, cid):
+    rect_comp["id"] = cid
+    return rect_comp
+
+
+def off_mark(oid, parent, inset):
+    return obj(oid, None, parent, components=[stretch(inset), image(CORAL, SOUND_ICONS + "slash.png")])
+
+
+def settings_row(row, kind, switcher, volume_manager, off_field, icon):
+    rid = "settings" + kind
+    obj(rid, None, "settingsCard", components=[rect((0, 1), (1, 1), (0.5, 1), (0, -190 - row * 290), (-100, 250))])
+    switch = rid + "Switch"
+    obj(switch, None, rid, components=[
+        rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(190, 190)), image(PANEL_EDGE, ROUNDED, raycast=True),
+        comp("Button", targetGraphic={"object": switch}, onClick=[call(switch, switcher, "SwitchState")]),
+        comp(switcher, **{off_field: {"object": switch + "Off"}})])
+    obj(switch + "Icon", None, switch, components=[stretch(40), image(INK, SOUND_ICONS + icon + ".png")])
+    off_mark(switch + "Off", switch, 34)
+    obj(rid + "Label", None, rid, components=[rect((0, 1), (1, 1), (0, 1), (230, -10), (-230, 90)),
+                                              text(kind, 50, INK, "MiddleLeft", True)])
+    volume = rid + "Volume"
+    obj(volume, None, rid, components=[
+        rect((0, 0), (1, 0), (0, 0), (250, 50), (-370, 64)), image(PANEL_EDGE, PILL, raycast=True),
+        comp("Slider", targetGraphic={"object": volume}, minValue=0, maxValue=1, value=1,
+             fillRect={"component": volume + "Fill"}, handleRect={"component": volume + "Handle"}),
+        comp(volume_manager, **{off_field: {"object": volume + "Off"}})])
+    obj(volume + "Area", None, volume, components=[stretch()])
+    obj(volume + "Fill", None, volume + "Area", components=[with_id(stretch(), volume + "Fill"), image(GOLD, PILL)])
+    obj(volume + "Handle", None, volume + "Area", components=[
+        with_id(rect(size=(84, 20)), volume + "Handle"), image(INK, "generated/ui/circle.png")])
+    obj(volume + "Off", None, rid, components=[rect((1, 0), pivot=(1, 0), pos=(0, 36), size=(92, 92)),
+                                               image(MUTED, SOUND_ICONS + icon + ".png")])
+    off_mark(volume + "OffMark", volume + "Off", 4)
+
+
+def settings_panel():
+    obj("settingsPanel", "Sound Settings", active=False, components=[stretch(), image("#0B0820B3", raycast=True, modal=True)])
+    obj("settingsCard", None, "settingsPanel", components=[rect(pos=(0, 40), size=(900, 940)), image(PANEL, ROUNDED, raycast=True)])
+    obj("settingsTitle", None, "settingsCard", components=[rect((0, 1), (1, 1), (0.5, 1), (0, -44), (-80, 100)),
+                                                          text("Sound", 60, INK, bold=True)])
+    for row, (kind, switcher, volume_manager, off_field, icon, _) in enumerate(SETTINGS_ROWS):
+        settings_row(row, kind, switcher, volume_manager, off_field, icon)
+    button("settingsClose", "settingsCard", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(420, 140)), CORAL, "CLOSE",
+           [call("settingsPanel", "GameObject", "SetActive", False)], None, 50)
+    # The gear, left of the language switch.
+    obj("settingsButton", None, "header", components=[
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - (len(HEADER_BUTTONS) + 1) * HEADER_STEP, 0), size=(HEADER_BUTTON, HEADER_BUTTON)),
+        image(PANEL, ROUNDED, raycast=True),
+        comp("Button", targetGraphic={"object": "settingsButton"}, onClick=[call("settingsPanel", "GameObject", "SetActive", True)])])
+    obj("settingsButtonIcon", None, "settingsButton", components=[stretch(22), image(INK, SOUND_ICONS + "gear.png")])
+
+
+def sound_in_play():
+    """Over the finished screen: the manager, a sound on every button and screen, Escape."""
+    sound_manager()
+    sounds_on_buttons()
+    sounds_on_screens()
+    shortcut("settingsClose", "Escape")
+
+
+settings_panel()
+
+# ---- end of the sound block ----
 
 # The loading overlay, over everything but the blocker.
 obj("loadingOverlay", "Loading Overlay", components=[stretch(), image(DIM_CLEAR)])
@@ -535,10 +667,10 @@ def translations(texts):
 
 
 def localize():
-    # The title leaves room in the header for the language switch.
+    # The title leaves room in the header for the language switch and the sound settings.
     title = find("title")
-    title["components"][0]["fields"]["sizeDelta"] = [340, 120]
-    text_component(title)["fields"]["fontSize"] = 48
+    title["components"][0]["fields"]["sizeDelta"] = [290, 120]
+    text_component(title)["fields"]["fontSize"] = 42
     for oid, path, *texts in LOCALIZED_TEXTS:
         o = find(oid)
         if path == "key":
@@ -557,7 +689,7 @@ def localize():
 
     # The language switch: the flag and name of the current language; a tap goes to the next.
     obj("languageButton", "Language Button", "header", components=[
-        rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(116, 116)),
+        rect((1, 0.5), pivot=(1, 0.5), pos=(-6 - len(HEADER_BUTTONS) * HEADER_STEP, 0), size=(HEADER_BUTTON, HEADER_BUTTON)),
         image(PANEL, ROUNDED, raycast=True),
         comp("Button", targetGraphic={"object": "languageButton"}),
         comp("RTLTMProLocalization.LocalizationSwitcherButton", rTLTextMeshPro={"component": "languageName"},
@@ -591,7 +723,9 @@ def localize():
 
 
 LOCALIZED_TEXTS.extend(BETWEEN_CLIPS_TEXTS)
+LOCALIZED_TEXTS.extend(SETTINGS_TEXTS)
 localize()
+sound_in_play()
 
 
 def main():

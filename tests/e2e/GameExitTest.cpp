@@ -61,6 +61,20 @@ TEST_F(GameExit, ADataFolderThatCannotBeWrittenStopsTheGameWithItsName) {
         << Errors();
 }
 
+// Two games on one data folder would save the player's count over each other: the second one
+// says so and stops, and the first plays on.
+TEST_F(GameExit, ASecondGameOnTheSameDataFolderRefusesToStart) {
+    e2e::Process first(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "1"}), root / "game.log");
+    fs::path socket = data / "deeplink.sock";
+    for (int i = 0; i < 300 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(socket)) << Errors();
+    EXPECT_EQ(e2e::Run(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9"}), root / "second.log", 20), 1);
+    std::string second = e2e::ReadFile(root / "second.log");
+    EXPECT_NE(LastLine(second).find("the data folder " + data.string() + " is in use"), std::string::npos) << second;
+    ::kill(first.Pid(), SIGTERM);
+    EXPECT_EQ(first.Wait(60), 128 + SIGTERM) << Errors();
+}
+
 TEST_F(GameExit, AutoplayThatPlaysNoRoundGivesUpThoughRetriesGoOn) {
     int code = e2e::Run(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "2", "--give-up", "12"}),
                         root / "game.log", 120);

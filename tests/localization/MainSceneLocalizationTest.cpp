@@ -35,8 +35,8 @@ protected:
         SceneManager::SetSceneFolder((folder.path / "scenes").string());
         ASSERT_TRUE(SceneManager::LoadSceneNow("MainOnly"));
         Frame();
-        // The player has opened and closed the game-services panels once.
-        for (const char* name : {"Your best", "Achievements"}) {
+        // The player has opened and closed the game-services panels and the sound settings once.
+        for (const char* name : {"Your best", "Achievements", "Sound Settings"}) {
             GameObject* panel = FindEvenHidden(name);
             ASSERT_NE(panel, nullptr) << name;
             panel->SetActive(true);

@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t kCompactAfter = 20000;
 constexpr std::chrono::seconds kFirstCompactBackoff{1};
 constexpr std::chrono::seconds kLongestCompactBackoff{60};
+// A read of an object with more children than this is large: written from the replica.
+constexpr size_t kLargeChildren = 256;
 
 std::string Frame(const char* name, const DbPath& relative, const Json& data) {
     // Written by hand to keep the hosted service's member order: path, then data.
@@ -37,7 +39,10 @@ Database::Database(Store& store) : store_(store) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
+    replica_ = std::make_unique<ReadReplica>(tree_.Root());
 }
+
+Database::~Database() = default;
 
 Database::Snapshot Database::Read(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
@@ -48,7 +53,12 @@ Database::Snapshot Database::Read(const DbPath& path) const {
 std::string Database::ReadText(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
     const Json* node = tree_.Find(path);
-    return node ? JsonTree::RenderText(*node) : "null";
+    if (!node) return "null";
+    bool large = node->is_object() && (path.Depth() <= 1 || node->size() > kLargeChildren);
+    if (!large) return JsonTree::RenderText(*node);
+    uint64_t version = version_;
+    lock.unlock();
+    return replica_->RenderText(path, version);
 }
 
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
@@ -115,6 +125,7 @@ void Database::Commit(const DbPath& base, const Entries& entries, bool merged, c
     for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
     store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
     for (const auto& [at, value] : entries) tree_.Set(at, value);
+    replica_->Apply(++version_, entries);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
 }

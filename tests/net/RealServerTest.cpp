@@ -4,6 +4,7 @@
 
 #include "BackendServer.h"
 #include "ChildEvents.h"
+#include "GameData.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/net/backend/App.h"
@@ -104,6 +105,9 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
          {{"laughers", 2}, {"notLaughers", 2}}},
     };
     nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--api-key", "test-key"});
+    // Players write tallies only of clips in the catalogue.
+    server.Put(nettest::Catalogue("1"), json::parse(R"({"k0":{"uniqueKey":"k0"},"k1":{"uniqueKey":"k1"},
+                                                     "k2":{"uniqueKey":"k2"},"k3":{"uniqueKey":"k3"}})"));
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +140,7 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
 
 TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {
     nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--token-lifetime", "2"});
+    server.Put(nettest::Catalogue("1") + "/k", json::parse(R"({"uniqueKey":"k"})"));
     server.Put("votes/1/k", json::parse(R"({"laughers":0,"notLaughers":0})"));
     auto app = MakeApp(server);
     std::string firstToken = app->GetAuth().IdToken();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "BackendServer.h"
@@ -136,6 +137,52 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
         ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(20)));
         EXPECT_EQ(server.Get(tally), c.expected);
     }
+}
+
+// While the answer to a verdict's tally write is held up, 1,200 other named writes land on the
+// same tally: the server still knows the verdict's write id when the client asks again, so the
+// verdict counts once.
+TEST_F(RealServer, AVerdictHeldUpWhileTheClipGetsManyVotesCountsOnce) {
+    using Fault = snortlock::testsupport::FaultProxy::Fault;
+    const std::string data = folder.File("server");
+    nettest::BackendServer server(data, {"--keep-alive", "1", "--api-key", "test-key"});
+    server.Put(nettest::Catalogue("1") + "/hot", json::parse(R"({"uniqueKey":"hot"})"));
+    const std::string tally = "votes/1/hot";
+    server.Put(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+    constexpr int kOthers = 1200;
+    auto othersVote = [&] {
+        httplib::Client other("127.0.0.1", server.Port());
+        httplib::Headers headers = {{"Authorization", "Admin " + snortlock::testsupport::AdminCredential(data)},
+                                    {"X-Firebase-ETag", "true"}};
+        auto read = other.Get(("/" + tally + ".json").c_str(), headers);
+        json value = json::parse(read->body);
+        std::string etag = read->get_header_value("ETag");
+        for (int i = 0; i < kOthers; ++i) {
+            value["notLaughers"] = value["notLaughers"].get<int>() + 1;
+            httplib::Headers named = headers;
+            named.emplace("if-match", etag);
+            named.emplace("X-Write-Id", "other-" + std::to_string(i));
+            auto written = other.Put(("/" + tally + ".json").c_str(), named, value.dump(), "application/json");
+            if (!written || written->status != 200) return;
+            etag = written->get_header_value("ETag");
+        }
+    };
+    std::atomic<bool> failed{false};
+    snortlock::testsupport::FaultProxy proxy(
+        server.Port(),
+        [&](const snortlock::testsupport::FaultProxy::Request& request) {
+            bool write = request.method == "PUT" && request.head.find("if-match") != std::string::npos;
+            return write && !failed.exchange(true) ? Fault::CutAnswer : Fault::None;
+        },
+        othersVote);
+    const std::string settings = R"({"databaseUrl":")" + proxy.Url() +
+                                 R"(","apiKey":"test-key","projectId":"snortlock","appId":"app","requestTimeoutMs":20000})";
+    auto app = MakeApp(settings, "held");
+    app->GetDatabase().RegisterTransactionHandler("laugher", AddLaugher);
+    app->GetDatabase().GetReference(tally).RunDurableTransaction("laugher", "");
+    ASSERT_TRUE(PumpUntil([&] { return proxy.Faults() == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.Get(tally), (json{{"laughers", 2}, {"notLaughers", 1 + kOthers}}));
 }
 
 TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {

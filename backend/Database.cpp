@@ -123,21 +123,33 @@ void Database::Commit(const DbPath& base, const Entries& entries, bool merged, c
     std::vector<std::pair<std::string, Json>> durable;
     durable.reserve(entries.size());
     for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
+    int64_t lastSeq = store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
     for (const auto& [at, value] : entries) tree_.Set(at, value);
-    replica_->Apply(++version_, entries);
+    replica_->Apply(++version_, entries, lastSeq);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
 }
 
 void Database::CompactIfDue() {
-    // Readers go on while the snapshot is written; writers wait, so it matches the log.
-    std::shared_lock treeLock(treeMutex_);
     std::unique_lock lock(compactMutex_, std::try_to_lock);
     if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
+    uint64_t version;
+    int64_t logged;
+    {
+        std::shared_lock treeLock(treeMutex_);
+        version = version_;
+        logged = logEntries_;
+    }
     try {
-        store_.Compact(tree_.Root());
-        logEntries_ = 0;
+        // The replica's tree matches the log up to the position it reports: the snapshot holds
+        // exactly the writes it drops from the log. Before any write of this run it reports 0.
+        bool compacted = false;
+        replica_->Inspect(version, [&](const Json& root, int64_t lastSeq) {
+            if (lastSeq == 0) return;
+            store_.Compact(root, lastSeq);
+            compacted = true;
+        });
+        if (compacted) logEntries_ -= logged;
         compactBackoff_ = {};
     } catch (const std::exception& error) {
         // The writes are in the log already; only the restart gets slower until this succeeds.

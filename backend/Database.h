@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -92,8 +93,9 @@ private:
     // applies and publishes them.
     void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
                 const Store::WriteId* applied = nullptr);
-    // After a write, without the write lock: folds the log into the snapshot once it is long.
-    // A failure (a full disk) is retried on a growing back-off and never fails the write.
+    // After a write, without the write lock: folds the log into the snapshot once it is long,
+    // from the read replica, so writers go on meanwhile. A failure (a full disk) is retried on a
+    // growing back-off and never fails the write.
     void CompactIfDue();
     void Publish(const DbPath& base, const Entries& entries, bool merged);
     std::string EventFor(const ListenerIndex::Reached& reached, const DbPath& base, const Entries& entries,
@@ -102,8 +104,8 @@ private:
     Store& store_;
     mutable std::shared_mutex treeMutex_;
     JsonTree tree_;
-    int64_t logEntries_ = 0;  // changed under the write lock, or under a read lock and compactMutex_
-    uint64_t version_ = 0;    // writes committed, counted under the write lock
+    std::atomic<int64_t> logEntries_{0};  // logged since the last compaction
+    uint64_t version_ = 0;                // writes committed, counted under the write lock
     std::unique_ptr<ReadReplica> replica_;
     std::mutex compactMutex_;
     Clock::duration compactBackoff_{};

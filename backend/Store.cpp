@@ -190,14 +190,16 @@ Store::LoadedTree Store::LoadTree() {
     return loaded;
 }
 
-void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings,
-                         const WriteId* applied) {
+int64_t Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings,
+                            const WriteId* applied) {
     std::lock_guard lock(mutex_);
+    int64_t lastSeq = 0;
     InTransaction([&] {
         Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
         for (const auto& [path, value] : writes) {
             insert.Bind(1, path).Bind(2, value.dump()).Run();
             insert.Reset();
+            lastSeq = sqlite3_last_insert_rowid(db_);
         }
         for (const auto& [key, value] : settings) PutSetting(key, value);
         if (!applied) return;
@@ -214,6 +216,7 @@ void Store::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes
                        " WHERE writer = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
         trim.Bind(1, applied->writer).Bind(2, kWriteIdsPerWriter).Run();
     });
+    return lastSeq;
 }
 
 bool Store::WriteApplied(const WriteId& write) {
@@ -223,12 +226,9 @@ bool Store::WriteApplied(const WriteId& write) {
     return select.Step();
 }
 
-void Store::Compact(const Json& root) {
+void Store::Compact(const Json& root, int64_t lastSeq) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
-        Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM log");
-        last.Step();
-        int64_t lastSeq = last.Int(0);
         Statement snapshot(db_, "INSERT OR REPLACE INTO snapshot(id, tree, last_seq) VALUES(1, ?, ?)");
         snapshot.Bind(1, root.dump()).Bind(2, lastSeq).Run();
         Statement drop(db_, "DELETE FROM log WHERE seq <= ?");

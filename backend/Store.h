@@ -52,8 +52,9 @@ public:
         std::string id;
     };
     // The writes of one request, as (path, stored value), and the settings that change with
-    // them, in one transaction; with `applied`, the write's id is kept in it too.
-    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
+    // them, in one transaction; with `applied`, the write's id is kept in it too. Returns the
+    // log position of its last write (0 when it logged none).
+    int64_t AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
                       const WriteId* applied = nullptr);
     // Whether that writer applied a write of that id on that path within the kept window.
     bool WriteApplied(const WriteId& write);
@@ -61,8 +62,9 @@ public:
     // client keeps a stored write), and the newest this many per writer.
     static constexpr int64_t kWriteIdsPerWriter = 10000;
     static constexpr int64_t kWriteIdSeconds = 30 * 24 * 60 * 60;
-    // Replaces the snapshot by `root` and drops the log it covers.
-    void Compact(const Json& root);
+    // Replaces the snapshot by `root`, which holds every logged write up to position
+    // `lastSeq` (and none after), and drops the log it covers.
+    void Compact(const Json& root, int64_t lastSeq);
 
     std::optional<std::string> GetSetting(const std::string& key);
     void SetSetting(const std::string& key, const std::string& value);

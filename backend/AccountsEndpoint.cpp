@@ -8,6 +8,7 @@ void AccountsEndpoint::Register(HttpRouter& server) {
     server.Post("/v1/accounts:signUp", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.CheckApiKey(req, res)) return;
         if (!req.body.empty() && !Http::ParseBody(req)) return Http::Error(res, 400, "INVALID_JSON");
+        if (int wait = signUps_.Take(req.peer)) return Http::TooMany(res, wait);
         auto session = context_.GetAccounts().SignUp();
         Http::SendJson(res, 200,
                        Json{{"kind", "identitytoolkit#SignupNewUserResponse"},

@@ -20,21 +20,6 @@ namespace snortlock::backend {
 
 namespace {
 
-std::string PercentEncode(const std::string& key) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : key) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
-
 // "http://host:port/..." as (host, port).
 std::pair<std::string, std::string> HostAndPort(const std::string& url) {
     std::string rest = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
@@ -48,10 +33,12 @@ std::pair<std::string, std::string> HostAndPort(const std::string& url) {
 
 }  // namespace
 
-AdminSession::AdminSession(const std::filesystem::path& dataDir) : folder_(dataDir) {
+AdminSession::AdminSession(const std::filesystem::path& dataDir, const std::string& store) : folder_(dataDir) {
+    // A running server of the folder (of either store) holds its lock: the session goes through it.
     if (folder_.TryLock()) {
         ServerOptions options;
         options.dataDir = dataDir;
+        options.store = store;
         server_ = std::make_unique<Server>(options, folder_);
         server_->Bind();
         baseUrl_ = server_->BaseUrl();
@@ -106,6 +93,21 @@ std::string AdminSession::Send(const std::string& method, const std::string& pat
     if (status < 200 || status >= 300)
         throw std::runtime_error(method + " " + path + " answered " + std::to_string(status) + ": " + response.body());
     return response.body();
+}
+
+std::string AdminSession::PercentEncode(const std::string& key) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : key) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
 }
 
 std::string AdminSession::DatabaseAddress(const std::string& path) {

@@ -1,28 +1,16 @@
 #include "backend/Analytics.h"
 
-#include <chrono>
 #include <cctype>
-#include <ctime>
 
 #include "backend/Http.h"
+#include "backend/UtcTime.h"
 
 namespace snortlock::backend {
 
 namespace {
 
 constexpr size_t kMaxTextLength = 100;
-
-std::string UtcNow() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    return text;
-}
+constexpr const char* kClientUserPrefix = "client:";
 
 // The reason a batch is refused, or empty.
 std::string CheckEvent(const Json& event) {
@@ -30,9 +18,12 @@ std::string CheckEvent(const Json& event) {
         return "every event needs a name";
     const auto& name = event.at("name").get_ref<const std::string&>();
     if (!Analytics::IsValidName(name)) return "invalid event name: " + name;
+    if (event.contains("id") && !(event.at("id").is_string() && Http::IsClientId(event.at("id"))))
+        return "an event id is 1 to 64 letters, digits, - or _";
     if (!event.contains("params")) return {};
     const Json& params = event.at("params");
     if (!params.is_object()) return "params of " + name + " must be an object";
+    if (params.size() > Analytics::kMaxParams) return "at most 25 params per event";
     for (const auto& [key, value] : params.items()) {
         if (!Analytics::IsValidName(key)) return "invalid parameter name in " + name + ": " + key;
         bool scalar = (value.is_string() && value.get_ref<const std::string&>().size() <= kMaxTextLength) ||
@@ -77,14 +68,19 @@ void Analytics::Collect(const HttpRequest& req, HttpResponse& res) {
     const Json& events = (*body)["events"];
     if (!events.is_array() || events.empty() || events.size() > kMaxEvents)
         return Http::Error(res, 400, "events must hold 1 to 25 events");
-    std::string user = auth->kind == Auth::Kind::Player ? auth->uid : clientId.get<std::string>();
-    std::string time = UtcNow();
+    // Only a token names a player: a client id is what the installation says it is, so it is
+    // kept apart from every uid.
+    const bool player = auth->kind == Auth::Kind::Player;
+    std::string user = player ? auth->uid : kClientUserPrefix + clientId.get<std::string>();
+    std::string time = UtcTime::Now();
     std::vector<Store::AnalyticsEvent> batch;
     for (const Json& event : events) {
         std::string problem = CheckEvent(event);
         if (!problem.empty()) return Http::Error(res, 400, problem);
-        batch.push_back({event.at("name"), event.value("params", Json::object()), user, time});
+        batch.push_back({event.at("name"), event.value("params", Json::object()), user, time, event.value("id", "")});
     }
+    if (int wait = rate_.Take(player ? auth->uid : "peer " + req.peer, static_cast<double>(batch.size())))
+        return Http::TooMany(res, wait);
     context_.GetStore().InsertEvents(batch);
     res.status = 204;
 }

@@ -61,18 +61,23 @@ void ClosedLocationsEndpoint::Change(const HttpRequest& req, HttpResponse& res, 
     if (!changes)
         return Http::Error(res, 400, merged ? R"(expected {"/a/b": true to close or null to reopen, ...})"
                                             : R"(expected a list of locations ["/a/b", ...])");
+    auto closed = Apply(*changes, !merged);
+    Answer(res, closed);
+}
+
+ClosedLocations::Locations ClosedLocationsEndpoint::Apply(const std::vector<std::pair<DbPath, bool>>& changes,
+                                                          bool replace) {
     auto closed = context_.Closed().Update([&](ClosedLocations::Locations& locations) {
-        if (!merged) locations.clear();
-        for (const auto& [location, close] : *changes) {
+        if (replace) locations.clear();
+        for (const auto& [location, close] : changes) {
             if (close) locations.emplace(location.ToString(), location);
             else locations.erase(location.ToString());
         }
     });
-    static const std::string cancel = EventQueue::Format("cancel", Json(Rules::kPermissionDenied).dump());
-    size_t cancelled = context_.GetDatabase().EndStreamsNotAllowed(context_.ReadRules(), cancel);
+    size_t cancelled = context_.EndStreamsNoLongerAllowed();
     engine::Log::Info("ClosedLocations -> " + std::to_string(closed.size()) + " closed, " + std::to_string(cancelled) +
                       " streams cancelled");
-    Answer(res, closed);
+    return closed;
 }
 
 }  // namespace snortlock::backend

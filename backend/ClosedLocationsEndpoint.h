@@ -1,4 +1,7 @@
 #pragma once
+#include <utility>
+#include <vector>
+
 #include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 
@@ -12,6 +15,9 @@ class ClosedLocationsEndpoint {
 public:
     explicit ClosedLocationsEndpoint(ServerContext& context) : context_(context) {}
     void Register(HttpRouter& server);
+    // Closes (true) and reopens locations, after clearing every one when `replace`; streams
+    // that may no longer read are cancelled. Returns the closed set.
+    ClosedLocations::Locations Apply(const std::vector<std::pair<DbPath, bool>>& changes, bool replace);
 
 private:
     void Change(const HttpRequest& req, HttpResponse& res, bool merged);

@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t kCompactAfter = 20000;
 constexpr std::chrono::seconds kFirstCompactBackoff{1};
 constexpr std::chrono::seconds kLongestCompactBackoff{60};
+// A read of an object with more children than this is large: written from the replica.
+constexpr size_t kLargeChildren = 256;
 
 std::string Frame(const char* name, const DbPath& relative, const Json& data) {
     // Written by hand to keep the hosted service's member order: path, then data.
@@ -37,11 +39,69 @@ Database::Database(Store& store) : store_(store) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
+    appliedSeq_ = loaded.lastSeq;
+    replica_ = std::make_unique<ReadReplica>(tree_.Root());
 }
+
+Database::~Database() = default;
 
 Database::Snapshot Database::Read(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
-    return SnapshotAt(path);
+    const Json* node = tree_.Find(path);
+    return {node ? JsonTree::Render(*node) : Json(), {}};
+}
+
+void Database::Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const {
+    static const Json none;
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    look(node ? *node : none);
+}
+
+std::string Database::ReadText(const DbPath& path) const {
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    if (!node) return "null";
+    bool large = node->is_object() && (path.Depth() <= 1 || node->size() > kLargeChildren);
+    if (!large) return JsonTree::RenderText(*node);
+    uint64_t version = version_;
+    lock.unlock();
+    return replica_->RenderText(path, version);
+}
+
+void Database::CatchUp() {
+    if (!store_.Shared()) return;
+    int64_t after = 0;
+    {
+        std::shared_lock lock(treeMutex_);
+        after = appliedSeq_;
+    }
+    std::vector<Store::Change> changes;
+    try {
+        changes = store_.ChangesAfter(after);
+    } catch (const StoreError&) {
+        return;  // the change log's follower says so once
+    }
+    if (changes.empty()) return;
+    std::unique_lock lock(treeMutex_);
+    ApplyChanges(changes);
+}
+
+void Database::ApplyChanges(const std::vector<Store::Change>& changes) {
+    for (const auto& change : changes) {
+        // A writer here may have applied it already, with all before it.
+        if (change.seq <= appliedSeq_) continue;
+        auto base = DbPath::Parse(change.base);
+        Entries entries;
+        for (const auto& [path, value] : change.entries) {
+            auto at = DbPath::Parse(path);
+            if (at) entries.emplace_back(std::move(*at), value);
+        }
+        for (const auto& [at, value] : entries) tree_.Set(at, value);
+        replica_->Apply(++version_, entries);
+        if (base) Publish(*base, entries, change.merged);
+        appliedSeq_ = change.seq;
+    }
 }
 
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
@@ -53,11 +113,12 @@ Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
 }
 
 Database::Outcome Database::Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                                const Permission& allowed, const std::string& writeId) {
-    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, writeId);
+                                const Permission& allowed, const WriteName& name) {
+    return Apply(path, {{path, JsonTree::Normalize(value)}}, false, ifMatch, allowed, name, false);
 }
 
-Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed) {
+Database::Outcome Database::Patch(const DbPath& path, const Json& members, const Permission& allowed,
+                                  bool etagWanted) {
     if (!members.is_object()) throw BadValue("a patch must be an object");
     Entries entries;
     for (const auto& [key, value] : members.items()) {
@@ -74,16 +135,20 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
     for (size_t i = 1; i < sorted.size(); ++i)
         if (sorted[i - 1]->IsAtOrAbove(*sorted[i]))
             throw BadValue("overlapping paths in patch: " + sorted[i]->ToString());
-    return Apply(path, std::move(entries), true, std::nullopt, allowed);
+    return Apply(path, std::move(entries), true, std::nullopt, allowed, {}, etagWanted);
 }
 
 Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merged,
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
-                                  const std::string& writeId) {
+                                  const WriteName& name, bool etagWanted) {
     std::unique_lock lock(treeMutex_);
-    const Store::WriteId named{base.ToString(), writeId};
+    AwaitLocation(lock, base);
+    auto write = store_.BeginWrite();
+    // Decided on what the store holds: what other processes wrote comes first.
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
+    const Store::WriteId named{name.writer, base.ToString(), name.id};
     // Checked before the condition: the repeat of a landed write finds the value moved on.
-    if (!writeId.empty() && store_.WriteApplied(named)) {
+    if (!name.id.empty() && write->WriteApplied(named)) {
         return {Status::Written, SnapshotAt(base), true};
     }
     if (ifMatch) {
@@ -91,31 +156,117 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
         if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    Commit(base, entries, merged, {}, writeId.empty() ? nullptr : &named);
-    Snapshot after = SnapshotAt(base);
-    lock.unlock();
+    auto decided = Decide(base, std::move(entries), merged, {}, name.id.empty() ? nullptr : &named);
+    decided->etagWanted = merged && etagWanted;
+    MakeDurable(lock, *write, decided);
+    // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
+    Snapshot after{Json(), decided->etag};
+    if (!merged) after.value = JsonTree::Render(decided->entries.front().second);
     CompactIfDue();
     return {Status::Written, std::move(after)};
 }
 
-void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
-                      const Store::WriteId* applied) {
-    std::vector<std::pair<std::string, Json>> durable;
-    durable.reserve(entries.size());
-    for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
+std::shared_ptr<Database::Decided> Database::Decide(DbPath base, Entries entries, bool merged,
+                                                    const Store::Settings& settings, const Store::WriteId* applied) {
+    auto decided = std::make_shared<Decided>();
+    decided->durable.change = {0, base.ToString(), merged, {}};
+    decided->durable.change.entries.reserve(entries.size());
+    for (const auto& [at, value] : entries) decided->durable.change.entries.emplace_back(at.ToString(), value);
+    decided->durable.settings = settings;
+    if (applied) decided->durable.applied = *applied;
+    decided->base = std::move(base);
+    decided->entries = std::move(entries);
+    decided->merged = merged;
+    return decided;
+}
+
+void Database::AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base) {
+    auto busy = [&] {
+        return std::any_of(pending_.begin(), pending_.end(), [&](const auto& decided) {
+            return decided->base.IsAtOrAbove(base) || base.IsAtOrAbove(decided->base);
+        });
+    };
+    while (busy()) {
+        // Commits what is queued, or waits for the batch being committed: waiters take the
+        // committer's lock one at a time, where a shared wake-up would have them all race.
+        lock.unlock();
+        CommitDecided(nullptr);
+        lock.lock();
+    }
+}
+
+void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::WriteTransaction& write,
+                           const std::shared_ptr<Decided>& decided) {
+    if (store_.Shared()) {
+        // Decided under the store's write lock, which only its commit releases.
+        const auto& durable = decided->durable;
+        int64_t seq = write.Commit(durable.change, durable.settings, durable.applied ? &*durable.applied : nullptr);
+        appliedSeq_ = std::max(appliedSeq_, seq);
+        ApplyDurable(decided->base, decided->entries, decided->merged);
+        if (decided->etagWanted) decided->etag = SnapshotAt(decided->base).etag;
+        lock.unlock();
+        return;
+    }
+    queued_.push_back(decided);
+    pending_.push_back(decided);
+    lock.unlock();
+    CommitDecided(decided);
+    if (decided->error) std::rethrow_exception(decided->error);
+}
+
+void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
+    std::lock_guard committer(committerMutex_);
+    if (decided && decided->done) return;
+    std::vector<std::shared_ptr<Decided>> batch;
+    {
+        std::unique_lock lock(treeMutex_);
+        batch.swap(queued_);
+    }
+    if (batch.empty()) return;
+    std::vector<const Store::Write*> writes;
+    for (const auto& write : batch) writes.push_back(&write->durable);
+    try {
+        store_.CommitTogether(writes);
+    } catch (...) {
+        // The writes of a batch are of distinct locations: one the store cannot take (a full
+        // disk) fails alone, and the others commit one by one.
+        for (const auto& write : batch) {
+            try {
+                if (batch.size() > 1) store_.CommitTogether({&write->durable});
+                else throw;
+            } catch (...) {
+                write->error = std::current_exception();
+            }
+        }
+    }
+    std::unique_lock lock(treeMutex_);
+    for (const auto& write : batch) {
+        if (!write->error) {
+            ApplyDurable(write->base, write->entries, write->merged);
+            if (write->etagWanted) write->etag = SnapshotAt(write->base).etag;
+        }
+        write->done = true;
+        std::erase(pending_, write);
+    }
+}
+
+void Database::ApplyDurable(const DbPath& base, const Entries& entries, bool merged) {
     for (const auto& [at, value] : entries) tree_.Set(at, value);
+    replica_->Apply(++version_, entries);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
 }
 
 void Database::CompactIfDue() {
-    // Readers go on while the snapshot is written; writers wait, so it matches the log.
+    // No batch is between its commit and the tree; readers go on while the snapshot is
+    // written; writers wait, so it matches the log.
+    std::unique_lock committer(committerMutex_, std::try_to_lock);
+    if (!committer) return;
     std::shared_lock treeLock(treeMutex_);
     std::unique_lock lock(compactMutex_, std::try_to_lock);
     if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
     try {
-        store_.Compact(tree_.Root());
+        store_.Compact(tree_.Root(), appliedSeq_);
         logEntries_ = 0;
         compactBackoff_ = {};
     } catch (const std::exception& error) {
@@ -128,9 +279,10 @@ void Database::CompactIfDue() {
     }
 }
 
-std::string Database::EventFor(const DbPath& location, const DbPath& base, const Entries& entries,
+std::string Database::EventFor(const ListenerIndex::Reached& reached, const DbPath& base, const Entries& entries,
                                bool merged) const {
-    if (location.IsAtOrAbove(base)) {
+    const DbPath& location = reached.listeners->location;
+    if (reached.atOrAboveBase) {
         if (merged) {
             Json data = Json::object();
             for (const auto& [at, value] : entries) data[MemberName(base, at)] = JsonTree::Render(value);
@@ -141,13 +293,12 @@ std::string Database::EventFor(const DbPath& location, const DbPath& base, const
             text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
         return text;
     }
-    if (!base.IsAtOrAbove(location)) return {};
+    if (reached.replaced) return Frame("put", DbPath(), JsonTree::Render(tree_.Get(location)));
     // The write is above the listened location: send what changed inside it.
     std::string text;
     Json members = Json::object();
-    for (const auto& [at, value] : entries) {
-        if (at.IsAtOrAbove(location)) return Frame("put", DbPath(), JsonTree::Render(tree_.Get(location)));
-        if (!location.IsAtOrAbove(at)) continue;
+    for (size_t e : reached.inside) {
+        const auto& [at, value] = entries[e];
         if (merged) members[MemberName(location, at)] = JsonTree::Render(value);
         else text += Frame("put", location.RelativePathOf(at), JsonTree::Render(value));
     }
@@ -157,9 +308,11 @@ std::string Database::EventFor(const DbPath& location, const DbPath& base, const
 
 void Database::Publish(const DbPath& base, const Entries& entries, bool merged) {
     std::lock_guard lock(listenersMutex_);
-    for (auto& [key, group] : listeners_) {
-        std::string text = EventFor(group.location, base, entries, merged);
+    ForgetClosed();
+    for (const auto& reached : listeners_.Reach(base, entries)) {
+        std::string text = EventFor(reached, base, entries, merged);
         if (text.empty()) continue;
+        auto& group = *reached.listeners;
         group.snapshot.reset();
         auto event = std::make_shared<const std::string>(std::move(text));
         for (auto& stream : group.streams) stream.queue->Push(event);
@@ -167,61 +320,73 @@ void Database::Publish(const DbPath& base, const Entries& entries, bool merged) 
 }
 
 std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed) {
+    CatchUp();
     auto queue = std::make_shared<EventQueue>();
     std::shared_lock treeLock(treeMutex_);
     std::lock_guard lock(listenersMutex_);
+    ForgetClosed();
     if (!allowed(reader, path)) return nullptr;
-    auto& group = listeners_[path.ToString()];
-    group.location = path;
+    auto& group = listeners_.Add(path, {queue, reader});
     if (!group.snapshot)
         group.snapshot = std::make_shared<const std::string>(Frame("put", DbPath(), JsonTree::Render(tree_.Get(path))));
     queue->Push(group.snapshot);
-    group.streams.push_back({queue, reader});
     return queue;
 }
 
 void Database::Unsubscribe(const std::shared_ptr<EventQueue>& queue) {
-    std::lock_guard lock(listenersMutex_);
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (std::erase_if(it->second.streams, [&](const Stream& stream) { return stream.queue == queue; }) == 0)
-            continue;
-        if (it->second.streams.empty()) listeners_.erase(it);
-        return;
+    {
+        std::lock_guard lock(closedMutex_);
+        closed_.push_back(queue);
     }
+    std::unique_lock lock(listenersMutex_, std::try_to_lock);
+    if (lock) ForgetClosed();
+}
+
+void Database::ForgetClosed() const {
+    std::vector<std::shared_ptr<EventQueue>> closed;
+    {
+        std::lock_guard lock(closedMutex_);
+        closed.swap(closed_);
+    }
+    for (const auto& queue : closed) listeners_.Remove(queue.get());
 }
 
 size_t Database::StreamCount() const {
     std::lock_guard lock(listenersMutex_);
-    size_t count = 0;
-    for (const auto& [key, group] : listeners_) count += group.streams.size();
-    return count;
+    ForgetClosed();
+    return listeners_.Count();
 }
 
 void Database::EndStreams() {
     std::lock_guard lock(listenersMutex_);
-    for (auto& [key, group] : listeners_)
+    ForgetClosed();
+    listeners_.ForEach([](ListenerIndex::Listeners& group) {
         for (auto& stream : group.streams) stream.queue->End();
+    });
 }
 
 size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::string& lastEvent) {
     std::lock_guard lock(listenersMutex_);
+    ForgetClosed();
     size_t ended = 0;
-    for (auto& [key, group] : listeners_) {
+    listeners_.ForEach([&](ListenerIndex::Listeners& group) {
         for (auto& stream : group.streams) {
             if (allowed(stream.reader, group.location)) continue;
             // The stream stays listed until its response closes and unsubscribes it.
             if (stream.queue->End(lastEvent)) ++ended;
         }
-    }
+    });
     return ended;
 }
 
 void Database::RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings) {
     std::unique_lock lock(treeMutex_);
+    AwaitLocation(lock, DbPath());
+    auto write = store_.BeginWrite();
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
     Entries entries;
     CollectStrings(tree_.Root(), DbPath(), from, to, entries);
-    Commit(DbPath(), entries, false, settings);
-    lock.unlock();
+    MakeDurable(lock, *write, Decide(DbPath(), std::move(entries), false, settings, nullptr));
     CompactIfDue();
 }
 

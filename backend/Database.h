@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "backend/DbPath.h"
 #include "backend/EventQueue.h"
 #include "backend/JsonTree.h"
+#include "backend/ListenerIndex.h"
+#include "backend/ReadReplica.h"
 #include "backend/Store.h"
 
 namespace snortlock::backend {
@@ -22,12 +25,22 @@ namespace snortlock::backend {
 class Database {
 public:
     explicit Database(Store& store);
+    ~Database();
 
     struct Snapshot {
         Json value;  // wire form
-        std::string etag;
+        std::string etag;  // empty: not computed (JsonTree::EtagOfRendered of value, when asked)
     };
+    // The value at `path`; its ETag is left to the caller, off the lock.
+    // What this process holds; over a shared store, CatchUp first for every write acknowledged
+    // by any process.
     Snapshot Read(const DbPath& path) const;
+    // Calls `look` with the stored value at `path` (null when none), under the read lock: for
+    // readers inside the server that need no wire form or ETag. `look` must be brief.
+    void Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const;
+    // The value at `path` as JSON text (wire form). A large one (a table at the top of the
+    // tree, or one of many children) is written from the read replica, off the write lock.
+    std::string ReadText(const DbPath& path) const;
 
     // The locations a write sets, with the stored values they get.
     using Entries = std::vector<std::pair<DbPath, Json>>;
@@ -37,19 +50,26 @@ public:
     enum class Status { Written, Refused, EtagMismatch };
     struct Outcome {
         Status status;
-        Snapshot current;  // the value at the path after the write, or now (mismatch)
+        // The value at the path now (mismatch, repeat), or as written: a PUT's value, without
+        // rendering the rest of the tree; a PATCH's only with `etagWanted`, its ETag alone.
+        Snapshot current;
         bool repeated = false;  // Written: the write id was applied before, nothing was written now
+    };
+    // A client's name for its write: `id` (empty: unnamed) as one `writer` sent it.
+    struct WriteName {
+        std::string writer;
+        std::string id;
     };
     // PUT (and DELETE as a null value). Throws BadValue for a value the tree cannot hold, and
     // StoreError (StorageFull when the disk is) for a write that could not be made durable;
-    // such a write is not in the tree and reaches no listener. A non-empty `writeId` names the
-    // write: applied once, it is kept (durably, with the write) and a repeat of it on the same
-    // path is answered as written without being applied again.
+    // such a write is not in the tree and reaches no listener. A named write, applied once, is
+    // kept (durably, with the write) and a repeat of it by the same writer on the same path is
+    // answered as written without being applied again.
     Outcome Put(const DbPath& path, const Json& value, const std::optional<std::string>& ifMatch,
-                const Permission& allowed, const std::string& writeId = {});
+                const Permission& allowed, const WriteName& name = {});
     // PATCH: each member (a key or a relative path) is set below `path`, all or none. Listeners
     // at or above `path` get one patch event with the members as they were given.
-    Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed);
+    Outcome Patch(const DbPath& path, const Json& members, const Permission& allowed, bool etagWanted = false);
 
     // Whether `reader` may read `location` under the rules in force.
     using ReadCheck = std::function<bool(const Auth& reader, const DbPath& location)>;
@@ -59,6 +79,10 @@ public:
     std::shared_ptr<EventQueue> Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed);
     void Unsubscribe(const std::shared_ptr<EventQueue>& queue);
     size_t StreamCount() const;
+    // Over a shared store: applies and publishes what other processes committed since the last
+    // change applied (reads do this first, so they see every write acknowledged anywhere).
+    // With the store out of reach, reads go on from memory.
+    void CatchUp();
     void EndStreams();
     // After the rules changed: ends every stream whose reader `allowed` now refuses, with
     // `lastEvent` after what it already has queued. Returns how many were ended.
@@ -72,39 +96,70 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Snapshot SnapshotAt(const DbPath& path) const;
+    // Under the write lock: applies and publishes changes committed elsewhere, in their order.
+    void ApplyChanges(const std::vector<Store::Change>& changes);
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
-                  const Permission& allowed, const std::string& writeId = {});
-    // Under the write lock: makes the entries (and the write's id, when named) durable, then
-    // applies and publishes them.
-    void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
-                const Store::WriteId* applied = nullptr);
+                  const Permission& allowed, const WriteName& name, bool etagWanted);
+    // A write decided under the write lock: what it writes, and what became of it.
+    struct Decided {
+        DbPath base;
+        Entries entries;
+        bool merged = false;
+        bool etagWanted = false;
+        Store::Write durable;
+        bool done = false;
+        std::exception_ptr error;
+        std::string etag;  // with etagWanted, of the base once written
+    };
+    static std::shared_ptr<Decided> Decide(DbPath base, Entries entries, bool merged, const Store::Settings& settings,
+                                           const Store::WriteId* applied);
+    // Waits, under the write lock, until no decided write that is not yet durable is at, above
+    // or below `base`: a write is decided on what the store holds.
+    void AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base);
+    // Called under the write lock, which it releases: makes the write (and its id, when named)
+    // durable, then applies and publishes it. Over a store this process alone writes, the
+    // writes of concurrent requests are committed together (CommitDecided). Throws what the
+    // store threw; such a write is not in the tree and reaches no listener.
+    void MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::WriteTransaction& write,
+                     const std::shared_ptr<Decided>& decided);
+    // Commits every write decided so far in one transaction, unless another thread's batch
+    // took `decided` already; returns once it is done (nullptr: once what was queued is).
+    void CommitDecided(const std::shared_ptr<Decided>& decided);
+    // Under the write lock: puts a durable write into the tree and publishes it.
+    void ApplyDurable(const DbPath& base, const Entries& entries, bool merged);
     // After a write, without the write lock: folds the log into the snapshot once it is long.
     // A failure (a full disk) is retried on a growing back-off and never fails the write.
     void CompactIfDue();
     void Publish(const DbPath& base, const Entries& entries, bool merged);
-    std::string EventFor(const DbPath& location, const DbPath& base, const Entries& entries, bool merged) const;
-
-    struct Stream {
-        std::shared_ptr<EventQueue> queue;
-        Auth reader;
-    };
-    struct Listeners {
-        DbPath location;
-        std::vector<Stream> streams;
-        // The first event of a new stream, shared by every stream of the location until the
-        // next change there (a thousand players open the same catalogue).
-        std::shared_ptr<const std::string> snapshot;
-    };
+    std::string EventFor(const ListenerIndex::Reached& reached, const DbPath& base, const Entries& entries,
+                         bool merged) const;
 
     Store& store_;
     mutable std::shared_mutex treeMutex_;
     JsonTree tree_;
     int64_t logEntries_ = 0;  // changed under the write lock, or under a read lock and compactMutex_
+    uint64_t version_ = 0;    // writes committed, counted under the write lock
+    std::unique_ptr<ReadReplica> replica_;
     std::mutex compactMutex_;
     Clock::duration compactBackoff_{};
     Clock::time_point compactRetryAt_{};
+    // Under listenersMutex_: removes the streams that closed meanwhile.
+    void ForgetClosed() const;
+
     mutable std::mutex listenersMutex_;
-    std::map<std::string, Listeners> listeners_;
+    mutable ListenerIndex listeners_;
+    // Streams that closed while a write held listenersMutex_: thousands closing at once wait on
+    // no lock, and are forgotten by the next holder (kept alive until then, so that a new
+    // stream cannot take a closed one's place in the index).
+    mutable std::mutex closedMutex_;
+    mutable std::vector<std::shared_ptr<EventQueue>> closed_;
+    int64_t appliedSeq_ = 0;  // the last change of the store's log in tree_; under treeMutex_
+    // Group commit, under treeMutex_: writes decided and not yet taken into a batch, and those
+    // not yet durable (whose locations other writes wait for).
+    std::vector<std::shared_ptr<Decided>> queued_;
+    std::vector<std::shared_ptr<Decided>> pending_;
+    // Held while a batch commits, so that batches commit, and are published, in order.
+    std::mutex committerMutex_;
 };
 
 }  // namespace snortlock::backend

@@ -1,7 +1,5 @@
 #include "backend/DatabaseEndpoint.h"
 
-#include <cctype>
-
 #include "backend/EventStreamResponse.h"
 #include "backend/Http.h"
 #include "backend/Rules.h"
@@ -14,22 +12,31 @@ constexpr const char* kPathPattern = R"(/(.*)\.json)";
 // A client names its conditional writes with this header so that it can send one again after
 // losing the answer; the answer echoes it, which tells the client that this server keeps them.
 constexpr const char* kWriteIdHeader = "X-Write-Id";
+// Sent with every echo: how long the server keeps an applied id, so that a client settles a
+// write it stored for longer by comparing values instead of sending it again.
+constexpr const char* kRetentionHeader = "X-Write-Id-Retention";
 
-bool ValidWriteId(const std::string& id) {
-    if (id.empty() || id.size() > 64) return false;
-    for (char c : id)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
-    return true;
+// None when the server is set to ignore write ids, as the hosted service does.
+std::string WriteIdOf(const HttpRequest& req, const ServerOptions& options) {
+    return options.ignoreWriteIds ? std::string() : req.Header(kWriteIdHeader);
 }
 
-std::string WriteIdOf(const HttpRequest& req) { return req.Header(kWriteIdHeader); }
+void SetWriteIdHeaders(HttpResponse& res, const std::string& id) {
+    res.SetHeader(kWriteIdHeader, id);
+    res.SetHeader(kRetentionHeader, std::to_string(Store::kWriteIdSeconds));
+}
 
 // A read that names a write is answered with the name too, so a client that lost the answer to
 // that write learns, before it writes again, that a repeat is safe here.
-void EchoWriteId(const HttpRequest& req, HttpResponse& res) {
-    std::string id = WriteIdOf(req);
-    if (ValidWriteId(id)) res.SetHeader(kWriteIdHeader, id);
+void EchoWriteId(const HttpRequest& req, HttpResponse& res, const ServerOptions& options) {
+    std::string id = WriteIdOf(req, options);
+    if (Http::IsClientId(id)) SetWriteIdHeaders(res, id);
 }
+
+bool EtagWanted(const HttpRequest& req) { return req.Header("X-Firebase-ETag") == "true"; }
+
+// Whose ids a write is kept among: the signed-in player's uid, or the admin's.
+std::string WriterOf(const Auth& auth) { return auth.kind == Auth::Kind::Admin ? "admin" : auth.uid; }
 
 Json Shallow(const Json& value) {
     if (!value.is_object() && !value.is_array()) return value;
@@ -83,10 +90,16 @@ void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     if (!Prepare(req, res, path, auth)) return;
     if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
     if (Http::WantsEventStream(req)) return Stream(path, auth, res);
-    EchoWriteId(req, res);
-    auto snapshot = context_.GetDatabase().Read(path);
-    if (Http::IsTrue(req, "shallow")) snapshot.value = Shallow(snapshot.value);
-    Answer(req, res, snapshot);
+    EchoWriteId(req, res, context_.Options());
+    Database& database = context_.GetDatabase();
+    database.CatchUp();  // what another process acknowledged is read here too
+    if (Http::IsTrue(req, "shallow")) {
+        auto snapshot = database.Read(path);
+        // Of the whole value, also when the answer is shallow.
+        std::string etag = EtagWanted(req) ? JsonTree::EtagOfRendered(snapshot.value) : std::string();
+        return Answer(req, res, Shallow(snapshot.value).dump(), etag);
+    }
+    Answer(req, res, database.ReadText(path));
 }
 
 void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, HttpResponse& res) {
@@ -110,8 +123,8 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
         // A mismatch answers the current value, so the condition needs read access.
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
         ifMatch = req.Header("if-match");
-        writeId = WriteIdOf(req);
-        if (!writeId.empty() && !ValidWriteId(writeId))
+        writeId = WriteIdOf(req, context_.Options());
+        if (!writeId.empty() && !Http::IsClientId(writeId))
             return Http::Error(res, 400, "Invalid X-Write-Id: 1 to 64 letters, digits, - or _");
     }
     Json value;
@@ -126,13 +139,14 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
     Database::Outcome outcome{};
     try {
         Database& database = context_.GetDatabase();
-        outcome = merged ? database.Patch(path, value, allowed) : database.Put(path, value, ifMatch, allowed, writeId);
+        outcome = merged ? database.Patch(path, value, allowed, EtagWanted(req))
+                         : database.Put(path, value, ifMatch, allowed, {WriterOf(auth), writeId});
     } catch (const BadValue& error) {
         return Http::Error(res, 400, error.what());
     } catch (const StorageFull&) {
         return Http::Error(res, 507, "Insufficient storage");
     }
-    if (!writeId.empty()) res.SetHeader(kWriteIdHeader, writeId);
+    if (!writeId.empty()) SetWriteIdHeaders(res, writeId);
     switch (outcome.status) {
         case Database::Status::Refused:
             return Http::Error(res, 403, Rules::kPermissionDenied);
@@ -140,21 +154,21 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
             res.SetHeader("ETag", outcome.current.etag);
             return Http::SendJson(res, 412, outcome.current.value);
         case Database::Status::Written:
+            if (outcome.repeated) context_.GetMetrics().WriteIdDeduped();
+            else context_.GetMetrics().Commit();
             break;
     }
     // Like the hosted service, a PATCH answers the members it merged.
-    if (merged) outcome.current.value = std::move(value);
-    Answer(req, res, outcome.current);
+    Answer(req, res, (merged ? value : outcome.current.value).dump(), outcome.current.etag);
 }
 
-void DatabaseEndpoint::Answer(const HttpRequest& req, HttpResponse& res,
-                              const Database::Snapshot& snapshot) {
-    if (req.Header("X-Firebase-ETag") == "true") res.SetHeader("ETag", snapshot.etag);
+void DatabaseEndpoint::Answer(const HttpRequest& req, HttpResponse& res, std::string text, const std::string& etag) {
+    if (EtagWanted(req)) res.SetHeader("ETag", etag.empty() ? JsonTree::EtagOfText(text) : etag);
     if (req.Param("print") == "silent") {
         res.status = 204;
         return;
     }
-    Http::SendJson(res, 200, snapshot.value);
+    res.SetContent(std::move(text), "application/json; charset=utf-8");
 }
 
 }  // namespace snortlock::backend

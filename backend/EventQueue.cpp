@@ -13,7 +13,9 @@ void EventQueue::Push(std::shared_ptr<const std::string> event, Delivered delive
     std::unique_lock lock(mutex_);
     if (ended_) return;
     bool wasEmpty = events_.empty();
-    queuedBytes_ += event->size();
+    // The event at the head is one the server holds anyway (a first snapshot can be larger
+    // than the cap): only what waits behind it is a backlog.
+    if (!wasEmpty) queuedBytes_ += event->size();
     if (queuedBytes_ > kMaxQueuedBytes) {
         events_.clear();
         queuedBytes_ = 0;

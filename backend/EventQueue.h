@@ -12,7 +12,8 @@ namespace snortlock::backend {
 
 // The server-sent events waiting for one stream. Producers never block: a reader that falls
 // too far behind loses its stream (it reconnects and starts from a fresh snapshot). Events are
-// shared, never copied: one buffer serves every stream it is pushed to.
+// shared, never copied: one buffer serves every stream it is pushed to. The cap counts what
+// waits behind the first event, so a first snapshot of any size is delivered.
 class EventQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -49,7 +50,7 @@ private:
         Delivered delivered;
     };
     std::deque<Item> events_;
-    size_t queuedBytes_ = 0;
+    size_t queuedBytes_ = 0;  // of the events behind the first
     bool ended_ = false;
 };
 

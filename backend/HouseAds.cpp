@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "backend/Crypto.h"
 #include "backend/Http.h"
+#include "backend/UtcTime.h"
+#include "backend/Utf8.h"
 
 namespace snortlock::backend {
 
@@ -43,14 +44,15 @@ void HouseAds::Register(HttpRouter& server) {
 void HouseAds::Serve(const HttpRequest& req, HttpResponse& res) {
     std::string unit = req.Param("unit");
     std::string format = req.HasParam("format") ? req.Param("format") : "interstitial";
-    if (unit.empty() || unit.size() > kMaxUnitLength) return Http::Error(res, 400, "unit is required (up to 100 characters)");
+    // The unit is kept with the ad's events: text, as they must be.
+    if (unit.empty() || unit.size() > kMaxUnitLength || !Utf8::IsValid(unit))
+        return Http::Error(res, 400, "unit is required (up to 100 characters of UTF-8)");
     const Creative* creative = nullptr;
     if (format == "rewarded") creative = &kRewardedVideo;
     else if (format == "banner") creative = &kBanner;
     else if (format == "interstitial")
-        // The keyword picks the creative, so one placement sees a steady mix of both kinds.
-        creative = std::hash<std::string>{}(req.Param("keyword")) % 2 ? &kInterstitialVideo
-                                                                                 : &kInterstitialImage;
+        // Image and video by turns, so a placement (whose keyword never changes) sees both kinds.
+        creative = interstitialsServed_.fetch_add(1) % 2 ? &kInterstitialVideo : &kInterstitialImage;
     else return Http::Error(res, 400, "format must be interstitial, rewarded or banner");
 
     bool fills = unit.starts_with(kSamplePublisher) || Http::IsTrue(req, "testDevice");
@@ -93,6 +95,8 @@ void HouseAds::Record(const HttpRequest& req, HttpResponse& res) {
         return Http::Error(res, 400, "expected {\"adId\": string, \"event\": \"impression\" or \"click\"}");
     std::string event = (*body)["event"];
     if (event != "impression" && event != "click") return Http::Error(res, 400, "event must be impression or click");
+    if (event == "click")
+        if (int wait = clicks_.Take(req.peer)) return Http::TooMany(res, wait);
     Store::AnalyticsEvent recorded;
     {
         std::lock_guard lock(mutex_);
@@ -107,6 +111,7 @@ void HouseAds::Record(const HttpRequest& req, HttpResponse& res) {
                            {"consent", it->second.consent ? 1 : 0}};
     }
     recorded.user = "house_ads";
+    recorded.time = UtcTime::Now();
     context_.GetStore().InsertEvents({recorded});
     Http::SendJson(res, 200, Json{{"recorded", true}});
 }
@@ -117,13 +122,31 @@ void HouseAds::SetOutcome(const HttpRequest& req, HttpResponse& res) {
     if (!body || !body->is_object() || !(*body)["outcome"].is_string() ||
         !((*body)["unit"].is_string() || (*body)["unit"].is_null()))
         return Http::Error(res, 400, "expected {\"unit\": string or null, \"outcome\": string}");
-    std::string outcome = (*body)["outcome"];
     std::string unit = (*body)["unit"].is_string() ? (*body)["unit"].get<std::string>() : "";
-    bool known = outcome == "default" || std::find(std::begin(kOutcomes), std::end(kOutcomes), outcome) != std::end(kOutcomes);
-    if (!known) return Http::Error(res, 400, "outcome must be fill, no-fill, error, broken or default");
-    if (unit.size() > kMaxUnitLength) return Http::Error(res, 400, "unit is too long");
-    context_.GetStore().SetSetting(OutcomeKey(unit), outcome == "default" ? "" : outcome);
+    if (std::string problem = SetOutcome(unit, (*body)["outcome"]); !problem.empty()) return Http::Error(res, 400, problem);
     res.status = 204;
+}
+
+std::string HouseAds::SetOutcome(const std::string& unit, const std::string& outcome) {
+    bool known = outcome == "default" || std::find(std::begin(kOutcomes), std::end(kOutcomes), outcome) != std::end(kOutcomes);
+    if (!known) return "outcome must be fill, no-fill, error, broken or default";
+    if (unit.size() > kMaxUnitLength) return "unit is too long";
+    Store& store = context_.GetStore();
+    // Every unit back to its default means the units set one by one too.
+    if (unit.empty() && outcome == "default")
+        for (const auto& [key, value] : store.SettingsWithPrefix(OutcomeKey("") + ":"))
+            if (!value.empty()) store.SetSetting(key, "");
+    store.SetSetting(OutcomeKey(unit), outcome == "default" ? "" : outcome);
+    return {};
+}
+
+std::map<std::string, std::string> HouseAds::Outcomes() {
+    std::map<std::string, std::string> set;
+    const std::string prefix = OutcomeKey("") + ":";
+    for (const auto& [key, value] : context_.GetStore().SettingsWithPrefix(prefix))
+        if (!value.empty()) set[key.substr(prefix.size())] = value;
+    if (auto every = context_.GetStore().GetSetting(OutcomeKey("")); every && !every->empty()) set[""] = *every;
+    return set;
 }
 
 std::optional<std::string> HouseAds::OutcomeOf(const std::string& unit) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -6,6 +8,7 @@
 #include <string>
 
 #include "backend/HttpRouter.h"
+#include "backend/RateLimiter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -22,9 +25,16 @@ public:
     static constexpr const char* kOutcomes[] = {"fill", "no-fill", "error", "broken"};
     // Ads remembered for their events; the oldest are forgotten first.
     static constexpr std::size_t kMaxIssued = 10000;
+    // Clicks one peer address may report a minute; more are answered 429.
+    static constexpr double kClicksPerMinute = 60;
 
     explicit HouseAds(ServerContext& context) : context_(context) {}
     void Register(HttpRouter& server);
+    // Sets what `unit` (empty: every unit) answers; "default" for every unit clears the units
+    // set one by one. Returns why an outcome or unit is refused, or "".
+    std::string SetOutcome(const std::string& unit, const std::string& outcome);
+    // The outcomes set, by unit ("" for every unit).
+    std::map<std::string, std::string> Outcomes();
 
 private:
     struct Issued {
@@ -45,6 +55,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, Issued> issued_;
     std::deque<std::string> issueOrder_;
+    RateLimiter clicks_{kClicksPerMinute, kClicksPerMinute};
+    std::atomic<std::uint64_t> interstitialsServed_{0};
 };
 
 }  // namespace snortlock::backend

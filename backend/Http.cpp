@@ -14,9 +14,29 @@ void Http::Error(HttpResponse& res, int status, const std::string& message) {
 }
 
 std::optional<Json> Http::ParseBody(const HttpRequest& req) {
+    if (!NestedWithin(req.body, kMaxBodyDepth)) return std::nullopt;
     Json value = Json::parse(req.body, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;
+}
+
+bool Http::NestedWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
 }
 
 bool Http::WantsEventStream(const HttpRequest& req) {
@@ -36,6 +56,18 @@ bool Http::HasBadEscape(std::string_view target) {
 
 bool Http::IsTrue(const HttpRequest& req, const char* param) {
     return req.HasParam(param) && req.Param(param) == "true";
+}
+
+bool Http::IsClientId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
+}
+
+void Http::TooMany(HttpResponse& res, int retryAfterSeconds) {
+    res.SetHeader("Retry-After", std::to_string(retryAfterSeconds));
+    Error(res, 429, "Too many requests; try again later.");
 }
 
 }  // namespace snortlock::backend

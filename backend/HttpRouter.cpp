@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "backend/Http.h"
+#include "backend/Metrics.h"
 #include "backend/Store.h"
+#include "backend/UtcTime.h"
 #include "engine/core/Log.h"
 
 namespace snortlock::backend {
@@ -50,7 +52,7 @@ void HttpRouter::Delete(const std::string& pattern, Handler handler, Gate gate) 
 }
 
 void HttpRouter::Add(const char* method, const std::string& pattern, Handler handler, Gate gate) {
-    routes_.push_back({method, std::regex(pattern), std::move(handler), std::move(gate)});
+    routes_.push_back({method, pattern, std::regex(pattern), std::move(handler), std::move(gate)});
 }
 
 const HttpRouter::Route* HttpRouter::Find(HttpRequest& req, HttpResponse& res) const {
@@ -83,20 +85,22 @@ bool HttpRouter::Admit(const Route& route, const HttpRequest& req, HttpResponse&
 
 void HttpRouter::Handle(const Route& route, const HttpRequest& req, HttpResponse& res) const {
     auto started = std::chrono::steady_clock::now();
+    std::string at = logRequests_ ? UtcTime::Now() : std::string();
     Guarded(req, res, [&] { route.handler(req, res); });
     Finish(res);
-    if (!logRequests_) return;
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    if (metrics_) metrics_->Request(route.method, route.name, res.status, ms / 1000);
+    if (!logRequests_) return;
     char took[32];
     std::snprintf(took, sizeof took, "%.1f", ms);
-    engine::Log::Info("Server -> " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + took + " ms");
+    engine::Log::Info("Server -> " + at + " " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + took + " ms");
 }
 
 void HttpRouter::Finish(HttpResponse& res) {
     if (res.status >= 400 && res.body.empty() && !res.file && !res.stream) Http::Error(res, res.status, ReasonFor(res.status));
 }
 
-void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) {
+void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) const {
     try {
         step();
         return;
@@ -106,6 +110,16 @@ void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::f
         res = HttpResponse{};
         Http::Error(res, 507, "Insufficient storage");
         return;
+    } catch (const StoreUnavailable& e) {
+        // Not known to be stored: the client tries again later, as with a server that is down.
+        if (metrics_) metrics_->StoreFailed();
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+        res = HttpResponse{};
+        Http::Error(res, 503, "Service unavailable");
+        return;
+    } catch (const StoreError& e) {
+        if (metrics_) metrics_->StoreFailed();
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
     } catch (const std::exception& e) {
         engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
     } catch (...) {

@@ -9,6 +9,8 @@
 
 namespace snortlock::backend {
 
+class Metrics;
+
 // The server's routes: a method and a pattern matched against the whole decoded path.
 class HttpRouter {
 public:
@@ -19,6 +21,7 @@ public:
 
     struct Route {
         std::string method;
+        std::string name;  // the pattern as written, for metrics
         std::regex pattern;
         Handler handler;
         Gate gate;
@@ -38,17 +41,21 @@ public:
     void Handle(const Route& route, const HttpRequest& req, HttpResponse& res) const;
     // An error status without a body gets {"error": reason}.
     static void Finish(HttpResponse& res);
-    // Logs each handled request as "METHOD /path STATUS MS ms": the path without its query,
+    // Logs each handled request as "TIME METHOD /path STATUS MS ms", TIME in UTC when it came:
+    // the path without its query,
     // where tokens travel, so no token reaches the log.
     void LogRequests(bool on) { logRequests_ = on; }
+    // Told of every handled request: its route, status and seconds; and of every store failure.
+    void Observe(Metrics* metrics) { metrics_ = metrics; }
 
 private:
     void Add(const char* method, const std::string& pattern, Handler handler, Gate gate);
     // Runs `step`, answering 500 when it throws.
-    static void Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step);
+    void Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) const;
 
     std::vector<Route> routes_;
     bool logRequests_ = false;
+    Metrics* metrics_ = nullptr;
 };
 
 }  // namespace snortlock::backend

@@ -1,5 +1,6 @@
 #include "backend/RemoteConfig.h"
 
+#include "backend/ConfigRules.h"
 #include "backend/Crypto.h"
 #include "backend/Http.h"
 
@@ -17,24 +18,31 @@ void RemoteConfig::Register(HttpRouter& server) {
         auto body = Http::ParseBody(req);
         if (!body || !body->is_object() || !(*body)["entries"].is_object())
             return Http::Error(res, 400, "expected {\"entries\": {key: string value}}");
-        for (const auto& [key, value] : (*body)["entries"].items())
-            if (key.empty() || !(value.is_string() || value.is_null()))
-                return Http::Error(res, 400, "config values are strings (null removes): " + key);
-        Publish((*body)["entries"]);
+        if (std::string problem = Publish((*body)["entries"]); !problem.empty()) return Http::Error(res, 400, problem);
         res.status = 204;
     }, context_.AdminGate());
 }
 
-void RemoteConfig::Publish(const Json& entries) {
+std::string RemoteConfig::Publish(const Json& entries) {
+    for (const auto& [key, value] : entries.items()) {
+        if (!value.is_string() && !value.is_null()) return "config values are strings (null removes): " + key;
+        if (value.is_null()) continue;
+        if (std::string problem = ConfigRules::Problem(key, value.get<std::string>()); !problem.empty()) return problem;
+    }
     std::lock_guard lock(mutex_);
     Store& store = context_.GetStore();
-    auto stored = store.GetSetting(kTemplateSetting);
-    Json current = stored ? Json::parse(*stored) : Json::object();
+    Json current = Current();
     for (const auto& [key, value] : entries.items()) {
         if (value.is_null()) current.erase(key);
         else current[key] = value;
     }
     store.SetSetting(kTemplateSetting, current.dump());
+    return {};
+}
+
+Json RemoteConfig::Current() {
+    auto stored = context_.GetStore().GetSetting(kTemplateSetting);
+    return stored ? Json::parse(*stored) : Json::object();
 }
 
 void RemoteConfig::Fetch(const HttpRequest& req, HttpResponse& res) {

@@ -12,8 +12,11 @@ public:
     explicit RemoteConfig(ServerContext& context) : context_(context) {}
     void Register(HttpRouter& server);
 
-    // Merges `entries` (key -> string, null removes) into the template, creating it.
-    void Publish(const Json& entries);
+    // Merges `entries` (key -> string, null removes) into the template, creating it, once every
+    // value passed ConfigRules; otherwise changes nothing and returns the reason.
+    std::string Publish(const Json& entries);
+    // The template's entries (key -> string), empty when none was published.
+    Json Current();
 
 private:
     void Fetch(const HttpRequest& req, HttpResponse& res);

@@ -40,6 +40,23 @@ std::optional<DbPath> RecordOf(const DbPath& at, const std::string& uid) {
     return std::nullopt;
 }
 
+// Whether the catalogue of `category`, in some locale, holds the clip `video`: a record keyed
+// by it, as the catalogue keys records by their uniqueKey. A lookup per locale, whatever the
+// size of the catalogue.
+bool CatalogueHolds(const JsonTree& tree, const std::string& category, const std::string& video) {
+    const Json* locales = tree.Find(ContentPath("database"));
+    if (!locales || !locales->is_object()) return false;
+    for (const auto& [locale, categories] : locales->items()) {
+        if (!categories.is_object()) continue;
+        auto found = categories.find(category);
+        if (found == categories.end() || !found->is_object()) continue;
+        auto videos = found->find("videos");
+        if (videos == found->end() || !videos->is_object()) continue;
+        if (videos->contains(video)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Rules::CanRead(const Auth& auth, const DbPath& path, const ClosedLocations& closed) {
@@ -66,7 +83,8 @@ bool Rules::CanWrite(const Auth& auth, const std::vector<std::pair<DbPath, Json>
         Json after = before;
         for (const auto* entry : written)
             after = JsonTree::Replaced(std::move(after), record.RelativePathOf(entry->first), entry->second);
-        bool valid = record[0] == "votes" ? IsTally(after) : IsGameServicesRecord(record[2], after, before);
+        bool valid = record[0] == "votes" ? IsTally(after) && CatalogueHolds(tree, record[1], record[2])
+                                          : IsGameServicesRecord(record[2], after, before);
         if (!valid) return false;
     }
     return true;

@@ -11,8 +11,8 @@ namespace snortlock::backend {
 
 // Who may read and write where. Reads: the promotion and game-version tables are public; a
 // signed-in player also reads the catalogue, the tallies and their own game-services data.
-// Writes: a player sets only tally records {"laughers":n,"notLaughers":m} (n, m >= 0) and
-// their own game-services records (achievement flags, best scores that only rise); the admin
+// Writes: a player sets only tally records {"laughers":n,"notLaughers":m} (n, m >= 0) of clips
+// that the catalogue of their category holds, and their own game-services records (achievement flags, best scores that only rise); the admin
 // reads and writes everything. A location the admin closed is read by nobody else.
 class Rules {
 public:

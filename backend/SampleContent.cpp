@@ -59,6 +59,10 @@ std::string SampleContent::CataloguePath(const std::string& category) {
     return std::string(Rules::kContent) + "/database/en-US/" + category + "/videos";
 }
 
+Json SampleContent::ClipRecord(const std::string& key, const std::string& url, const std::string& title) {
+    return {{"uniqueKey", key}, {"url", url}, {"title", title}};
+}
+
 bool SampleContent::IsSafeKey(const std::string& key) {
     return !key.empty() && key.size() <= 128 && std::all_of(key.begin(), key.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '-' || c == '_';
@@ -74,7 +78,7 @@ Json SampleContent::AddClip(AdminSession& session, const std::string& category, 
         if (std::string why = engine::Mp4Check::File(file.string()); !why.empty())
             throw std::invalid_argument(file.string() + " is not a whole MP4 file (" + why + "); nothing was added");
     std::string url = Publish(session, file, fs::path("clips") / category / (key + ".mp4"));
-    Json record = {{"uniqueKey", key}, {"url", url}, {"title", file.stem().string()}};
+    Json record = ClipRecord(key, url, file.stem().string());
     session.Put(CataloguePath(category) + "/" + key, record);
     // A clip starts with an empty tally; an existing tally is kept (if-match on the empty state).
     std::string tally = AdminSession::DatabaseAddress("votes/" + category + "/" + key);

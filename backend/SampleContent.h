@@ -22,6 +22,8 @@ public:
     // tally when the clip has none). Returns the record.
     static Json AddClip(AdminSession& session, const std::string& category, const std::string& key,
                         const std::filesystem::path& file);
+    // A clip's catalogue record.
+    static Json ClipRecord(const std::string& key, const std::string& url, const std::string& title);
     // Keys used in file names: letters, digits, '-' and '_' only.
     static bool IsSafeKey(const std::string& key);
 };

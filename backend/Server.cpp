@@ -1,20 +1,34 @@
 #include "backend/Server.h"
 
+#include <sys/resource.h>
+
 #include "backend/AccountsEndpoint.h"
 #include "backend/Analytics.h"
 #include "backend/ClosedLocationsEndpoint.h"
 #include "backend/DatabaseEndpoint.h"
 #include "backend/FileServer.h"
 #include "backend/HouseAds.h"
+#include "backend/OperatorEndpoint.h"
 #include "backend/PushMessaging.h"
 #include "backend/RemoteConfig.h"
+#include "backend/studio/Studio.h"
+#include "engine/core/Log.h"
 
 namespace snortlock::backend {
 
 namespace {
 
+size_t ConnectionCap(const ServerOptions& options) {
+    if (options.maxConnections > 0) return options.maxConnections;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+    size_t descriptors = static_cast<size_t>(limit.rlim_cur);
+    return descriptors > 2 * ServerOptions::kReservedDescriptors ? descriptors - ServerOptions::kReservedDescriptors
+                                                               : descriptors / 2;
+}
+
 HttpServer::Limits LimitsOf(const ServerOptions& options) {
-    return {options.maxConnections, options.maxBodyBytes,
+    return {ConnectionCap(options), options.maxBodyBytes,
             std::chrono::milliseconds(static_cast<int64_t>(options.headTimeoutSeconds * 1000))};
 }
 
@@ -30,9 +44,13 @@ Server::Server(ServerOptions options, DataFolder& folder)
       push_(std::make_unique<PushMessaging>(context_)),
       files_(std::make_unique<FileServer>(context_)),
       ads_(std::make_unique<HouseAds>(context_)),
+      operator_(std::make_unique<OperatorEndpoint>(context_)),
+      studio_(std::make_unique<Studio>(context_, Studio::Services{*config_, *push_, *ads_, *closed_})),
       http_(router_, LimitsOf(context_.Options())) {
     // Before the database: its pattern would take /.settings/closed.json for a (bad) path.
     closed_->Register(router_);
+    operator_->Register(router_);
+    studio_->Register(router_);
     database_->Register(router_);
     accounts_->Register(router_);
     config_->Register(router_);
@@ -41,6 +59,7 @@ Server::Server(ServerOptions options, DataFolder& folder)
     files_->Register(router_);
     ads_->Register(router_);
     router_.LogRequests(context_.Options().logRequests);
+    router_.Observe(&context_.GetMetrics());
 }
 
 Server::~Server() = default;
@@ -58,7 +77,8 @@ int Server::Bind() {
     std::string host = opts.listenAddress;
     if (host == "0.0.0.0" || host == "::" || host.empty()) host = "127.0.0.1";
     if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    context_.SetBaseUrl(opts.publicUrl.empty() ? "http://" + host + ":" + std::to_string(port) : opts.publicUrl);
+    localUrl_ = "http://" + host + ":" + std::to_string(port);
+    context_.SetBaseUrl(opts.publicUrl.empty() ? localUrl_ : opts.publicUrl);
     RebaseFileAddresses();
     return port;
 }
@@ -68,9 +88,15 @@ void Server::RebaseFileAddresses() {
     Store& store = context_.GetStore();
     std::string base = context_.BaseUrl();
     auto previous = store.GetSetting("files_base");
-    if (!previous) store.SetSetting("files_base", base);
-    else if (*previous != base)
-        context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/", {{"files_base", base}});
+    try {
+        if (!previous) store.SetSetting("files_base", base);
+        else if (*previous != base)
+            context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/", {{"files_base", base}});
+    } catch (const StoreError& error) {
+        // A full disk must not keep the server from serving what it holds; the addresses move at
+        // the next start that can store them.
+        engine::Log::Warning(std::string("Server -> file addresses stay on their old base for now: ") + error.what());
+    }
 }
 
 void Server::Start(std::function<void()> onFailure) { http_.Start(std::move(onFailure)); }

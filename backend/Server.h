@@ -19,6 +19,8 @@ class HouseAds;
 class Analytics;
 class PushMessaging;
 class RemoteConfig;
+class OperatorEndpoint;
+class Studio;
 
 // The HTTP server over a data folder whose lock the caller holds.
 class Server {
@@ -37,12 +39,15 @@ public:
     void Stop();
 
     std::string BaseUrl() const { return context_.BaseUrl(); }
+    // The server's address on this machine (loopback when it listens everywhere).
+    const std::string& LocalUrl() const { return localUrl_; }
     ServerContext& Context() { return context_; }
 
 private:
     void RebaseFileAddresses();
 
     ServerContext context_;
+    std::string localUrl_;
     HttpRouter router_;
     std::unique_ptr<ClosedLocationsEndpoint> closed_;
     std::unique_ptr<DatabaseEndpoint> database_;
@@ -52,6 +57,8 @@ private:
     std::unique_ptr<PushMessaging> push_;
     std::unique_ptr<FileServer> files_;
     std::unique_ptr<HouseAds> ads_;
+    std::unique_ptr<OperatorEndpoint> operator_;
+    std::unique_ptr<Studio> studio_;
     // Last, so that connections are gone before the endpoints their streams call back into.
     HttpServer http_;
 };

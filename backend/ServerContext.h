@@ -1,15 +1,18 @@
 #pragma once
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "backend/Accounts.h"
 #include "backend/Auth.h"
+#include "backend/ChangeFollower.h"
 #include "backend/ClosedLocations.h"
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
 #include "backend/HttpRouter.h"
+#include "backend/Metrics.h"
 #include "backend/ServerOptions.h"
 #include "backend/Store.h"
 #include "backend/TokenService.h"
@@ -23,9 +26,10 @@ public:
 
     const ServerOptions& Options() const { return options_; }
     DataFolder& Folder() { return folder_; }
-    Store& GetStore() { return store_; }
+    Store& GetStore() { return *store_; }
     Database& GetDatabase() { return database_; }
     ClosedLocations& Closed() { return closed_; }
+    Metrics& GetMetrics() { return metrics_; }
     // The read rules in force; ReadRules as the database asks them of its streams.
     bool CanRead(const Auth& reader, const DbPath& location) const;
     Database::ReadCheck ReadRules() const;
@@ -48,13 +52,17 @@ public:
     HttpRouter::Gate AdminGate() const;
     HttpRouter::Gate ApiKeyGate() const;
 
+    // After the closed locations or the rules changed: cancels the streams whose reader may no
+    // longer read. Returns how many.
+    size_t EndStreamsNoLongerAllowed();
+
     bool Stopping() const { return stopping_.load(); }
     void SetStopping() { stopping_.store(true); }
 
 private:
     ServerOptions options_;
     DataFolder& folder_;
-    Store store_;
+    std::unique_ptr<Store> store_;
     Database database_;
     ClosedLocations closed_;
     TokenService tokens_;
@@ -63,6 +71,9 @@ private:
     mutable std::mutex baseMutex_;
     std::string baseUrl_;
     std::atomic<bool> stopping_{false};
+    Metrics metrics_;
+    // Over a shared store, last: its thread calls into the members above.
+    std::unique_ptr<ChangeFollower> follower_;
 };
 
 }  // namespace snortlock::backend

@@ -22,7 +22,11 @@ const std::vector<Admin>& AdminCommands() {
     static const std::vector<Admin> commands = {
         {"seed", "Publish the sample content made by scripts/assets/sample-content.sh", {"!media"}, {}},
         {"add-clip", "Copy FILE into the served clips and publish its record", {"!category", "key"}, {"FILE"}},
-        {"set-config", "Publish one remote configuration entry", {}, {"KEY", "VALUE"}},
+        {"set-config", "Publish one remote configuration entry (known keys are checked for type and range)", {},
+         {"KEY", "VALUE"}},
+        {"set", "Write the JSON value at a database PATH (a string needs its quotes: '\"1.0.0.2\"')", {},
+         {"PATH", "JSON"}},
+        {"list", "Print the keys under a database PATH, one a line", {}, {"PATH"}},
         {"push", "Send a push message (--data key=value adds a data entry; --device: to one device)",
          {"title", "body", "device"}, {}},
         {"get", "Print the value at a database PATH", {}, {"PATH"}},
@@ -33,9 +37,22 @@ const std::vector<Admin>& AdminCommands() {
          "What house ads answer for --unit (or every unit): fill, no-fill, error (a 503), broken (a creative that "
          "cannot play) or default (sample units and test devices fill, other units do not)",
          {"unit"}, {"OUTCOME"}},
+        {"studio-user", "add NAME: make or change a studio page account, its password read from stdin; remove NAME",
+         {}, {"ACTION", "NAME"}},
+        {"backup", "Save a consistent copy of the store to --to FILE, also while the server runs", {"!to"}, {}},
+        {"restore", "Replace the store by the copy in --from FILE (the server stopped)", {"!from"}, {}},
+        {"migrate",
+         "Copy the data folder's SQLite store and secrets into the empty PostgreSQL database --store names (stop the "
+         "server first)",
+         {}, {}},
     };
     return commands;
 }
+
+constexpr double kDay = 24 * 60 * 60;
+constexpr int64_t kTenYears = int64_t{10} * 365 * 24 * 60 * 60;
+constexpr size_t kMaxBody = size_t{1} << 30;
+constexpr size_t kMaxConnections = 1000000;
 
 // A number above zero (durations and counts that zero would break).
 const CLI::Validator kPositive(
@@ -70,22 +87,35 @@ CommandLine::CommandLine(int argc, char** argv) {
     CLI::App* serve = app.add_subcommand("serve", "Serve the data folder over HTTP until SIGINT or SIGTERM");
     std::string serveData;
     serve->add_option("--data", serveData, "The data folder")->required();
+    serve->add_option("--store", serve_.store,
+                      "A PostgreSQL database that several processes share: a postgresql:// address or a libpq "
+                      "service name, without a password (put that in PGPASSFILE or the service file); none: the "
+                      "data folder's SQLite file");
     serve->add_option("--port", serve_.port, "The port; 0 picks a free one")->check(CLI::Range(0, 65535));
     serve->add_option("--listen", serve_.listenAddress, "The address to listen on");
     serve->add_option("--public-url", serve_.publicUrl, "The base of the addresses handed out");
+    // Bounded, so that no value overflows the clocks and counts it becomes.
     serve->add_option("--keep-alive", serve_.keepAliveSeconds, "Seconds between keep-alives on idle streams")
-        ->check(kPositive);
+        ->check(CLI::Range(0.01, kDay));
     serve->add_option("--token-lifetime", serve_.tokenLifetimeSeconds, "Seconds an id token is valid")
-        ->check(kPositive);
-    serve->add_option("--max-body", serve_.maxBodyBytes, "The largest request body, in bytes");
-    serve->add_option("--max-connections", serve_.maxConnections, "The most connections open at once")
-        ->check(kPositive);
+        ->check(CLI::Range(int64_t{1}, kTenYears));
+    serve->add_option("--max-body", serve_.maxBodyBytes, "The largest request body, in bytes")
+        ->check(CLI::Range(size_t{1}, kMaxBody));
+    serve->add_option("--max-connections", serve_.maxConnections,
+                      "The most connections open at once, streams included (default: the open-file limit, "
+                      "raised to its hard limit, less a reserve for the server's own files)")
+        ->check(CLI::Range(size_t{1}, kMaxConnections));
     serve->add_option("--head-timeout", serve_.headTimeoutSeconds,
                       "Seconds a connection has to send a whole request head, idle wait included")
-        ->check(kPositive);
+        ->check(CLI::Range(0.001, kDay));
     serve->add_option("--api-key", serve_.apiKey, "The key sign-ups must give; none: any key");
+    serve->add_option("--sign-ups-per-minute", serve_.signUpsPerMinute,
+                      "The most sign-ups one peer address makes a minute (default 60); more are answered 429")
+        ->check(kPositive);
     serve->add_flag("--log-requests", serve_.logRequests,
                     "Log one line per request: method, path without its query, status and milliseconds");
+    serve->add_flag("--no-write-ids", serve_.ignoreWriteIds,
+                    "Ignore X-Write-Id as the hosted service does: no write is named, none echoed (for tests)");
 
     CLI::App* help = app.add_subcommand("help", "Show this help");
     std::vector<std::string> pushData;
@@ -100,6 +130,8 @@ CommandLine::CommandLine(int argc, char** argv) {
         } else {
             sub->add_option("--data", dataDir_, "The data folder")->required();
         }
+        sub->add_option("--store", flags_["store"], "The PostgreSQL store, when no server runs (see serve --help)")
+            ->allow_extra_args(false);
         for (std::string flag : command.flags) {
             bool required = flag.starts_with('!');
             if (required) flag.erase(0, 1);
@@ -121,6 +153,10 @@ CommandLine::CommandLine(int argc, char** argv) {
         }
         command_ = app.get_subcommands().front()->get_name();
         if (command_ == "serve") serve_.dataDir = serveData;
+        // Listening everywhere, the server cannot know which address players reach it by.
+        const std::string& listen = serve_.listenAddress;
+        if (command_ == "serve" && (listen == "0.0.0.0" || listen == "::" || listen.empty()) && serve_.publicUrl.empty())
+            throw CLI::ValidationError("--listen " + listen, "needs --public-url, the address players reach");
         for (const auto& [command, values] : arguments)
             if (command->name == command_) positional_ = values;
         if (command_ == "push") SplitDataFlags(pushData, dataDir_, flags_["data-entry"]);

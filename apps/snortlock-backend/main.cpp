@@ -46,11 +46,15 @@ int Serve(const CommandLine& args) {
     mallopt(M_ARENA_MAX, 4);
 
     DataFolder folder(options.dataDir);
-    if (!folder.TryLock()) throw std::runtime_error("another server is serving " + options.dataDir.string());
+    // Processes of a shared store may serve one folder together; the SQLite file has one owner.
+    if (!folder.TryLock(!options.store.empty()))
+        throw std::runtime_error("another server is serving " + options.dataDir.string());
     Server server(options, folder);
     server.Bind();
-    folder.PublishAddress(server.BaseUrl());
-    std::cout << "listening on " << server.BaseUrl() << std::endl;
+    // The admin commands reach the server on this machine, whatever address players use.
+    folder.PublishAddress(server.LocalUrl());
+    std::cout << "listening on " << server.LocalUrl() << std::endl;
+    if (server.BaseUrl() != server.LocalUrl()) engine::Log::Info("Server -> handing out addresses under " + server.BaseUrl());
 
     std::atomic<bool> failed{false};
     server.Start([&failed] {
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
         if (args.Command() == "serve") return Serve(args);
         signal(SIGPIPE, SIG_IGN);
         return AdminCommands::Run(args.Command(), args.DataDir(), args.Positional(),
-                                  [&args](const std::string& name) { return args.FlagValues(name); }, std::cout);
+                                  [&args](const std::string& name) { return args.FlagValues(name); }, std::cout,
+                                  std::cin);
     } catch (const std::exception& error) {
         std::cerr << "snortlock-backend: " << error.what() << "\n";
         return 1;

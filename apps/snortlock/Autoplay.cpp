@@ -28,6 +28,7 @@ constexpr double kWatchSeconds = 1.5;
 constexpr double kStatsSeconds = 4.5;
 constexpr double kErrorSeconds = 1.0;
 constexpr double kFlushSeconds = 15;
+constexpr double kSettleSeconds = 0.7;
 
 }  // namespace
 
@@ -53,11 +54,6 @@ engine::GameObject* Autoplay::Reachable(const char* name) const {
     if (!object) return nullptr;
     auto* button = object->GetComponent<engine::Button>();
     if (!button || !button->interactable || !engine::EventSystem::Reachable(*object)) return nullptr;
-    auto centre = object->GetComponent<engine::Transform>()->WorldLayout().Center();
-    // A finger cannot tap off the screen, where hidden panels wait.
-    if (centre.x < 0 || centre.y < 0 || centre.x >= static_cast<float>(engine::Screen::width()) ||
-        centre.y >= static_cast<float>(engine::Screen::height()))
-        return nullptr;
     return object;
 }
 
@@ -157,9 +153,14 @@ void Autoplay::Advance(Phase phase) {
 
 void Autoplay::Tick() {
     if (done_) return;
-    if (!splashShot_ && StartScreenShown()) {
-        splashShot_ = true;
-        Shoot("round00_start");
+    if (!splashShot_) {
+        // Once its transitions have run their course: the longest takes 0.6 s.
+        if (!StartScreenShown()) startShownSince_ = -1;
+        else if (startShownSince_ < 0) startShownSince_ = GameNow();
+        if (startShownSince_ >= 0 && GameNow() - startShownSince_ >= kSettleSeconds) {
+            splashShot_ = true;
+            Shoot("round00_start");
+        }
     }
     if (!pendingPress_.empty()) {
         std::string name = std::exchange(pendingPress_, {});

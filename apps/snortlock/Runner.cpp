@@ -1,7 +1,8 @@
 #include "apps/snortlock/Runner.h"
 
-#include <csignal>
+#include <array>
 #include <atomic>
+#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,8 @@ namespace {
 std::atomic<int> g_stopSignal{0};
 extern "C" void OnStopSignal(int signal) { g_stopSignal.store(signal); }
 
-// SIGINT and SIGTERM end the frame loop instead of the process, for as long as it lives.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) end the frame loop instead of the process,
+// for as long as it lives.
 class StopSignals {
 public:
     StopSignals() {
@@ -33,16 +35,15 @@ public:
         struct sigaction action {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &old_[i]);
     }
     ~StopSignals() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
     }
 
 private:
-    struct sigaction oldInt_ {}, oldTerm_ {};
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> old_{};
 };
 }  // namespace
 
@@ -64,7 +65,8 @@ std::string Runner::OptionHelp() const {
            "  --screenshots DIR    save screenshots to DIR (the last frame is always saved)\n"
            "  --screenshot-every K also save every K-th frame\n"
            "  --assets DIR         the assets folder (default: beside the program)\n"
-           "  --size WxH           the frame size in pixels (default 540x960)\n"
+           "  --size WxH           the frame size in pixels (default 540x960; a window then takes\n"
+           "                       the largest size of that shape that fits the screen)\n"
            "  --virtual-time       run headless frames on a 60 fps virtual clock (scene previews)\n"
            "  --log-level LEVEL    info, warning or error: the least level written to stderr and the\n"
            "                       log file (environment: SNORTLOCK_LOG_LEVEL)\n"
@@ -107,6 +109,7 @@ bool Runner::Parse(int argc, char** argv) {
             ok = args.Value(option, size) && std::sscanf(size.c_str(), "%dx%d", &options_.width, &options_.height) == 2 &&
                  options_.width > 0 && options_.height > 0 && options_.width <= 8192 && options_.height <= 8192;
             if (!ok && args.error.empty()) args.error = "--size needs WIDTHxHEIGHT, not '" + size + "'";
+            options_.sizeGiven = true;
         } else if (option == "--help" || option == "-h") {
             std::fputs((Usage() + OptionHelp()).c_str(), stdout);
             answered_ = true;
@@ -183,7 +186,7 @@ bool Runner::Setup() {
     }
     if (!options_.headless) {
         window_ = std::make_unique<engine::Window>(*runtime_, *renderer_);
-        if (std::string problem = window_->Open("Snortlock", options_.width, options_.height); !problem.empty()) {
+        if (std::string problem = window_->Open("Snortlock", options_.width, options_.height, !options_.sizeGiven); !problem.empty()) {
             std::fprintf(stderr, "snortlock: no window could be opened: %s (run with --headless to play without one)\n",
                          problem.c_str());
             return false;
@@ -225,7 +228,8 @@ bool Runner::RunFrames() {
         if (runtime_->quitRequested() || g_stopSignal.load()) break;
     }
     if (int signal = g_stopSignal.load()) Log::Info(std::string("Runner -> Stopping on ") + strsignal(signal));
-    if (static_cast<int>(renderer_->ScreenshotsWritten()) < screenshotsRequested_) {
+    bool shotsLost = static_cast<int>(renderer_->ScreenshotsWritten()) < screenshotsRequested_;
+    if (shotsLost || renderer_->Capture().Failures() > 0) {
         Log::Error("Runner -> Some screenshots could not be written to " + options_.screenshots);
         return false;
     }

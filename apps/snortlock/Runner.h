@@ -20,6 +20,7 @@ struct RunnerOptions {
     int screenshotEvery = 0;  // also every K frames; the last frame is always shot
     std::string assets;       // empty: ./assets, else found from the program's own folder
     int width = 540, height = 960;
+    bool sizeGiven = false;  // --size: the window keeps it; else it fits the display in this shape
     // Headless frames on the real clock, paced at 60 fps, for runs whose video, network and
     // backend go at their own pace.
     bool realTime = false;
@@ -41,8 +42,9 @@ public:
     Runner();
     virtual ~Runner();
 
-    // Exit code: 0 done, 1 failed (scene, display, screenshot), 2 bad arguments; 128 + the
-    // signal's number after SIGINT or SIGTERM, which stop the run the orderly way in every mode.
+    // Exit code: 0 done, 1 failed (scene, display, a screenshot of anyone's), 2 bad arguments;
+    // 128 + the signal's number after SIGINT, SIGTERM or SIGHUP, which stop the run the orderly
+    // way in every mode.
     int Main(int argc, char** argv);
 
     // The build's version, the one number every part of the game shows.

@@ -23,7 +23,11 @@ void StreamClients::RaiseDescriptorLimit(size_t descriptors) {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-StreamClients::StreamClients(const std::string& url, const std::string& target, size_t count) {
+StreamClients::StreamClients(const std::string& url, const std::string& target, size_t count)
+    : StreamClients(url, std::vector<std::string>(count, target)) {}
+
+StreamClients::StreamClients(const std::string& url, const std::vector<std::string>& targets) {
+    const size_t count = targets.size();
     RaiseDescriptorLimit(count + 1024);
 
     int port = std::stoi(url.substr(url.rfind(':') + 1));
@@ -32,8 +36,8 @@ StreamClients::StreamClients(const std::string& url, const std::string& target, 
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     epoll_ = epoll_create1(0);
-    std::string request = "GET " + target + " HTTP/1.1\r\nHost: bench\r\nAccept: text/event-stream\r\n\r\n";
     for (size_t i = 0; i < count; ++i) {
+        std::string request = "GET " + targets[i] + " HTTP/1.1\r\nHost: bench\r\nAccept: text/event-stream\r\n\r\n";
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             throw std::runtime_error("connect failed at stream " + std::to_string(i));
@@ -49,8 +53,14 @@ StreamClients::StreamClients(const std::string& url, const std::string& target, 
 }
 
 StreamClients::~StreamClients() {
-    for (int fd : fds_) close(fd);
+    CloseAll();
     if (epoll_ >= 0) close(epoll_);
+}
+
+void StreamClients::CloseAll() {
+    for (int fd : fds_) close(fd);
+    fds_.clear();
+    buffers_.clear();
 }
 
 std::vector<StreamClients::Clock::time_point> StreamClients::WaitAll(const std::string& marker,

@@ -72,6 +72,9 @@ int main() {
     BackendProcess server(data.Path());
     server.Client()->Put(kPublicTable, server.AdminHeaders(), R"({"version":"1.0.0"})", "application/json");
     std::string token = server.SignUp()["idToken"];
+    std::vector<std::string> clips;
+    for (const auto& [clip, tally] : Tallies(false).items()) clips.push_back(clip);
+    for (const char* category : {"1709378831993", "1718827733215", "1700000000000"}) server.AddToCatalogue(category, clips);
     Json refused = Tallies(false);
     refused["clip00042"]["laughers"] = -1;
     struct Scenario {

@@ -27,6 +27,9 @@ struct Figures {
 };
 
 Figures Run(BackendProcess& server, int players, int clips, const std::string& category, bool named) {
+    std::vector<std::string> keys;
+    for (int c = 0; c < clips; ++c) keys.push_back("clip" + std::to_string(c));
+    server.AddToCatalogue(category, keys);
     for (int c = 0; c < clips; ++c) {
         auto client = server.Client();
         client->Put(("/votes/" + category + "/clip" + std::to_string(c) + ".json?print=silent").c_str(),
@@ -105,7 +108,7 @@ Figures Run(BackendProcess& server, int players, int clips, const std::string& c
 
 int main() {
     TempDir data;
-    BackendProcess server(data.Path());
+    BackendProcess server(data.Path(), {"--sign-ups-per-minute", "1000000"});
     struct Scenario {
         const char* name;
         int players;

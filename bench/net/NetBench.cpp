@@ -1,6 +1,7 @@
 // Figures of the backend client against the real server on a loopback port:
 //   catalogue_N_mirrored: from the mirrors' creation until every clip of an N-clip first
-//     snapshot (500, 5,000 and 20,000) is mirrored and registered in the stored category stats;
+//     snapshot (20,000, 60,000 and 100,000, the last two past a stream's 8 MiB queue) is
+//     mirrored and registered in the stored category stats;
 //   catalogue_N_longest_frame: the longest frame meanwhile (both also without the stats, to
 //     show the backend client's own share);
 //   idle_two_streams_main_thread_per_frame: main-thread work per frame of a client whose two
@@ -38,18 +39,25 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kSizes[] = {500, 5000, 20000};
+constexpr int kSizes[] = {20000, 60000, 100000};
 const std::string& kVideos = nettest::kDefaultVideos;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// In parts, as a write is limited in size while a snapshot is not.
 void PublishCatalogue(nettest::BackendServer& server, int size) {
-    json clips = json::object();
-    for (int i = 0; i < size; ++i) {
-        std::string key = engine::Format("prank_{0,12:000000000000}", i + 1);
-        clips[key] = {{"uniqueKey", key}, {"url", server.Url() + "/files/clips/" + key + ".mp4"}, {"title", "Clip"}};
+    constexpr int kPart = 10000;
+    for (int first = 0; first < size; first += kPart) {
+        json clips = json::object();
+        for (int i = first; i < std::min(size, first + kPart); ++i) {
+            std::string key = engine::Format("prank_{0,12:000000000000}", i + 1);
+            clips[key] = {{"uniqueKey", key}, {"url", server.Url() + "/files/clips/" + key + ".mp4"}, {"title", "Clip"}};
+        }
+        if (first == 0)
+            server.Put(Catalogue(kVideos), clips);
+        else
+            server.Send("PATCH", "/" + Catalogue(kVideos) + ".json", clips.dump());
     }
-    server.Put(Catalogue(kVideos), clips);
     server.Put(Catalogue(kSpecials), {{"s1", {{"uniqueKey", "s1"}, {"url", "u"}}}});
 }
 

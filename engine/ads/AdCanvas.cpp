@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Text.h"
 
 namespace engine::ads::AdCanvas {
@@ -42,8 +43,8 @@ GameObject* Backdrop(GameObject* root) {
     return backdrop;
 }
 
-GameObject* Corner(GameObject* root) {
-    GameObject* corner = GameObject::Create("AdCorner", root);
+GameObject* Corner(GameObject* parent) {
+    GameObject* corner = GameObject::Create("AdCorner", parent);
     auto* box = Box(corner, {1, 1}, {1, 1}, {140, 140});
     box->pivot = {1, 1};
     box->anchoredPosition = {-30, -30};
@@ -55,6 +56,7 @@ GameObject* CloseButton(GameObject* parent, std::function<void()> onClick) {
     Box(close, {0, 0}, {1, 1});
     close->AddComponent<Image>()->color = {0.15f, 0.15f, 0.2f, 0.9f};
     close->AddComponent<Button>()->onClick.AddListener(std::move(onClick));
+    close->AddComponent<KeyShortcut>()->key = "Escape";
     Label(close, "AdCloseLabel", "X", 64);
     return close;
 }

@@ -24,6 +24,10 @@ struct AdOffer {
     std::string creativeUrl;
     int width = 0;
     int height = 0;
+    // The longest wait before the close button: a creative asking for more could hold play
+    // for good.
+    static constexpr float kMaxCloseDelay = 30;
+
     float closeDelay = 0;  // seconds before the player may close a full-screen ad
     AdValue value;
     std::string responseInfo;  // printable: which network answered and with what

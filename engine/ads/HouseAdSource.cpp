@@ -1,10 +1,12 @@
 #include "engine/ads/HouseAdSource.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/Url.h"
 
 namespace engine::ads {
@@ -13,6 +15,21 @@ namespace {
 constexpr std::size_t kMaxCreativeBytes = 16u << 20;
 
 AdError NetworkError(const net::HttpResponse& response) { return {AdError::NetworkError, response.Describe()}; }
+
+// A member's text, or nothing when it is missing or of another type.
+std::string Text(const nlohmann::json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A member that may be left out, but when given must be a whole number.
+bool OptionalInt(const nlohmann::json& object, const char* name, int& out) {
+    auto it = object.find(name);
+    if (it == object.end()) return true;
+    if (!it->is_number_integer()) return false;
+    out = it->get<int>();
+    return true;
+}
 }  // namespace
 
 HouseAdSource::HouseAdSource(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
@@ -32,30 +49,30 @@ void HouseAdSource::Fetch(const AdSlot& slot, std::function<void(Answer)> done) 
 }
 
 AdSource::Answer HouseAdSource::ReadAnswer(const std::string& body, const std::string& unitId) {
-    auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object() || !json.contains("fill") || !json["fill"].is_boolean())
-        return AdError{AdError::Internal, "The ad network gave an unreadable answer"};
+    const AdError unreadable{AdError::Internal, "The ad network gave an unreadable answer"};
+    auto json = net::ParseNetworkJson(body);
+    if (!json.is_object() || !json.contains("fill") || !json["fill"].is_boolean()) return unreadable;
     if (!json["fill"].get<bool>()) return AdError{AdError::NoFill, "No fill"};
-    const auto& creative = json.value("creative", nlohmann::json());
-    bool shaped = creative.is_object() && creative.value("type", "") != "" && creative.value("url", "") != "" &&
-                  json.value("adId", "") != "" && json.value("currency", "") != "" &&
-                  json.contains("valueMicros") && json["valueMicros"].is_number_integer() &&
-                  json.contains("closeDelay") && json["closeDelay"].is_number();
-    std::string type = shaped ? creative["type"].get<std::string>() : "";
-    std::string url = shaped ? creative["url"].get<std::string>() : "";
-    // Only a web address: a creative named by the network must never open a local file.
-    bool web = url.starts_with("http://") || url.starts_with("https://");
-    if (!shaped || !web || (type != "image" && type != "video"))
-        return AdError{AdError::Internal, "The ad network gave an unreadable answer"};
+    auto creative = json.find("creative");
+    if (creative == json.end() || !creative->is_object()) return unreadable;
     AdOffer offer;
-    offer.adId = json["adId"];
-    offer.creativeType = type;
-    offer.creativeUrl = url;
-    offer.width = creative.value("width", 0);
-    offer.height = creative.value("height", 0);
-    offer.closeDelay = std::max(0.0f, json["closeDelay"].get<float>());
-    offer.value = {json["valueMicros"].get<std::int64_t>(), json["currency"].get<std::string>()};
-    offer.responseInfo = Format("{{ network: house, unit: {0}, adId: {1}, creative: {2} }}", unitId, offer.adId, type);
+    offer.adId = Text(json, "adId");
+    offer.creativeType = Text(*creative, "type");
+    offer.creativeUrl = Text(*creative, "url");
+    std::string currency = Text(json, "currency");
+    auto value = json.find("valueMicros");
+    auto closeDelay = json.find("closeDelay");
+    bool shaped = !offer.adId.empty() && !currency.empty() && value != json.end() && value->is_number_integer() &&
+                  closeDelay != json.end() && closeDelay->is_number() && OptionalInt(*creative, "width", offer.width) &&
+                  OptionalInt(*creative, "height", offer.height);
+    // Only a web address: a creative named by the network must never open a local file.
+    const std::string& url = offer.creativeUrl;
+    bool web = url.starts_with("http://") || url.starts_with("https://");
+    if (!shaped || !web || (offer.creativeType != "image" && offer.creativeType != "video")) return unreadable;
+    offer.closeDelay = std::clamp(closeDelay->get<float>(), 0.0f, AdOffer::kMaxCloseDelay);
+    offer.value = {value->get<std::int64_t>(), currency};
+    offer.responseInfo =
+        Format("{{ network: house, unit: {0}, adId: {1}, creative: {2} }}", unitId, offer.adId, offer.creativeType);
     return offer;
 }
 

@@ -24,6 +24,9 @@ struct HttpRequest {
     // server that went silent without closing the connection.
     std::chrono::milliseconds idleTimeout{0};
     std::size_t maxBodyBytes = 64u << 20;
+    // False for a write that must reach the server at most once (a conditional write): libcurl
+    // never sends it again by itself after a kept-alive connection dies under it.
+    bool resendable = true;
 };
 
 struct HttpResponse {
@@ -32,6 +35,9 @@ struct HttpResponse {
     std::string error;
     // True when the failure happened before anything could have reached the server.
     bool notSent = false;
+    // True when the body is larger than the request's maxBodyBytes (said by its length, or
+    // found on the way): asking again gives the same.
+    bool tooLarge = false;
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
 

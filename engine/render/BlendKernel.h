@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-// The tinted source-over loop of SpanOps::Blend, written once over a vector type V (SSE2 or
-// AVX2 wrappers) so each instruction set gets the same arithmetic: 16-bit lanes, two channels
-// sets per pixel pair, x / 255 rounded exactly.
+// The source-over loops of SpanOps::Blend (tinted texels) and SpanOps::BlendSolid (one colour),
+// written once over a vector type V (SSE2 or AVX2 wrappers) so each instruction set gets the
+// same arithmetic: 16-bit lanes, two channels sets per pixel pair, x / 255 rounded exactly.
 namespace engine::SpanOps {
 
 struct Tint {
@@ -69,6 +69,34 @@ inline void BlendKernel(std::uint8_t* dst, const std::uint32_t* src, int n, cons
         V::Store(p, V::Pack16(over(lo, V::UnpackLo8(d, zero)), over(hi, V::UnpackHi8(d, zero))));
     }
     BlendScalar(dst + i * 4, src + i, n - i, tint);
+}
+
+inline void BlendSolidScalar(std::uint8_t* dst, std::uint32_t color, int n) {
+    for (int i = 0; i < n; ++i) PixelOps::Store(dst + i * 4, PixelOps::Over(PixelOps::Load(dst + i * 4), color));
+}
+
+// A translucent colour over the row. Over an opaque destination each channel is
+// s + (d * (255 - sa) + 128) * 257 >> 16, the rounded x / 255 in one high multiply; a group
+// with a translucent pixel takes the scalar path, which goes back to straight alpha.
+template <class V>
+inline void BlendSolidKernel(std::uint8_t* dst, std::uint32_t color, int n) {
+    using R = typename V::Reg;
+    const R zero = V::Zero(), half = V::Set16(128), k257 = V::Set16(257);
+    const R alphaMask = V::Set32(0xFF000000u);
+    const R s = V::UnpackLo8(V::Set32(color), zero);
+    const R inv = V::Set16(static_cast<int>(255 - (color >> 24)));
+    auto over = [&](R d16) { return V::Add16(s, V::MulHi16(V::Add16(V::Mul16(d16, inv), half), k257)); };
+    int i = 0;
+    for (; i + V::Pixels <= n; i += V::Pixels) {
+        std::uint8_t* p = dst + i * 4;
+        const R d = V::Load(p);
+        if (!V::AllSet(V::CmpEq32(V::And(d, alphaMask), alphaMask))) {
+            BlendSolidScalar(p, color, V::Pixels);
+            continue;
+        }
+        V::Store(p, V::Pack16(over(V::UnpackLo8(d, zero)), over(V::UnpackHi8(d, zero))));
+    }
+    BlendSolidScalar(dst + i * 4, color, n - i);
 }
 
 }  // namespace engine::SpanOps

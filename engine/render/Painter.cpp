@@ -163,11 +163,16 @@ void Painter::ForEachSpan(const Rect& cover, const Matrix2D& m, Generate&& gener
     if (box.Empty()) return;
     Matrix2D inv = m.Inverse();
     if (inv.Determinant() == 0) return;
+    // Without shear (nearly every UI draw) the first axis does not change from row to row:
+    // its limits, two divisions, are found once.
+    const bool sameU = inv.c == 0;
+    int u0 = box.x, u1 = box.XMax();
+    if (sameU) Limit(inv.a, inv.tx, cover.x, cover.XMax(), u0, u1);
     for (int y = box.y; y < box.YMax(); ++y) {
         float py = y + 0.5f;
         float baseU = inv.c * py + inv.tx, baseV = inv.d * py + inv.ty;
-        int x0 = box.x, x1 = box.XMax();
-        Limit(inv.a, baseU, cover.x, cover.XMax(), x0, x1);
+        int x0 = u0, x1 = u1;
+        if (!sameU) Limit(inv.a, baseU, cover.x, cover.XMax(), x0, x1);
         Limit(inv.b, baseV, cover.y, cover.YMax(), x0, x1);
         if (x0 >= x1) continue;
         generate(box, y, x0, x1, inv.a * (x0 + 0.5f) + baseU, inv.b * (x0 + 0.5f) + baseV, inv.a, inv.b);
@@ -276,7 +281,7 @@ bool Painter::DrawCached(const Source& source, const ImageDraw& image, const Rec
     const bool sliced = image.type == ImageType::Sliced && sprite.border.Any();
     SpriteCache::Key key{sprite.texture->Version(), sprite.texture->Id(), source.bounds, sliced ? sprite.border : Border{},
                          sliced ? image.borderScale * m.a : 0, width, height, source.bilinear};
-    const SpriteCache::Entry* entry = cache_.Get(key, [&](SpriteCache::Entry& e) {
+    const SpriteCache::Entry* entry = cache_.Get(key, sprite.texture, [&](SpriteCache::Entry& e) {
         e.width = width;
         e.height = height;
         e.pixels.resize(static_cast<std::size_t>(width) * height);

@@ -12,6 +12,7 @@ namespace engine::SpanOps {
 
 #if defined(__x86_64__)
 void BlendAvx2(std::uint8_t* dst, const std::uint32_t* src, int n, const Tint& tint);
+void BlendSolidAvx2(std::uint8_t* dst, std::uint32_t color, int n);
 void LerpRowsAvx2(std::uint8_t* dst, const std::uint8_t* a, const std::uint8_t* b, int bytes, unsigned f);
 void LerpColumnsAvx2(std::uint32_t* out, int n, const std::uint8_t* texels, std::int32_t lo, const std::int32_t* offset0,
                      const std::int32_t* offset1, const std::uint16_t* fx);
@@ -39,6 +40,7 @@ struct Sse2 {
     static Reg Add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
     static Reg Sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
     static Reg Mul16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
+    static Reg MulHi16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
     static Reg Srl16(Reg a, int n) { return _mm_srli_epi16(a, n); }
     static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
     static Reg CmpEq32(Reg a, Reg b) { return _mm_cmpeq_epi32(a, b); }
@@ -131,9 +133,11 @@ void SampleBilinearAtScalar(const std::uint8_t* data, int stride, const RectInt&
 #endif
 
 using BlendFunction = void (*)(std::uint8_t*, const std::uint32_t*, int, const Tint&);
+using BlendSolidFunction = void (*)(std::uint8_t*, std::uint32_t, int);
 
 struct Kernels {
     BlendFunction blend;
+    BlendSolidFunction blendSolid;
     Sampler::LerpRowsKernel lerpRows;
     Sampler::LerpColumnsKernel lerpColumns;
     Sampler::SampleAtKernel sampleAt;
@@ -141,12 +145,12 @@ struct Kernels {
 
 Kernels ChooseKernels() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return {BlendAvx2, LerpRowsAvx2, LerpColumnsAvx2, SampleBilinearAtAvx2};
+    if (__builtin_cpu_supports("avx2")) return {BlendAvx2, BlendSolidAvx2, LerpRowsAvx2, LerpColumnsAvx2, SampleBilinearAtAvx2};
 #endif
 #if defined(__SSE2__)
-    return {BlendKernel<Sse2>, LerpRowsSse2, LerpColumnsSse2, SampleBilinearAtSse2};
+    return {BlendKernel<Sse2>, BlendSolidKernel<Sse2>, LerpRowsSse2, LerpColumnsSse2, SampleBilinearAtSse2};
 #else
-    return {BlendScalar, LerpRowsScalar, LerpColumnsScalar, SampleBilinearAtScalar};
+    return {BlendScalar, BlendSolidScalar, LerpRowsScalar, LerpColumnsScalar, SampleBilinearAtScalar};
 #endif
 }
 
@@ -158,6 +162,13 @@ const Kernels& Chosen() {
 }  // namespace
 
 void Blend(std::uint8_t* dst, const std::uint32_t* src, int n, const Tint& tint) { Chosen().blend(dst, src, n, tint); }
+
+void BlendSolid(std::uint8_t* dst, std::uint32_t color, int n) {
+    const unsigned sa = color >> 24;
+    if (sa == 0) return;
+    if (sa == 255) return Fill(dst, color, n);
+    Chosen().blendSolid(dst, color, n);
+}
 
 void SampleBilinear(std::uint32_t* out, int n, const Row& row, const Columns& columns, int first) {
     if (n <= 0) return;

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // The hot loops of sprite drawing, one row at a time: sampling a premultiplied texture along
 // prepared columns, and blending premultiplied pixels, tinted, onto the target.
 namespace engine::SpanOps {
@@ -69,39 +65,8 @@ void SampleBilinearAt(const std::uint8_t* data, int stride, const RectInt& bound
 // processor has it).
 void Blend(std::uint8_t* dst, const std::uint32_t* src, int n, const Tint& tint);
 
-// Source-over of one premultiplied colour onto `n` pixels.
-inline void BlendSolid(std::uint8_t* dst, std::uint32_t color, int n) {
-    using PixelOps::Load;
-    using PixelOps::Store;
-    const unsigned sa = color >> 24;
-    if (sa == 0) return;
-    if (sa == 255) {
-        for (int i = 0; i < n; ++i) Store(dst + i * 4, color);
-        return;
-    }
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
-    const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - sa));
-    auto blend2 = [&](__m128i d) {
-        __m128i x = _mm_add_epi16(_mm_mullo_epi16(d, inv), half);
-        return _mm_add_epi16(s, _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8));
-    };
-    for (; i + 4 <= n; i += 4) {
-        std::uint8_t* p = dst + i * 4;
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) != 0xFFFF) {
-            for (int k = 0; k < 4; ++k) Store(p + k * 4, PixelOps::Over(Load(p + k * 4), color));
-            continue;
-        }
-        __m128i lo = blend2(_mm_unpacklo_epi8(d, zero)), hi = blend2(_mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < n; ++i) Store(dst + i * 4, PixelOps::Over(Load(dst + i * 4), color));
-}
+// Source-over of one premultiplied colour onto `n` pixels (AVX2 where the processor has it).
+void BlendSolid(std::uint8_t* dst, std::uint32_t color, int n);
 
 // Fills a row with one packed pixel value.
 inline void Fill(std::uint8_t* dst, std::uint32_t value, int n) {

@@ -25,6 +25,7 @@ struct Avx2 {
     static Reg Add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
     static Reg Sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
     static Reg Mul16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+    static Reg MulHi16(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
     static Reg Srl16(Reg a, int n) { return _mm256_srli_epi16(a, n); }
     static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
     static Reg CmpEq32(Reg a, Reg b) { return _mm256_cmpeq_epi32(a, b); }
@@ -119,5 +120,7 @@ void SampleBilinearAtAvx2(const std::uint8_t* data, int stride, const RectInt& b
 }
 
 void BlendAvx2(std::uint8_t* dst, const std::uint32_t* src, int n, const Tint& tint) { BlendKernel<Avx2>(dst, src, n, tint); }
+
+void BlendSolidAvx2(std::uint8_t* dst, std::uint32_t color, int n) { BlendSolidKernel<Avx2>(dst, color, n); }
 
 }  // namespace engine::SpanOps

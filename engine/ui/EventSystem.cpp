@@ -7,6 +7,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Transform.h"
 
 namespace engine {
@@ -63,6 +64,9 @@ void EventSystem::OnDisable() {
 }
 
 GameObject* EventSystem::RaycastAll(Vector2 position) {
+    // No finger lands off the screen, where hidden panels wait to slide in.
+    if (position.x < 0 || position.y < 0 || position.x >= float(Screen::width()) || position.y >= float(Screen::height()))
+        return nullptr;
     GameObject* hit = nullptr;
     Canvas::WalkAll([&](const CanvasElement& e) {
         if (!e.graphic.raycastTarget || !e.blocksRaycasts) return;

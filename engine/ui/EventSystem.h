@@ -33,7 +33,7 @@ public:
     void TextInput(const std::string& utf8);
     void KeyDown(KeyCode key);
 
-    // The top-most raycast target under a pixel, or nullptr.
+    // The top-most raycast target under a pixel, or nullptr (always off the screen).
     static GameObject* RaycastAll(Vector2 position);
     // True when a tap at the centre of `target` would land on it or one of its children.
     static bool Reachable(const GameObject& target);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/FieldCodec.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Color.h"
@@ -21,7 +22,9 @@ void TextGraphic::Reflect(TypeBuilder<TextGraphic>& t) {
         .Field("alignment", &TextGraphic::alignment)
         .Field("horizontalOverflow", &TextGraphic::horizontalOverflow)
         .Field("verticalOverflow", &TextGraphic::verticalOverflow)
-        .Field("lineSpacing", &TextGraphic::lineSpacing);
+        .Field("lineSpacing", &TextGraphic::lineSpacing)
+        .Field("resizeTextForBestFit", &TextGraphic::resizeTextForBestFit)
+        .Field("resizeTextMinSize", &TextGraphic::resizeTextMinSize);
 }
 
 TextGraphic::TextGraphic(bool richText, bool rightToLeft) : richText_(richText), rightToLeft_(rightToLeft) {
@@ -62,12 +65,40 @@ bool TextGraphic::SameLayoutInputs(const TextSettings& a, const TextSettings& b)
 void TextGraphic::Rebuild(const RectLayout& layout, float pixelScale) {
     if (!(pixelScale > 0) || !std::isfinite(pixelScale)) pixelScale = 1;
     TextSettings settings = Settings(layout, pixelScale);
-    if (built_ && builtText_ == text && SameLayoutInputs(settings, builtSettings_)) return;
-    layout_ = TextLayout::Build(settings, text);
+    float fitMinimum = resizeTextForBestFit ? resizeTextMinSize : -1;
+    if (built_ && builtText_ == text && builtFitMinimum_ == fitMinimum && SameLayoutInputs(settings, builtSettings_))
+        return;
+    layout_ = FittedLayout(settings, pixelScale);
     builtSettings_ = std::move(settings);
     builtText_ = text;
+    builtFitMinimum_ = fitMinimum;
     builtScale_ = pixelScale;
     built_ = true;
+}
+
+TextLayout TextGraphic::FittedLayout(TextSettings settings, float pixelScale) const {
+    TextLayout laidOut = TextLayout::Build(settings, text);
+    auto fits = [&settings](const TextLayout& l) {
+        return l.width <= settings.width + 0.5f && l.height <= settings.height + 0.5f;
+    };
+    float smallest = std::min(resizeTextMinSize * pixelScale, settings.fontSize);
+    if (!resizeTextForBestFit || fits(laidOut) || !(smallest > 0)) return laidOut;
+    // Halving the range of sizes: a handful of layouts finds the size within a pixel.
+    float large = settings.fontSize;
+    settings.fontSize = smallest;
+    TextLayout best = TextLayout::Build(settings, text);
+    float small = smallest;
+    while (large - small > 0.5f) {
+        settings.fontSize = (small + large) / 2;
+        TextLayout tried = TextLayout::Build(settings, text);
+        if (fits(tried)) {
+            small = settings.fontSize;
+            best = std::move(tried);
+        } else {
+            large = settings.fontSize;
+        }
+    }
+    return best;
 }
 
 void TextGraphic::UpdateLayout(const CanvasElement& element) { Rebuild(element.layout, element.pixelScale); }

@@ -27,6 +27,10 @@ public:
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;  // truncate: nothing drawn outside the box
     float lineSpacing = 1;
+    // Shrinks the text from fontSize down to at most resizeTextMinSize until it fits its box,
+    // so a longer translation stays inside its button.
+    bool resizeTextForBestFit = false;
+    float resizeTextMinSize = 10;
 
     // The lines of the last layout, each with its first char as a code point index and a byte
     // offset into `text`. At least one line.
@@ -48,6 +52,7 @@ protected:
 private:
     TextSettings Settings(const RectLayout& layout, float pixelScale) const;
     void Rebuild(const RectLayout& layout, float pixelScale);
+    TextLayout FittedLayout(TextSettings settings, float pixelScale) const;
     static bool SameLayoutInputs(const TextSettings& a, const TextSettings& b);
 
     bool richText_;
@@ -56,6 +61,7 @@ private:
     TextSettings builtSettings_;
     std::string builtText_;
     float builtScale_ = 1;
+    float builtFitMinimum_ = -1;  // resizeTextMinSize of the built layout; -1: not fitted
     bool built_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/KeyShortcut.h"
 #include "engine/window/FrameRenderer.h"
+#include "engine/window/WindowFit.h"
 
 namespace engine {
 
@@ -44,7 +45,7 @@ Window::~Window() {
     }
 }
 
-std::string Window::Open(const std::string& title, int width, int height) {
+std::string Window::Open(const std::string& title, int width, int height, bool fitDisplay) {
     // The frame loop takes SIGINT and SIGTERM itself, so that every mode stops the same way.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto fail = [](std::string problem) {
@@ -61,7 +62,7 @@ std::string Window::Open(const std::string& title, int width, int height) {
                     " (only SDL's '" + driver + "' driver started)");
     }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         std::string problem = std::string("could not create the window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -76,11 +77,28 @@ std::string Window::Open(const std::string& title, int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(problem);
     }
+    Place(width, height, fitDisplay);
+    SDL_ShowWindow(window_);
+    // The window manager tells the size of its frame once the window is shown.
+    SDL_PumpEvents();
+    Place(width, height, fitDisplay);
     SDL_RendererInfo info;
     vsync_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_StartTextInput();
     SyncSize();
     return {};
+}
+
+void Window::Place(int width, int height, bool fit) {
+    SDL_Rect usable;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    WindowBorders borders;
+    if (SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+        borders = {};
+    RectInt box = FitWindow({usable.x, usable.y, usable.w, usable.h}, borders, width, height, fit);
+    SDL_SetWindowSize(window_, box.width, box.height);
+    SDL_SetWindowPosition(window_, box.x, box.y);
 }
 
 void Window::SyncSize() {

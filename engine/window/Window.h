@@ -26,8 +26,10 @@ public:
 
     // Empty when the window is open, else what stopped it (also logged). SDL's stand-in
     // drivers that show nothing ("offscreen", "dummy") count as no display unless
-    // SDL_VIDEODRIVER names them.
-    std::string Open(const std::string& title, int width, int height);
+    // SDL_VIDEODRIVER names them. The window is centred on the display's usable area; with
+    // `fitDisplay` its contents take the largest size of the shape width:height that fits
+    // there, title bar included, else they are width x height.
+    std::string Open(const std::string& title, int width, int height, bool fitDisplay = false);
     bool IsOpen() const { return window_ != nullptr; }
     // Whether the presented frame waits for the display's refresh.
     bool VSync() const { return vsync_; }
@@ -39,6 +41,7 @@ public:
 private:
     void Handle(const SDL_Event& event);
     void SyncSize();
+    void Place(int width, int height, bool fit);
 
     Runtime& runtime_;
     FrameRenderer& renderer_;

@@ -6,6 +6,7 @@ edit here, run it, commit both. Usage: main_scene.py [OUTPUT]
 """
 import json
 import os
+import re
 import sys
 
 objects = []
@@ -72,6 +73,11 @@ def text(value, size=48, color=INK, align="MiddleCenter", bold=False, cid=None):
     return comp("Text", cid, **f)
 
 
+def french(text):
+    """French typography: a non-breaking space before ? ! : ; so a wrap cannot orphan them."""
+    return re.sub(r" ([?!:;])", "\u00a0\\1", text)
+
+
 def call(target, component, method, argument=None):
     c = {"target": target, "component": component, "method": method}
     if argument is not None:
@@ -82,12 +88,14 @@ def call(target, component, method, argument=None):
 def button(oid, parent, rect_comp, color, label, on_click, icon=None, label_size=52, name=None):
     obj(oid, name, parent, components=[rect_comp, image(color, ROUNDED, raycast=True),
                                        comp("Button", targetGraphic={"object": oid}, onClick=on_click)])
+    # One line, shrunk where a language's word is longer than the button.
+    label_text = text(label, label_size, INK, "MiddleCenter", True)
+    label_text["fields"].update(horizontalOverflow="Overflow", resizeTextForBestFit=True, resizeTextMinSize=24)
     if icon:
         obj(oid + "Icon", None, oid, components=[rect((0, 0.5), pos=(70, 0), size=(96, 96)), image(INK, icon)])
-        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(56, 0), size=(-130, 0)),
-                                                  text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[rect((0, 0), (1, 1), pos=(46, 0), size=(-150, 0)), label_text])
     else:
-        obj(oid + "Label", None, oid, components=[stretch(), text(label, label_size, INK, "MiddleCenter", True)])
+        obj(oid + "Label", None, oid, components=[stretch(24), label_text])
 
 
 def slide(cid, target, start, end, duration, ease):
@@ -441,6 +449,9 @@ obj("blocker", "Blocker", components=[stretch(), comp("Image", "blocker", color=
 
 # Transitions and tweens of the screen, and the managers that drive it.
 E = 0.35
+# How far a judged clip slides aside: out of sight in a window as wide as 32:9, where the
+# canvas, its height fixed, is some 6800 units across.
+CLIP_OUT = 4000
 obj("motion", "Motion", None, components=[
     fade("bgFade", "background", 0, 1, 0.6),
     transition("transitionInBackground", ["bgFade"], 0.6),
@@ -453,8 +464,8 @@ obj("motion", "Motion", None, components=[
     transition("transitionInOptions3Down", ["footerIn"], E),
     transition("transitionOutOptions3Down", ["footerOut"], E),
     slide("prankTweenIn", "clipFrame", (0, -80), (0, 40), 0.4, "OutCubic"),
-    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-1300, 40), 0.45, "InBack"),
-    slide("prankTweenOutRight", "clipFrame", (0, 40), (1300, 40), 0.45, "InBack"),
+    slide("prankTweenOutLeft", "clipFrame", (0, 40), (-CLIP_OUT, 40), 0.45, "InBack"),
+    slide("prankTweenOutRight", "clipFrame", (0, 40), (CLIP_OUT, 40), 0.45, "InBack"),
     scale("errorScaleIn", "errorPanel", (0, 0), (1, 1), E, "OutBack"),
     scale("errorScaleOut", "errorPanel", (1, 1), (0, 0), 0.25, "InCubic"),
     transition("transitionInError", ["errorScaleIn"], E),
@@ -488,8 +499,8 @@ SHARE_TEXTS = [
                   "Bet you laugh before the clip ends.",
                   "I dare you to watch this without snorting."],
      "shortLinks": ["play", "dare", "try"]},
-    {"local": "fr", "title": "Snortlock", "subTitle": "Sauras-tu regarder une blague sans rire ?",
-     "messages": ["J'ai gardé mon sérieux devant un Snortlock. À toi !", "Parie que tu vas rire avant la fin."],
+    {"local": "fr", "title": "Snortlock", "subTitle": french("Sauras-tu regarder une blague sans rire ?"),
+     "messages": [french("J'ai gardé mon sérieux devant un Snortlock. À toi !"), "Parie que tu vas rire avant la fin."],
      "shortLinks": ["fr-play", "fr-dare"]},
     {"local": "es", "title": "Snortlock", "subTitle": "¿Puedes ver una broma sin reírte?",
      "messages": ["Aguanté la risa con un Snortlock. ¡Te toca!", "Apuesto a que te ríes antes del final."],
@@ -583,19 +594,35 @@ LOCALIZED_TEXTS = [
     ("achievementsPanelCloseLabel", "key",  "panel_close"),
     ("loadingText",               "rtl",    "Getting the clips ready...", "جار تجهيز المقاطع...", "Préparation des clips..."),
 ]
+def times_ar(n):
+    """"times" after a number: plural from 3 to 10, singular from 11 on."""
+    return "مرات" if 3 <= n <= 10 else "مرة"
+
+
 # The rows of the game-services panels: English, then the other languages.
 PANEL_TEXTS = {
     "leaderboard": {"Straight faces": {"ar": "وجوه جادة", "fr": "Visages impassibles"},
                     "Laughs": {"ar": "ضحكات", "fr": "Rires"},
                     "Shares": {"ar": "مشاركات", "fr": "Partages"}},
     "achievements": {"Locked": {"ar": "مقفل", "fr": "Verrouillé"}, "Unlocked": {"ar": "مفتوح", "fr": "Débloqué"},
-                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} مرة",
+                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} {times_ar(n)}",
                                                             "fr": f"Resté de marbre {n} fois"} for n in (5, 50, 100, 500, 1000)},
-                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} مرة", "fr": f"A ri {n} fois"} for n in (5, 50, 100, 500, 1000)},
-                     **{f"Shared {n} times": {"ar": f"شاركت {n} مرة", "fr": f"Partagé {n} fois"} for n in (5, 50, 100, 500, 1000)}},
+                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} {times_ar(n)}", "fr": f"A ri {n} fois"}
+                        for n in (5, 50, 100, 500, 1000)},
+                     **{f"Shared {n} times": {"ar": f"شاركت {n} {times_ar(n)}", "fr": f"Partagé {n} fois"}
+                        for n in (5, 50, 100, 500, 1000)}},
 }
 # Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
-CODE_SET_TEXTS = ["errorMessage"]
+CODE_SET_TEXTS = ["errorMessage", "shareToastText"]
+# The notes of the share toast (where a share went, a page that could not be opened), by language.
+NOTICE_TEXTS = {
+    "Copied! Paste it anywhere to share.": {"ar": "تم النسخ! الصقه في أي مكان للمشاركة.",
+                                            "fr": french("Copié ! Colle-le où tu veux pour partager.")},
+    "Saved to the share outbox.": {"ar": "حُفظ في صندوق المشاركة.", "fr": "Enregistré dans la boîte de partage."},
+    "The page could not be opened: no browser was found.": {
+        "ar": "تعذر فتح الصفحة: لم يُعثر على متصفح.",
+        "fr": french("La page n'a pas pu être ouverte : aucun navigateur trouvé.")},
+}
 LANGUAGE_NAMES = {"en": "English", "ar": "العربية", "fr": "Français"}
 FLAGS = {"en": "generated/flags/GB.png", "ar": "generated/flags/SA.png", "fr": "generated/flags/FR.png"}
 FONTS = {False: {"en": "generated/fonts/DejaVuSans.ttf", "ar": "generated/fonts/NotoNaskhArabic-Regular.ttf"},
@@ -612,7 +639,7 @@ def text_component(o):
 
 
 def locals_of(en, ar, fr):
-    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, fr))]
+    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, french(fr)))]
 
 
 def right_to_left_label(o, mirror=True):
@@ -634,6 +661,11 @@ def right_to_left_label(o, mirror=True):
     o["components"].append(comp("LocalizedStyle", localStyles=styles))
 
 
+def translations(texts):
+    return [{"language": local, "text": en, "translated": translated}
+            for en, others in texts.items() for local, translated in others.items()]
+
+
 def localize():
     # The title leaves room in the header for the language switch and the sound settings.
     title = find("title")
@@ -647,7 +679,7 @@ def localize():
             continue
         en, ar, fr = texts
         if path == "arabic":
-            o["components"].append(comp("ArabicTextUGUI", text=en))
+            o["components"].append(comp("ArabicTextUGUI", text=en, tashkeel=True))  # «قيّم» keeps its shadda
             o["components"].append(comp("ArabicLocalization.LocalizedText", locals=locals_of(en, ar, fr)))
         else:
             right_to_left_label(o, mirror=path == "rtl")
@@ -675,12 +707,14 @@ def localize():
     # language through translations of their texts.
     for oid, texts in (("leaderboardPanel", PANEL_TEXTS["leaderboard"]), ("achievementsPanel", PANEL_TEXTS["achievements"])):
         panel = next(c for c in find(oid)["components"] if c["type"].endswith("Panel"))
-        panel["fields"]["translations"] = [{"language": local, "text": en, "translated": translated}
-                                           for en, others in texts.items() for local, translated in others.items()]
+        panel["fields"]["translations"] = translations(texts)
+    notice = next(c for c in find("shareNotice")["components"] if c["type"] == "ShareConfirmation")
+    notice["fields"]["translations"] = translations(NOTICE_TEXTS)
     obj("panelLanguage", "Panel Language", None, components=[comp("LocalizedEvents", locals=[
         {"key": local, "events": [call(oid, kind, "SetLanguage", local)
                                   for oid, kind in (("leaderboardPanel", "LeaderboardPanel"),
-                                                    ("achievementsPanel", "AchievementsPanel"))]}
+                                                    ("achievementsPanel", "AchievementsPanel"),
+                                                    ("shareNotice", "ShareConfirmation"))]}
         for local in LOCALES])])
 
     # The chosen language for the whole run; the splash scene brings the same manager first.

@@ -19,6 +19,13 @@ std::string Without(const std::string& field) {
     return json.dump();
 }
 
+// The fill with one member (a JSON pointer such as "/creative/width") of another type.
+std::string With(const std::string& pointer, nlohmann::json value) {
+    auto json = nlohmann::json::parse(kFill);
+    json[nlohmann::json::json_pointer(pointer)] = std::move(value);
+    return json.dump();
+}
+
 TEST(HouseAdSource, AnAnswerOfTheWrongShapeIsALoadErrorNeverAnAd) {
     struct Case {
         std::string body;
@@ -32,6 +39,14 @@ TEST(HouseAdSource, AnAnswerOfTheWrongShapeIsALoadErrorNeverAnAd) {
                  {Without("adId"), AdError::Internal},
                  {Without("valueMicros"), AdError::Internal},
                  {Without("closeDelay"), AdError::Internal},
+                 {With("/creative/width", "wide"), AdError::Internal},
+                 {With("/creative/height", nlohmann::json::array()), AdError::Internal},
+                 {With("/creative/type", 5), AdError::Internal},
+                 {With("/creative/url", 5), AdError::Internal},
+                 {With("/adId", 7), AdError::Internal},
+                 {With("/currency", 5), AdError::Internal},
+                 {With("/valueMicros", "12000"), AdError::Internal},
+                 {With("/closeDelay", "3"), AdError::Internal},
                  {R"({"fill": true, "creative": {"type": "gif", "url": "u"}, "closeDelay": 1, "valueMicros": 1,
                       "currency": "USD", "adId": "x"})", AdError::Internal},
                  {R"({"fill": true, "creative": "image", "closeDelay": 1, "valueMicros": 1, "currency": "USD",
@@ -60,3 +75,11 @@ TEST(HouseAdSource, AFillBecomesAnOfferWithItsValueAndPrintableResponse) {
 }
 
 }  // namespace
+
+TEST(HouseAdSource, ACloseDelayIsHeldBetweenNoneAndTheLongestWait) {
+    for (auto [served, kept] : {std::pair{1e9, AdOffer::kMaxCloseDelay}, {-4.0, 0.0f}, {2.5, 2.5f}}) {
+        auto answer = HouseAdSource::ReadAnswer(With("/closeDelay", served), "unit");
+        ASSERT_TRUE(std::holds_alternative<AdOffer>(answer)) << served;
+        EXPECT_EQ(std::get<AdOffer>(answer).closeDelay, kept) << served;
+    }
+}

@@ -37,6 +37,23 @@ TEST_F(AccountsTest, SignUpAndRefreshGiveWorkingTokensOfTheSameUser) {
     EXPECT_NE(server->SignUp()["localId"], session["localId"]);
 }
 
+// One peer cannot mint accounts without end: past the setting's count a minute a sign-up is
+// answered 429 with a Retry-After; refreshes and the players' own writes go on.
+TEST_F(AccountsTest, SignUpsPerPeerAreLimitedByTheSetting) {
+    server.reset();
+    Start({"--sign-ups-per-minute", "5"});
+    std::vector<Json> sessions;
+    for (int i = 0; i < 5; ++i) sessions.push_back(server->SignUp());
+    auto refused = client->Post("/v1/accounts:signUp?key=test", "{}", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_GE(std::stoi(refused->get_header_value("Retry-After")), 1);
+    EXPECT_TRUE(Json::parse(refused->body).contains("error"));
+    EXPECT_EQ(Refresh(sessions[0]["refreshToken"])["user_id"], sessions[0]["localId"]);
+    EXPECT_EQ(ReadCatalogue(sessions[4]["idToken"]), 200);
+    EXPECT_EQ(BackendProcess::Run({"serve", "--data", data.Path().string(), "--sign-ups-per-minute", "0"}).first, 2);
+}
+
 TEST_F(AccountsTest, ForgedOrMalformedTokensAre401) {
     std::string token = server->SignUp()["idToken"];
     std::string payload = token.substr(0, token.find('.'));

@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 
 const std::string kContent = "flamelink/environments/production/content";
 
-// The seeded content needs the sample media; the script makes it once (and is idempotent).
-fs::path SampleMedia() {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    fs::path root = source ? source : ".";
-    std::string command = "bash '" + (root / "scripts/assets/sample-content.sh").string() + "' '" + root.string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
-    return root / "assets/generated/backend";
-}
-
 // The smallest file with the layout of an MP4: ftyp, moov and an mdat holding media.
 void WriteWholeMp4(const fs::path& path, const std::string& media) {
     auto box = [](const std::string& type, const std::string& payload) {
@@ -45,6 +36,8 @@ class AdminTest : public ::testing::Test {
 protected:
     std::pair<int, std::string> Admin(std::vector<std::string> args) {
         args.insert(args.begin() + 1, {"--data", data.Path().string()});
+        auto store = StoreArguments(data.Path());
+        args.insert(args.begin() + 1, store.begin(), store.end());
         return BackendProcess::Run(args);
     }
     Json AdminGet(const std::string& path) {
@@ -122,7 +115,7 @@ TEST_F(AdminTest, AddClipRefusesAFileThatIsNotAWholeMp4) {
         fs::path clip = data.Path() / "../bad clip.mp4";
         { std::ofstream(clip, std::ios::binary) << c.content; }
         try {
-            AdminSession session(data.Path());
+            AdminSession session(data.Path(), StoreTarget(data.Path()));
             SampleContent::AddClip(session, "42", "bad_clip", clip);
             ADD_FAILURE() << "added";
         } catch (const std::invalid_argument& error) {
@@ -158,8 +151,22 @@ TEST_F(AdminTest, CommandsAgainstARunningServer) {
     fs::remove(clip);
 
     EXPECT_EQ(Admin({"set-config", "loading_period", "12"}).first, 0);
+    // A value the game would misread is refused, and the one before stays.
+    for (auto [key, value] : {std::pair{"loading_period", "abc"}, {"loading_period", "0"}, {"loading_period", "+5"},
+                              {"cache_queue_size", "99"}, {"sequence_ad", "7,,3"}, {"category_videos", "12a"}})
+        EXPECT_EQ(Admin({"set-config", key, value}).first, 1) << key << " " << value;
+    EXPECT_EQ(Admin({"set-config", "sequence_ad", "4,2"}).first, 0);
+    EXPECT_EQ(Admin({"set-config", "a_studio_key", "any text"}).first, 0);
     auto fetched = server.Client()->Post("/v1/projects/p/namespaces/firebase:fetch?key=k", "{}", "application/json");
     EXPECT_EQ(Json::parse(fetched->body)["entries"]["loading_period"], "12");
+    EXPECT_EQ(Json::parse(fetched->body)["entries"]["sequence_ad"], "4,2");
+
+    // Any database value, such as the update minimum, is written and listed without curl.
+    const std::string versions = kContent + "/gameVersion/en-US/snortlock";
+    EXPECT_EQ(Admin({"set", versions + "/minAndroidVersion", R"("1.0.0.2")"}).first, 0);
+    EXPECT_EQ(Admin({"set", versions + "/updateUrl", R"("https://example.com/u")"}).first, 0);
+    EXPECT_EQ(AdminGet(versions + "/minAndroidVersion"), "1.0.0.2");
+    EXPECT_EQ(Admin({"list", versions}), std::make_pair(0, std::string("minAndroidVersion\nupdateUrl\n")));
 
     EventStreamReader device(server.Url(), "/v1/push/stream?key=k&device=d1");
     ASSERT_TRUE(device.Next());
@@ -179,7 +186,7 @@ TEST_F(AdminTest, CommandsAgainstARunningServer) {
     Json stored = Json::parse(line);
     EXPECT_EQ(stored["name"], "custom_lang");
     EXPECT_EQ(stored["params"], (Json{{"lang", "en"}}));
-    EXPECT_EQ(stored["user"], "c");
+    EXPECT_EQ(stored["user"], "client:c");
     EXPECT_TRUE(stored["time"].is_string());
     EXPECT_NE(Admin({"no-such-command"}).first, 0);
 }
@@ -208,6 +215,63 @@ TEST_F(AdminTest, ClosedLocationsOutliveARestart) {
     EXPECT_EQ(Admin({"open", catalogue}), std::make_pair(0, std::string("/votes/42\n")));
     EXPECT_EQ(status(catalogue), 200);
     EXPECT_NE(Admin({"close", "a.b"}).first, 0);
+}
+
+// Behind a proxy, players get the public address while the admin commands still reach the
+// server on this machine.
+TEST_F(AdminTest, APublicAddressIsHandedOutAndTheCommandsStillReachTheServer) {
+    BackendProcess server(data.Path(), {"--public-url", "http://games.example.com:8443"});
+    EXPECT_EQ(server.Url().find("games.example.com"), std::string::npos);
+    EXPECT_EQ(Admin({"set", "a", "1"}).first, 0);
+    EXPECT_EQ(AdminGet("a"), 1);
+    std::ifstream published(data.Path() / "server.url");
+    std::string url;
+    std::getline(published, url);
+    EXPECT_EQ(url, server.Url());
+}
+
+// A backup taken while the server writes is whole, and a restore brings its state back; the
+// folder a server holds cannot be restored over.
+TEST_F(AdminTest, BackupWhileServingAndRestore) {
+    SKIP_UNLESS_SQLITE_STORE();  // a PostgreSQL store is backed up with pg_dump
+    TempDir elsewhere;
+    const std::string copy = (elsewhere.Path() / "copy.sqlite").string();
+    const std::string restored = (elsewhere.Path() / "restored").string();
+    {
+        BackendProcess server(data.Path());
+        EXPECT_EQ(Admin({"set", "a", R"({"b": 1})"}).first, 0);
+        EXPECT_EQ(Admin({"set-config", "loading_period", "9"}).first, 0);
+        EXPECT_EQ(Admin({"backup", "--to", copy}).first, 0);
+        EXPECT_EQ(Admin({"set", "a", R"({"b": 2})"}).first, 0);
+        EXPECT_NE(Admin({"restore", "--from", copy}).first, 0);  // the server holds the folder
+    }
+    EXPECT_NE(BackendProcess::Run({"restore", "--data", restored, "--from", (elsewhere.Path() / "none").string()}).first, 0);
+    ASSERT_EQ(BackendProcess::Run({"restore", "--data", restored, "--from", copy}).first, 0);
+    BackendProcess server(restored);
+    EXPECT_EQ(Json::parse(server.Client()->Get("/a.json", server.AdminHeaders())->body), (Json{{"b", 1}}));
+    auto fetched = server.Client()->Post("/v1/projects/p/namespaces/firebase:fetch?key=k", "{}", "application/json");
+    EXPECT_EQ(Json::parse(fetched->body)["entries"]["loading_period"], "9");
+}
+
+// Operators see the process and its store answer, and the counters of the write path.
+TEST_F(AdminTest, HealthAndMetrics) {
+    BackendProcess server(data.Path());
+    auto client = server.Client();
+    auto health = client->Get("/healthz");
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body, "ok\n");
+    ASSERT_EQ(client->Put("/x.json", server.AdminHeaders(), "1", "application/json")->status, 200);
+    client->Get("/nowhere/at/all.json");
+    auto metrics = client->Get("/metrics");
+    ASSERT_EQ(metrics->status, 200);
+    EXPECT_TRUE(metrics->get_header_value("Content-Type").starts_with("text/plain; version=0.0.4"));
+    // The route is its pattern, its backslash escaped as the format says.
+    for (const char* line : {R"(snortlock_requests_total{method="PUT",route="/(.*)\\.json",status="200"} 1)",
+                             R"(snortlock_requests_total{method="GET",route="/(.*)\\.json",status="403"} 1)",
+                             R"(snortlock_request_seconds_bucket{route="/(.*)\\.json",le="+Inf"} 2)",
+                             "snortlock_commits_total 1", "snortlock_streams_open 1",  // the tally history's own "snortlock_disk_full_total 0",
+                             "snortlock_write_ids_deduped_total 0", "snortlock_store_errors_total 0"})
+        EXPECT_NE(metrics->body.find(line), std::string::npos) << line << "\n" << metrics->body;
 }
 
 }  // namespace

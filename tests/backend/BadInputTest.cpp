@@ -42,6 +42,53 @@ TEST_F(BadInputTest, MalformedWritesAreRefusedAndChangeNothing) {
     EXPECT_EQ(AdminGet("/keep"), (Json{{"a", 1}}));
 }
 
+// A body nested deeper than 256 levels is refused at every endpoint that reads JSON, before
+// anything walks it; a 60,000-level one (361 KB) too, and the server goes on.
+TEST_F(BadInputTest, BodiesNestedDeeperThan256LevelsAreRefused) {
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += i % 2 ? "[" : "{\"k\":";
+        text += "1";
+        for (int i = levels - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
+        return text;
+    };
+    struct Case {
+        std::string method, target;
+        bool admin;
+    };
+    const std::vector<Case> cases = {
+        {"PUT", "/deep.json", true},
+        {"PATCH", "/deep.json", true},
+        {"POST", "/v1/accounts:signUp?key=k", false},
+        {"POST", "/v1/analytics:collect?key=k", false},
+        {"POST", "/v1/ads/events", false},
+        {"PUT", "/admin/config", true},
+        {"POST", "/admin/push", true},
+        {"PUT", "/.settings/closed.json", true},
+    };
+    for (int levels : {257, 60000}) {
+        const std::string body = nested(levels);
+        for (const auto& [method, target, admin] : cases) {
+            SCOPED_TRACE(method + " " + target + " " + std::to_string(levels));
+            httplib::Request request;
+            request.method = method;
+            request.path = target;
+            request.body = body;
+            request.headers = admin ? server->AdminHeaders() : httplib::Headers{};
+            request.set_header("Content-Type", "application/json");
+            auto result = client->send(request);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->status, 400) << result->body;
+        }
+    }
+    // A string of brackets is no nesting, and 256 levels are within the limit.
+    EXPECT_EQ(client->Post("/v1/accounts:signUp?key=k", "{\"a\":\"" + std::string(300, '[') + "\"}", "application/json")
+                  ->status,
+              200);
+    EXPECT_EQ(client->Post("/v1/accounts:signUp?key=k", nested(256), "application/json")->status, 200);
+    EXPECT_TRUE(AdminGet("/deep").is_null());
+}
+
 TEST_F(BadInputTest, KeysAndTextThatAreNotUtf8AreRefusedAndBreakNothing) {
     const std::string tally = R"({"laughers":1,"notLaughers":0})";
     std::string token = server->SignUp()["idToken"];
@@ -81,6 +128,36 @@ TEST_F(BadInputTest, KeysAndTextThatAreNotUtf8AreRefusedAndBreakNothing) {
     ASSERT_TRUE(votes);
     EXPECT_EQ(votes->status, 200);
     EXPECT_EQ(AdminGet(""), (Json{{"caf\xC3\xA9", 1}}));
+}
+
+// A target in absolute form, as sent through a proxy, names the same resource as its path.
+TEST_F(BadInputTest, AbsoluteFormTargetsAreServedAsTheirPath) {
+    AdminPut("/pub", 1);
+    const std::string admin = "?auth=" + server->AdminCredential();
+    const std::string at = server->Url();
+    for (const std::string& target : {at + "/pub.json" + admin, "HTTP://other.example:80/pub.json" + admin}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(StatusOf(server->Url(), target), "HTTP/1.1 200 OK");
+    }
+    EXPECT_EQ(StatusOf(server->Url(), "http://x/no/such/endpoint"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(StatusOf(server->Url(), "ftp://x/pub.json"), "HTTP/1.1 400 Bad Request");
+}
+
+// HEAD of a stream answers the stream's head and nothing after it; the connection serves on.
+TEST_F(BadInputTest, HeadOfAStreamSendsNoBody) {
+    RawConnection connection(server->Url(), 3);
+    const std::string target = "/s.json?auth=" + server->AdminCredential();
+    connection.Send("HEAD " + target + " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
+    // Keep-alives come every 0.2 s on a stream: a moment shows whether one started.
+    std::string head = connection.ReadUntil("\r\n\r\n");
+    head += connection.ReadFor(std::chrono::milliseconds(600));
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+    EXPECT_NE(head.find("text/event-stream"), std::string::npos) << head;
+    ASSERT_TRUE(head.ends_with("\r\n\r\n")) << "the head alone: " << head;
+    connection.Send("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    std::string rest = connection.ReadAll();
+    EXPECT_TRUE(rest.starts_with("HTTP/1.1 200 OK\r\n")) << "no event before the next answer: " << rest;
+    EXPECT_TRUE(rest.ends_with("\r\n\r\nnull")) << rest;
 }
 
 TEST_F(BadInputTest, UnknownEndpointsAndBadEscapesGetClearErrors) {

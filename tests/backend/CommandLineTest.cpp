@@ -32,6 +32,8 @@ TEST(CommandLineTest, HelpAndVersionGoToStdoutAndBadLinesAreRefusedOnStderr) {
     // Where a refused line would be served if it were taken: not a folder, so it cannot be.
     const std::string file = (scratch.Path() / "file").string();
     std::ofstream(file) << "x";
+    { BackendProcess made(data); }  // a data folder, no longer served
+    const std::string typo = data + "-typo";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -53,10 +55,26 @@ TEST(CommandLineTest, HelpAndVersionGoToStdoutAndBadLinesAreRefusedOnStderr) {
         {{"serve", "--data", file, "--port", "1.5"}, 2},
         {{"serve", "--data", file, "--keep-alive", "0"}, 2},
         {{"serve", "--data", file, "--max-body", "lots"}, 2},
+        {{"serve", "--help"}, 0, "open-file limit"},
+        // Values that would overflow or mean no limit at all.
+        {{"serve", "--data", file, "--max-body", "-1"}, 2},
+        {{"serve", "--data", file, "--head-timeout", "1e300"}, 2},
+        {{"serve", "--data", file, "--keep-alive", "1e-9"}, 2},
+        {{"serve", "--data", file, "--token-lifetime", "9223372036854775807"}, 2},
+        {{"serve", "--data", file, "--max-connections", "0"}, 2},
         {{"serve", "--port", "0"}, 2},
         {{"get", "--data", data}, 2},
         {{"get", "--data", data, "/x", "/y"}, 2},
         {{"set-config", "--data", data, "only-a-key"}, 2},
+        {{"set", "--data", data, "a/b", "not json"}, 1},
+        {{"list", "--data", data, "/"}, 0},
+        // A folder that is not a data folder is refused, and not made.
+        {{"get", "--data", typo, "/x"}, 1},
+        {{"events", "--data", typo}, 1},
+        {{"set-config", "--data", typo, "loading_period", "12"}, 1},
+        {{"ads-outcome", "--data", typo, "no-fill"}, 1},
+        // Listening everywhere, the addresses handed out must be the public one.
+        {{"serve", "--data", data, "--listen", "0.0.0.0"}, 2},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -72,6 +90,7 @@ TEST(CommandLineTest, HelpAndVersionGoToStdoutAndBadLinesAreRefusedOnStderr) {
             EXPECT_NE(outcome.err, "");
         }
     }
+    EXPECT_FALSE(std::filesystem::exists(typo));
 }
 
 }  // namespace

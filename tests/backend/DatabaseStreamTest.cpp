@@ -122,6 +122,29 @@ TEST_F(DatabaseStreamTest, ManyListenersOfOneLocationAllGetEachWrite) {
     EXPECT_EQ(late->Next()->data, At("/", {{"x", 7}}));
 }
 
+TEST_F(DatabaseStreamTest, AFirstSnapshotLargerThanAStreamsQueueArrivesWhole) {
+    // Written in parts, as one write is limited in size; together past the queue's 8 MiB.
+    const std::string blob(1 << 20, 'c');
+    for (int part = 0; part < 3; ++part) {
+        Json clips = Json::object();
+        for (int i = 0; i < 3; ++i) clips["clip" + std::to_string(part * 3 + i)] = blob;
+        auto result = client->Patch("/big.json", server->AdminHeaders(), clips.dump(), "application/json");
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->status, 200) << result->body;
+    }
+    auto stream = Listen("/big");
+    auto first = stream->Next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "put");
+    EXPECT_EQ(first->data["data"].size(), 9u);
+    EXPECT_EQ(first->data["data"]["clip8"], blob);
+    // The stream goes on past it.
+    AdminPut("/big/clip9", 1);
+    auto next = stream->Next();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->data, At("/clip9", 1));
+}
+
 TEST_F(DatabaseStreamTest, ReadsShallowSilentAndRenderedArrays) {
     AdminPut("/r", {{"list", {"a", "b"}}, {"n", 1}, {"o", {{"p", {{"q", 1}}}}}});
     EXPECT_EQ(AdminGet("/r"), (Json{{"list", {"a", "b"}}, {"n", 1}, {"o", {{"p", {{"q", 1}}}}}}));

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "ServerFixture.h"
 #include "StoreFile.h"
+#include "TestStore.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -50,7 +53,10 @@ TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
 }
 
 TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
-    for (const char* name : {"token-secret", "admin-credential"}) {
+    // A shared store keeps the token secret; the admin credential is in the folder for the admin commands.
+    std::vector<std::string> secrets = {"admin-credential"};
+    if (ChosenStore() == TestStore::Sqlite) secrets.push_back("token-secret");
+    for (const auto& name : secrets) {
         struct stat info {};
         ASSERT_EQ(stat((data.Path() / name).c_str(), &info), 0) << name;
         EXPECT_EQ(info.st_mode & 0777, 0600) << name;
@@ -66,6 +72,7 @@ TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
 // What an older server let in: a write at a key that is not UTF-8, in the log of the store,
 // and file addresses on a base that is gone.
 TEST_F(DurabilityTest, AStoredKeyThatIsNotUtf8IsLeftOutAndTheAddressesMoveWithTheirBase) {
+    SKIP_UNLESS_SQLITE_STORE();
     AdminPut("/votes/1709378831993/clip01", {{"laughers", 1}, {"notLaughers", 2}});
     EXPECT_EQ(server->Stop(SIGTERM), 0);
     const std::string oldBase = "http://127.0.0.1:9";
@@ -97,6 +104,7 @@ void LimitFileSize(int pid, rlim_t bytes) {
 }
 
 TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecoversByItself) {
+    SKIP_UNLESS_SQLITE_STORE();
     // One write short of folding the log into a snapshot of about 1 MB.
     Json fill = Json::object();
     for (int i = 0; i < 19999; ++i) fill["k" + std::to_string(i)] = std::string(40, 'v');
@@ -138,7 +146,108 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
     EXPECT_EQ(AdminGet("/huge"), huge);
 }
 
+// Writes that meet the file size limit one after another, at any point of a page: each one
+// refused is told 507, whatever the endpoint, never 500.
+TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
+    // The limit is on this process's own files, which a PostgreSQL store keeps none of.
+    SKIP_UNLESS_SQLITE_STORE();
+    StoreFile store(data.Path());
+    ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
+    LimitFileSize(server->Pid(), 1 << 20);
+    const std::string value = Json(std::string(100 << 10, 'v')).dump();
+    std::map<int, int> statuses;
+    for (int i = 0; i < 16; ++i) {
+        auto written = client->Put(("/big/" + std::to_string(i) + ".json").c_str(), server->AdminHeaders(), value,
+                                   "application/json");
+        ASSERT_TRUE(written);
+        ++statuses[written->status];
+    }
+    auto signUp = client->Post("/v1/accounts:signUp?key=test", "{}", "application/json");
+    ASSERT_TRUE(signUp);
+    ++statuses[signUp->status];
+    EXPECT_GT(statuses[507], 0);
+    EXPECT_EQ(statuses[200] + statuses[507], 17) << "no other answer";
+    LimitFileSize(server->Pid(), RLIM_INFINITY);
+    AdminPut("/after", 1);
+}
+
+// A restart on a new port moves the file addresses; on a full disk it cannot, and serves on
+// with the old ones until a later start can.
+TEST_F(DurabilityTest, ARestartOnAFullDiskServesAndMovesTheAddressesLater) {
+    SKIP_UNLESS_SQLITE_STORE();
+    Json clips = Json::object();
+    for (int i = 0; i < 2000; ++i) clips["c" + std::to_string(i)] = server->Url() + "/files/clips/" + std::to_string(i) + ".mp4";
+    AdminPut("/clips", clips);
+    const std::string oldBase = server->Url();
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 << 10;  // room for the shared-memory index, not for the moved addresses
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::unique_ptr<BackendProcess> full;
+    std::string failed;
+    try {
+        full = std::make_unique<BackendProcess>(data.Path());
+    } catch (const std::exception& error) {
+        failed = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(full) << "the server did not start on a full disk: " << failed;
+    auto read = full->Client()->Get("/clips/c7.json", full->AdminHeaders());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Json::parse(read->body), oldBase + "/files/clips/7.mp4");
+    EXPECT_EQ(full->Stop(SIGTERM), 0);
+
+    Start();
+    EXPECT_EQ(AdminGet("/clips/c7"), server->Url() + "/files/clips/7.mp4");
+}
+
+// Concurrent writes are committed together: one that does not fit fails alone, and those it
+// was batched with are stored and answered 200.
+TEST_F(DurabilityTest, AWriteThatDoesNotFitFailsAloneAmongConcurrentOnes) {
+    SKIP_UNLESS_SQLITE_STORE();
+    StoreFile store(data.Path());
+    ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
+    // Room for the small writes in the write-ahead log, not for the large one.
+    LimitFileSize(server->Pid(), 1 << 20);
+    constexpr int kWriters = 8, kWrites = 3;
+    std::vector<std::vector<int>> statuses(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            auto writer = server->Client();
+            for (int i = 0; i < kWrites; ++i) {
+                // Writer 0 sends one write too large for the room left, amid the small ones.
+                std::string value = w == 0 && i == kWrites / 2 ? Json(std::string(2 << 20, 'h')).dump()
+                                                               : std::to_string(i);
+                auto result = writer->Put(("/batch/w" + std::to_string(w) + "/k" + std::to_string(i) + ".json").c_str(),
+                                          server->AdminHeaders(), value, "application/json");
+                statuses[w].push_back(result ? result->status : 0);
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    LimitFileSize(server->Pid(), RLIM_INFINITY);
+    Json batch = AdminGet("/batch");
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kWrites; ++i) {
+            SCOPED_TRACE("writer " + std::to_string(w) + " write " + std::to_string(i));
+            if (w == 0 && i == kWrites / 2) {
+                EXPECT_EQ(statuses[w][i], 507);
+                EXPECT_FALSE(batch["w0"].contains("k" + std::to_string(i)));
+            } else {
+                EXPECT_EQ(statuses[w][i], 200);
+                EXPECT_EQ(batch["w" + std::to_string(w)]["k" + std::to_string(i)], i);
+            }
+        }
+    }
+}
+
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {
+    SKIP_UNLESS_SQLITE_STORE();
     auto [status, out] = BackendProcess::Run({"serve", "--data", data.Path().string(), "--port", "0"});
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "");

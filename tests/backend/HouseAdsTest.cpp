@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +61,9 @@ TEST_F(HouseAdsTest, SampleUnitsAndTestDevicesFillAndTheAdminDecidesTheRest) {
                  {kProduction, "default", "error", "error"},
                  {nullptr, "broken", "broken", "broken"},
                  {nullptr, "no-fill", "no-fill", "no-fill"},
+                 {nullptr, "default", "no-fill", "fill"},
+                 // Every unit back to default takes the units set one by one along.
+                 {kProduction, "error", "error", "fill"},
                  {nullptr, "default", "no-fill", "fill"}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.unit.dump() + " " + step.outcome);
@@ -68,6 +73,19 @@ TEST_F(HouseAdsTest, SampleUnitsAndTestDevicesFillAndTheAdminDecidesTheRest) {
     }
     EXPECT_EQ(SetOutcome(nullptr, "sometimes"), 400);
     EXPECT_EQ(client->Put("/admin/ads/outcome", Json{{"outcome", "fill"}}.dump(), "application/json")->status, 401);
+}
+
+// One placement asks with the same keyword every time, and still gets images and videos.
+TEST_F(HouseAdsTest, AnInterstitialPlacementGetsImagesAndVideosByTurns) {
+    std::vector<std::string> kinds;
+    for (int i = 0; i < 6; ++i) {
+        auto result = client->Get(("/v1/ads?format=interstitial&keyword=Interstitial_Snortlock_Android&unit=" + kSample).c_str());
+        ASSERT_TRUE(result && result->status == 200);
+        Json ad = Json::parse(result->body);
+        kinds.push_back(ad["creative"]["type"]);
+        EXPECT_EQ(ad["closeDelay"].get<int>(), kinds.back() == "video" ? 5 : 3);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"image", "video", "image", "video", "image", "video"}));
 }
 
 TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
@@ -84,10 +102,31 @@ TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
     for (const auto& e : events) names.push_back(e["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"ad_impression", "ad_click", "ad_click"}));
     EXPECT_EQ(events[0]["params"], (Json{{"adId", adId}, {"unit", kSample}, {"format", "banner"}, {"consent", 1}}));
+    for (const auto& e : events) EXPECT_TRUE(std::regex_match(e["time"].get<std::string>(), std::regex(R"(\d{4}-.*Z)"))) << e;
+}
+
+// A unit that is not UTF-8 is refused up front (its click was a 500), and one peer's clicks
+// are limited to 60 a minute.
+TEST_F(HouseAdsTest, UnitsAreTextAndClicksAreLimitedPerPeer) {
+    EXPECT_EQ(Ask("ca-app-pub-3940256099942544/%FF")->status, 400);
+    std::string adId = Json::parse(Ask(kSample)->body)["adId"];
+    int recorded = 0, refused = 0;
+    for (int i = 0; i < 70; ++i) {
+        int status = Report(adId, "click");
+        if (status == 200) ++recorded;
+        else if (status == 429) ++refused;
+    }
+    EXPECT_EQ(recorded, 60);
+    EXPECT_EQ(refused, 10);
+    EXPECT_EQ(Report(adId, "impression"), 200) << "impressions are not clicks";
+    EXPECT_EQ(Json::parse(client->Get("/admin/events", server->AdminHeaders())->body).size(), 61u);
 }
 
 TEST_F(HouseAdsTest, TheAdminCommandSetsTheOutcomeOfARunningServer) {
-    auto [status, out] = BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"});
+    std::vector<std::string> args = {"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"};
+    auto store = StoreArguments(data.Path());
+    args.insert(args.end(), store.begin(), store.end());
+    auto [status, out] = BackendProcess::Run(args);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(Outcome(kSample), "error");
     EXPECT_NE(BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "rarely"}).first, 0);

@@ -25,7 +25,9 @@ class RulesTest : public ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        AdminPut(kCatalogue, {{"k", {{"uniqueKey", "k"}, {"url", "http://x/k.mp4"}}}});
+        Json catalogue = {{"k", {{"uniqueKey", "k"}, {"url", "http://x/k.mp4"}}}};
+        for (int i = 2; i <= 9; ++i) catalogue["k" + std::to_string(i)] = {{"uniqueKey", "k" + std::to_string(i)}};
+        AdminPut(kCatalogue, catalogue);
         AdminPut(kPromotion, {{"g", {{"title", "G"}}}});
         AdminPut(kVersions, {{"g", {{"minAndroidVersion", "1.0.0.1"}}}});
         AdminPut("/votes/c/k", {{"laughers", 5}, {"notLaughers", 2}});
@@ -103,6 +105,10 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         {Who::Player, "PATCH", "/votes/c", R"({"a":{"laughers":1,"notLaughers":0},"k/notLaughers":-1})", 403},
         {Who::Player, "PATCH", "/", R"({"votes/c/k8":{"laughers":1,"notLaughers":0},"private/x":2})", 403},
         {Who::Player, "PATCH", "/votes", R"({"c/k9/laughers":1,"c/k9/notLaughers":1,"c/k9/more":1})", 403},
+        // A tally only of a clip the catalogue of its category holds.
+        {Who::Player, "PUT", "/votes/c/unknown", R"({"laughers":1,"notLaughers":0})", 403},
+        {Who::Player, "PUT", "/votes/other/k", R"({"laughers":1,"notLaughers":0})", 403},
+        {Who::Player, "PATCH", "/votes/c", R"({"k2/laughers":1,"unknown":{"laughers":1,"notLaughers":0}})", 403},
         {Who::Player, "PUT", kCatalogue + "/k/url", R"("http://evil/")", 403},
         {Who::Player, "PUT", kPromotion + "/g/title", R"("X")", 403},
         {Who::Anonymous, "PUT", tally, R"({"laughers":9,"notLaughers":9})", 403},

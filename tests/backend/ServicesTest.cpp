@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,9 @@ protected:
     }
     httplib::Result Collect(const Json& body, const httplib::Headers& headers = {}) {
         return client->Post("/v1/analytics:collect?key=test", headers, body.dump(), "application/json");
+    }
+    static httplib::Headers As(const Json& session) {
+        return {{"Authorization", "Bearer " + session["idToken"].get<std::string>()}};
     }
     Json Events() { return Json::parse(client->Get("/admin/events", server->AdminHeaders())->body); }
 };
@@ -82,10 +87,67 @@ TEST_F(ServicesTest, AnalyticsStoresWholeValidBatchesWithUserAndTime) {
     EXPECT_EQ(events[0]["params"], (Json{{"reaction", "laughed"}}));
     EXPECT_EQ(events[0]["user"], session["localId"]);
     EXPECT_EQ(events[1]["params"], (Json{{"show_delay", 1.25}}));
-    EXPECT_EQ(events[2]["user"], "install-2");
+    EXPECT_EQ(events[2]["user"], "client:install-2");
     EXPECT_EQ(events[2]["params"], Json::object());
     EXPECT_TRUE(events[2]["time"].get<std::string>().ends_with("Z"));
     EXPECT_EQ(client->Get("/admin/events")->status, 401);
+}
+
+// A game killed after sending a batch sends it again at the next start: an event it named is
+// stored once per player, whatever batch it comes in. Only a token names a player.
+TEST_F(ServicesTest, ANamedAnalyticsEventIsStoredOncePerPlayer) {
+    Json me = server->SignUp(), other = server->SignUp();
+    auto event = [](const std::string& id, const std::string& reaction) {
+        Json named = {{"name", "custom_prank"}, {"params", {{"reaction", reaction}}}};
+        if (!id.empty()) named["id"] = id;
+        return named;
+    };
+    Json batch = {{"client_id", "install-1"}, {"events", {event("e-1", "laughed"), event("e-2", "held"), event("", "x")}}};
+    ASSERT_EQ(Collect(batch, As(me))->status, 204);
+    Json again = {{"client_id", "install-1"}, {"events", {event("e-2", "held"), event("e-3", "laughed"), event("", "x")}}};
+    ASSERT_EQ(Collect(again, As(me))->status, 204);
+    ASSERT_EQ(Collect(again, As(other))->status, 204);
+    // Signed out, a client id that names a player does not file events under that player.
+    Json claimed = {{"client_id", me["localId"]}, {"events", {event("e-4", "laughed")}}};
+    ASSERT_EQ(Collect(claimed)->status, 204);
+    for (const Json& bad : {Json(""), Json(std::string(65, 'i')), Json("a b"), Json(7)}) {
+        Json named = event("", "x");
+        named["id"] = bad;
+        EXPECT_EQ(Collect({{"client_id", "c"}, {"events", {named}}}, As(me))->status, 400) << bad.dump();
+    }
+
+    std::map<std::string, std::vector<std::string>> stored;  // user -> reactions, in order
+    for (const Json& e : Events()) stored[e["user"]].push_back(e["params"]["reaction"]);
+    EXPECT_EQ(stored[me["localId"]], (std::vector<std::string>{"laughed", "held", "x", "laughed", "x"}));
+    EXPECT_EQ(stored[other["localId"]], (std::vector<std::string>{"held", "laughed", "x"}));
+    EXPECT_EQ(stored["client:" + me["localId"].get<std::string>()], (std::vector<std::string>{"laughed"}));
+}
+
+// One player cannot flood the event store: past its allowance a batch is refused whole with
+// 429 and a Retry-After, while other players go on.
+TEST_F(ServicesTest, AnalyticsAreBoundedInSizeAndRatePerPlayer) {
+    Json me = server->SignUp(), other = server->SignUp();
+    Json params = Json::object();
+    for (int i = 0; i < 26; ++i) params["p" + std::to_string(i)] = i;
+    Json wide = {{"client_id", "c"}, {"events", {{{"name", "custom_wide"}, {"params", params}}}}};
+    EXPECT_EQ(Collect(wide, As(me))->status, 400) << "26 params";
+
+    Json full = {{"client_id", "c"}, {"events", Json::array()}};
+    for (int i = 0; i < 25; ++i) full["events"].push_back({{"name", "custom_prank"}});
+    int stored = 0;
+    std::string retryAfter;
+    for (int sent = 0; sent < 60 && retryAfter.empty(); ++sent) {
+        auto answer = Collect(full, As(me));
+        ASSERT_TRUE(answer);
+        if (answer->status == 429) retryAfter = answer->get_header_value("Retry-After");
+        else ASSERT_EQ(answer->status, 204);
+        if (retryAfter.empty()) stored += 25;
+    }
+    ASSERT_FALSE(retryAfter.empty()) << "no limit after " << stored << " events";
+    EXPECT_EQ(stored, 1200);
+    EXPECT_GE(std::stoi(retryAfter), 1);
+    EXPECT_EQ(Collect(full, As(other))->status, 204);
+    EXPECT_EQ(Events().size(), 1225u);
 }
 
 TEST_F(ServicesTest, PushStreamsDeliverTokenThenMessagesAlsoThoseSentWhileAway) {
@@ -253,9 +315,10 @@ TEST(RequestLog, OneLinePerRequestWithThePathButNotItsQuery) {
     server.Stop(SIGTERM);
     std::ifstream in(errors);
     std::string log((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(log.find("Server -> POST /v1/accounts:signUp 200 "), std::string::npos) << log;
-    EXPECT_NE(log.find("Server -> GET /votes.json 200 "), std::string::npos) << log;
-    EXPECT_NE(log.find("Server -> GET /no/such/place.json 401 "), std::string::npos) << log;
+    // Each line begins with the request's UTC time.
+    const std::string stamp = R"(Server -> \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
+    for (const char* request : {"POST /v1/accounts:signUp 200 ", "GET /votes\\.json 200 ", "GET /no/such/place\\.json 401 "})
+        EXPECT_TRUE(std::regex_search(log, std::regex(stamp + request))) << request << "\n" << log;
     EXPECT_EQ(log.find(token), std::string::npos);
     EXPECT_EQ(log.find("auth="), std::string::npos);
 }

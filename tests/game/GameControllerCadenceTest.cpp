@@ -127,6 +127,37 @@ TEST_F(GameControllerCadence, TheRatePromptOutranksADueInterstitialWhichWaitsFor
     EXPECT_EQ(Lines("Showing Ad!"), 1);
 }
 
+// A double click: the stats screen, the rate prompt and the error panel each go once, so the
+// second press neither brings a second gate nor a second clip.
+TEST_F(GameControllerCadence, AScreenOnItsWayOutTakesNoSecondPress) {
+    BootCadence();
+    controller->probeUrl = "http://127.0.0.1:9/";  // nothing listens: each clip asked for brings the error panel
+    withBackend = true;                             // the probe's answer comes in real time
+    statsScreen->Show(1, 0);
+    controller->pranksShownRateWatcher = 13;
+    controller->pranksShownAdWatcher = 9;
+    statsScreen->NextPrank();
+    statsScreen->NextPrank();
+    RunFor(0.05);
+    EXPECT_EQ(Marks("stats out"), 1);
+    EXPECT_EQ(Marks("rate in"), 1);
+    EXPECT_EQ(Lines("Showing Ad!"), 0);
+
+    prompt->Close();
+    prompt->Close();
+    ASSERT_TRUE(RunUntil([&] { return Marks("error in") == 1; }));
+    RunFor(0.5);
+    EXPECT_EQ(Marks("rate out"), 1);
+    EXPECT_EQ(Marks("error in"), 1);
+
+    controller->Retry();
+    controller->Retry();
+    ASSERT_TRUE(RunUntil([&] { return Marks("error in") == 2; }));
+    RunFor(0.5);
+    EXPECT_EQ(Marks("error out"), 1);
+    EXPECT_EQ(Marks("error in"), 2);
+}
+
 TEST_F(GameControllerCadence, ADueInterstitialThatIsNotLoadedLetsPlayGoOnAndComesOnceLoaded) {
     adSource->queued.push_back(engine::ads::AdError{engine::ads::AdError::NoFill, "No fill"});
     BootCadence();

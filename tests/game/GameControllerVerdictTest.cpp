@@ -1,13 +1,17 @@
 // The verdict's bookkeeping: the player's counters, their leaderboard and the achievements
 // their thresholds unlock, once each; none of it for local test clips.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Assets/_Content/__Scripts/Consts.h"
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
 #include "Assets/_Content/__Scripts/GameController.h"
+#include "Assets/_Content/__Scripts/PrankVideoPlayer.h"
 #include "engine/gameservices/GameServices.h"
 #include "engine/net/backend/App.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -96,6 +100,42 @@ TEST_F(GameControllerAchievements, AnAchievementIsUnlockedOnceHoweverManyVerdict
         EXPECT_TRUE(GameServices::Default().IsUnlocked(achievement));
         EXPECT_EQ(unlocks, 1);
     }
+}
+
+using GameControllerVerdictOrder = gametest::GameFlow;
+
+// The player's count waits on a slow disk; a kill meanwhile must not lose the verdict, so the
+// verdict is stored before the count is saved.
+TEST_F(GameControllerVerdictOrder, TheVerdictIsStoredBeforeThePlayersCountIsSaved) {
+    UseBackend({"s1"}, {"v1"}, {{"loading_period", "600"}});
+    Boot(600);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(Playing("s1")); }));
+    PrankVideoPlayer::OnVideoStart.Raise();
+    RunFor(0.1);
+    const std::string store = engine::backend::App::DefaultInstance().GetPaths().dataFolder + "/backend-client.sqlite";
+    sqlite3* prefs = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.Path("prefs.db").c_str(), &prefs), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(prefs, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // While the count's save waits on the lock, is the verdict already in the store?
+    std::atomic<bool> storedMeanwhile{false};
+    std::thread watcher([&] {
+        sqlite3* client = nullptr;
+        sqlite3_open_v2(store.c_str(), &client, SQLITE_OPEN_READONLY, nullptr);
+        for (int i = 0; i < 50 && !storedMeanwhile; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sqlite3_exec(client, "SELECT 1 FROM pending_transactions", [](void* seen, int, char**, char**) {
+                static_cast<std::atomic<bool>*>(seen)->store(true);
+                return 0;
+            }, &storedMeanwhile, nullptr);
+        }
+        sqlite3_close(client);
+        sqlite3_exec(prefs, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    controller->SetNotLaughed();
+    watcher.join();
+    sqlite3_close(prefs);
+    EXPECT_TRUE(storedMeanwhile);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Consts::PLayerPrefs_Wins), 1);
 }
 
 }  // namespace

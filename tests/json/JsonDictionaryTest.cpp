@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "engine/json/JsonConvert.h"
 #include "tests/json/JsonTestRecords.h"
 
@@ -70,4 +75,39 @@ TEST(JsonDictionary, RemoveKeepsTheOrderOfTheRest) {
     EXPECT_EQ(JsonConvert::SerializeObject(d), R"({"c":0,"d":2,"b":3,"a":7})");
     ASSERT_NE(d.Find("b"), nullptr);
     EXPECT_EQ(*d.Find("b"), 3);
+}
+
+// Many keys, so the index grows and probe runs collide, and removals from anywhere: every key
+// is still found under its value and the order is that of insertion.
+TEST(JsonDictionary, ManyInsertionsAndRemovalsKeepLookupsAndOrder) {
+    engine::Dictionary<std::string, int> d;
+    std::vector<std::pair<std::string, int>> expected;
+    std::mt19937 random(3);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string key = "prank_" + std::to_string(random() % 3000);
+        auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == key; });
+        if (i % 3 == 2) {
+            EXPECT_EQ(d.Remove(key), it != expected.end());
+            if (it != expected.end()) expected.erase(it);
+        } else {
+            EXPECT_EQ(d.TryAdd(key, i), it == expected.end());
+            if (it == expected.end()) expected.emplace_back(key, i);
+        }
+    }
+    ASSERT_EQ(d.Count(), expected.size());
+    std::size_t at = 0;
+    for (const auto& [key, value] : d) {
+        EXPECT_EQ(key, expected[at].first);
+        EXPECT_EQ(value, expected[at].second);
+        ++at;
+    }
+    for (const auto& [key, value] : expected) {
+        ASSERT_NE(d.Find(key), nullptr) << key;
+        EXPECT_EQ(*d.Find(key), value);
+    }
+    for (int i = 3000; i < 3100; ++i) EXPECT_FALSE(d.ContainsKey("prank_" + std::to_string(i)));
+    d.Clear();
+    EXPECT_EQ(d.Find(expected.front().first), nullptr);
+    d["x"] = 1;
+    EXPECT_EQ(*d.Find("x"), 1);
 }

@@ -2,16 +2,16 @@
 // and the flag button cycles the languages and keeps the choice.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "engine/gameservices/GameServicesPanel.h"
+#include "engine/share/ShareSheet.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RtlTextLabel.h"
 #include "engine/ui/Text.h"
-#include "tests/localization/LocalizationFixture.h"
-#include "tests/support/MainSceneWithoutServices.h"
+#include "tests/localization/MainSceneFixture.h"
 
 using namespace engine;
 using Tessarin::Localization::LocalizationManager;
@@ -24,35 +24,9 @@ bool HasArabic(const std::string& text) {
     return false;
 }
 
-class MainSceneLocalizationTest : public localization_test::LocalizationFixture {
+class MainSceneLocalizationTest : public localization_test::MainSceneFixture {
 protected:
-    void SetUp() override {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::path assets = std::filesystem::path(source) / "assets";
-        snortlock_support::WriteMainSceneWithoutServices(assets, folder.path / "scenes", "MainOnly");
-        Assets::SetRoot(assets.string());
-        SceneManager::SetSceneFolder((folder.path / "scenes").string());
-        ASSERT_TRUE(SceneManager::LoadSceneNow("MainOnly"));
-        Frame();
-        // The player has opened and closed the game-services panels and the sound settings once.
-        for (const char* name : {"Your best", "Achievements", "Sound Settings"}) {
-            GameObject* panel = FindEvenHidden(name);
-            ASSERT_NE(panel, nullptr) << name;
-            panel->SetActive(true);
-            Frame();
-            panel->SetActive(false);
-        }
-        log.Clear();  // a fresh install has no stored locale: each text reports it and falls back
-        manager = LocalizationManager::Instance();
-        ASSERT_NE(manager, nullptr);
-    }
-
-    static GameObject* FindEvenHidden(const std::string& name) {
-        for (GameObject* object : Runtime::Current().Objects())
-            if (object->name() == name) return object;
-        return nullptr;
-    }
+    void SetUp() override { LoadMainScene(); }
 
     // Every label of the scene, shown or hidden, with its text now.
     std::map<std::string, std::string> Shown() const {
@@ -61,8 +35,6 @@ protected:
             if (auto* label = object->GetComponent<TextGraphic>()) shown[object->name()] = label->text;
         return shown;
     }
-
-    LocalizationManager* manager = nullptr;
 };
 
 TEST_F(MainSceneLocalizationTest, EveryAuthoredTextFollowsTheLocaleAtOnce) {
@@ -119,6 +91,48 @@ TEST_F(MainSceneLocalizationTest, TheGameServicesRowsFollowTheLanguage) {
             Frame();
         }
     }
+}
+
+// Arabic keeps its marks on the shaped button labels and counts "times" in the plural up to
+// ten; French says "tu" throughout and keeps ? ! : ; on the line of the word before them.
+TEST_F(MainSceneLocalizationTest, TheTextsKeepTheirMarksTheirNumberAndTheirTypography) {
+    manager->Switch("ar");
+    for (const char* name : {"rateButtonLabel", "updateButtonLabel"}) {
+        GameObject* object = FindEvenHidden(name);
+        ASSERT_NE(object, nullptr) << name;
+        std::vector<char32_t> chars = Utf8::Decode(object->GetComponent<TextGraphic>()->text).chars;
+        bool shadda = std::any_of(chars.begin(), chars.end(), [](char32_t c) {
+            return c == 0x0651 || (c >= 0xFC5E && c <= 0xFC63) || c == 0xFE7C || c == 0xFE7D;
+        });
+        EXPECT_TRUE(shadda) << name << " lost its shadda";
+    }
+    auto* achievements = FindEvenHidden("Achievements")->GetComponent<gameservices::GameServicesPanel>();
+    EXPECT_EQ(Translate(achievements->translations, "ar", "Laughed 5 times"), "ضحكت 5 مرات");
+    EXPECT_EQ(Translate(achievements->translations, "ar", "Laughed 50 times"), "ضحكت 50 مرة");
+
+    manager->Switch("fr");
+    for (const auto& [name, text] : Shown()) {
+        for (const char* formal : {"Vos ", "vos ", "vous", "Vous", "votre", "Votre"})
+            EXPECT_EQ(text.find(formal), std::string::npos) << name << ": " << text;
+        for (const char* orphan : {" ?", " !", " :", " ;"})
+            EXPECT_EQ(text.find(orphan), std::string::npos) << name << ": " << text;
+    }
+    EXPECT_EQ(Shown()["Rate Title"], "Tu aimes Snortlock\u00a0?");
+}
+
+// The note after a share (or a page that would not open) speaks the player's language.
+TEST_F(MainSceneLocalizationTest, TheShareNoteFollowsTheLanguage) {
+    manager->Switch("ar");
+    ShareSheet::OnShared.Raise(ShareContent{});
+    GameObject* toast = FindEvenHidden("Share Toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->activeSelf());
+    auto* label = toast->GetComponentInChildren<RtlTextLabel>();
+    ASSERT_NE(label, nullptr) << "Arabic arrives shaped";
+    EXPECT_TRUE(HasArabic(label->text)) << label->text;
+    manager->Switch("fr");
+    ShareSheet::OnShared.Raise(ShareContent{});
+    EXPECT_EQ(label->text, "Enregistré dans la boîte de partage.");
 }
 
 // Arabic text on the right-to-left labels aligned to a side is mirrored; its font is Arabic.

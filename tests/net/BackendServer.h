@@ -61,6 +61,16 @@ public:
 
     // Admin reads and writes of the database.
     void Put(const std::string& path, const nlohmann::json& value) { Send("PUT", "/" + path + ".json", value.dump()); }
+    // A tally at votes/<category>/<clip>, with the clip put in that category's catalogue first:
+    // players may only write tallies of clips the catalogue holds.
+    void PutTally(const std::string& tally, const nlohmann::json& value) {
+        const auto category = tally.find('/') + 1, clip = tally.find('/', category) + 1;
+        const std::string key = tally.substr(clip);
+        Put("flamelink/environments/production/content/database/en-US/" + tally.substr(category, clip - 1 - category) +
+                "/videos/" + key,
+            {{"uniqueKey", key}});
+        Put(tally, value);
+    }
     void Delete(const std::string& path) { Send("DELETE", "/" + path + ".json", ""); }
     nlohmann::json Get(const std::string& path) {
         return nlohmann::json::parse(Send("GET", "/" + path + ".json", ""), nullptr, false);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
         http.Post("/v1/token", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             ++refreshes;
+            if (refreshStatus != 0) {
+                res.status = refreshStatus;
+                res.set_content(refreshBody, "application/json");
+                return;
+            }
             auto it = refreshTokens_.find(req.get_param_value("refresh_token"));
             if (it == refreshTokens_.end()) {
                 res.status = 400;
@@ -76,11 +82,12 @@ public:
         });
         http.Post("/v1/analytics:collect", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
+            auto body = nlohmann::json::parse(req.body);
+            for (auto& e : body["events"]) attemptedEventIds.push_back(e.value("id", ""));
             if (analyticsDown) {
                 res.status = 503;
                 return;
             }
-            auto body = nlohmann::json::parse(req.body);
             batches.push_back(static_cast<int>(body["events"].size()));
             for (auto& e : body["events"]) events.push_back(e);
             res.status = 204;
@@ -147,11 +154,35 @@ public:
     std::atomic<bool> tokenRequired{false};  // data requests without a token answered 403, as the rules do
     std::atomic<bool> writesRefused{false};  // PUTs answered 403 whatever the token
     std::atomic<int> signUpAttempts{0};
+    std::atomic<int> refreshStatus{0};  // refreshes answered with this status and refreshBody
+    std::string refreshBody;
+    // The first read (GET) or write of a path answered with this status instead, as a proxy or
+    // a busy server may; a 429 says "Retry-After: 2".
+    std::map<std::string, int> firstReadAnswer, firstWriteAnswer;
+    // A path refused to every token, as the admin closes a location, until opened again.
+    void SetClosed(const std::string& path, bool isClosed) {
+        std::lock_guard lock(mutex_);
+        if (isClosed) {
+            closed_.insert(path);
+        } else {
+            closed_.erase(path);
+        }
+    }
+    std::atomic<bool> portalTakesWrites{false};  // writes answered 200 with a captive portal's page
+    // Write ids kept as a server that keeps them does: echoed on the answers that name one,
+    // with the retention when set; a repeat of a kept id is answered as written.
+    std::atomic<bool> keepsWriteIds{false};
+    std::string writeIdRetention;
+    void ForgetWriteIds() {
+        std::lock_guard lock(mutex_);
+        writeIds_.clear();
+    }
     nlohmann::json config = nlohmann::json::object();
     std::string configAnswer;  // when set, every fetch is answered with this text
     int configVersion = 1;
     std::vector<nlohmann::json> events;
     std::vector<int> batches;
+    std::vector<std::string> attemptedEventIds;  // in every batch that came, answered or not
     std::vector<std::string> idTokens;
 
 private:
@@ -179,8 +210,34 @@ private:
         }
     }
 
+    // An answer that is not the database's (a portal, a proxy, a closed location); true when made.
+    bool Intercepted(const httplib::Request& req, httplib::Response& res, std::map<std::string, int>& first) {
+        std::lock_guard lock(mutex_);
+        if (portalTakesWrites && &first == &firstWriteAnswer) {
+            res.set_content("<html><body>Sign in to the hotel network</body></html>", "text/html");
+            return true;
+        }
+        auto it = first.find(PathOf(req));
+        if (it == first.end()) return false;
+        res.status = it->second;
+        if (res.status == 429) res.set_header("Retry-After", "2");
+        res.set_content(R"({"error":"not now"})", "application/json");
+        first.erase(it);
+        return true;
+    }
+
+    void EchoWriteId(const httplib::Request& req, httplib::Response& res) {
+        if (!keepsWriteIds || !req.has_header("X-Write-Id")) return;
+        res.set_header("X-Write-Id", req.get_header_value("X-Write-Id"));
+        if (!writeIdRetention.empty()) res.set_header("X-Write-Id-Retention", writeIdRetention);
+    }
+
     // The rules' answer to a request they refuse; true when refused.
     bool Refused(const httplib::Request& req, httplib::Response& res, bool refused) {
+        if (!refused) {
+            std::lock_guard lock(mutex_);
+            refused = closed_.count(PathOf(req)) != 0;
+        }
         if (!refused && !(tokenRequired && req.get_param_value("auth").empty())) return false;
         res.status = 403;
         res.set_content(R"({"error":"Permission denied"})", "application/json");
@@ -188,7 +245,8 @@ private:
     }
 
     void OnGet(const httplib::Request& req, httplib::Response& res) {
-        if (Refused(req, res, false)) return;
+        if (Refused(req, res, false) || Intercepted(req, res, firstReadAnswer)) return;
+        EchoWriteId(req, res);
         std::unique_lock lock(mutex_);
         auto* node = engine::backend::JsonPath::Find(tree_, engine::backend::JsonPath::Split(PathOf(req)));
         nlohmann::json value = node ? *node : nlohmann::json();
@@ -208,12 +266,18 @@ private:
 
     void OnWrite(const httplib::Request& req, httplib::Response& res) {
         ++puts;
-        if (Refused(req, res, writesRefused)) return;
+        if (Refused(req, res, writesRefused) || Intercepted(req, res, firstWriteAnswer)) return;
+        EchoWriteId(req, res);
         if (writesDown) {
             res.status = 503;
             return;
         }
         std::unique_lock lock(mutex_);
+        const std::string writeId = keepsWriteIds ? req.get_header_value("X-Write-Id") : std::string();
+        if (auto kept = writeIds_.find(writeId); kept != writeIds_.end()) {
+            res.set_content(kept->second.dump(), "application/json");
+            return;
+        }
         auto segments = engine::backend::JsonPath::Split(PathOf(req));
         auto* node = engine::backend::JsonPath::Find(tree_, segments);
         nlohmann::json current = node ? *node : nlohmann::json();
@@ -234,6 +298,7 @@ private:
         nlohmann::json value = req.method == "DELETE" ? nlohmann::json() : nlohmann::json::parse(req.body);
         engine::backend::JsonPath::Set(tree_, segments, value);
         NotifyLocked(PathOf(req), value);
+        if (!writeId.empty()) writeIds_[writeId] = value;
         lock.unlock();
         if (slowWriteMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowWriteMs.load()));
         res.set_content(value.dump(), "application/json");
@@ -245,6 +310,8 @@ private:
     std::map<std::string, std::unique_ptr<SseChannel>> channels_;
     nlohmann::json tree_;
     std::map<std::string, std::string> refreshTokens_;
+    std::set<std::string> closed_;
+    std::map<std::string, nlohmann::json> writeIds_;  // applied write id -> the value it wrote
 };
 
 }  // namespace nettest

@@ -129,6 +129,7 @@ TEST_F(FirebaseOnServer, ReadyMirrorsVerdictsAndARestartMidRun) {
 }
 
 TEST_F(FirebaseOnServer, FiftyPlayersVoteOnOneClipAtOnceAndNoneIsLost) {
+    server->Put(Catalogue(kVideos) + "/hot", Clip("hot"));
     ASSERT_TRUE(RunUntil([&] { return manager->IsReady(); }));
     constexpr int kPlayers = 50;
     std::vector<engine::net::Task<std::shared_ptr<engine::backend::User>>> signIns;

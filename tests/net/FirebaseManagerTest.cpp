@@ -309,5 +309,7 @@ TEST_F(FirebaseFlow, PushMessagesAreLoggedAndEarlyOnesCountAsOpens) {
     ASSERT_TRUE(RunUntil([&] { return !backend.events.empty(); }));
     RunFrames(10);
     ASSERT_EQ(backend.events.size(), 1u);
-    EXPECT_EQ(backend.events[0], json::parse(R"({"name":"custom_open","params":{"type":"notification"}})"));
+    json event = backend.events[0];
+    event.erase("id");  // each event's own, random
+    EXPECT_EQ(event, json::parse(R"({"name":"custom_open","params":{"type":"notification"}})"));
 }

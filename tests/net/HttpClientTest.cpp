@@ -178,3 +178,71 @@ TEST_F(HttpClientTest, TimersPostToTheMainThreadInOrder) {
     ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
+
+// A server on a kept-alive connection that takes a conditional write in and closes without a
+// word: libcurl would send the write again on a new connection, where it would meet its own
+// landed write as a rival. Such a write goes out once; what became of it is the caller's to learn.
+TEST_F(HttpClientTest, AWriteThatMustNotBeResentGoesOutOnceWhenTheConnectionDies) {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/tally";
+    std::atomic<int> puts{0};
+    // Every request is answered 412 but the first write, whose connection closes without a word.
+    auto serve = [&puts](int fd) {
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            auto end = bytes.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                bytes.append(buffer, static_cast<size_t>(got));
+                continue;
+            }
+            bool put = bytes.starts_with("PUT");
+            bytes.erase(0, end + 4 + (put ? 2 : 0));  // the write's body is "{}"
+            if (put && puts.fetch_add(1) == 0) break;
+            const std::string answer = "HTTP/1.1 412 Precondition Failed\r\nContent-Length: 2\r\n\r\n{}";
+            ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    };
+    std::vector<std::thread> connections;
+    std::vector<int> open;
+    std::thread server([&] {
+        for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            open.push_back(::dup(fd));
+            connections.emplace_back(serve, fd);
+        }
+    });
+    std::optional<HttpResponse> read, write;
+    client.Get(url, [&](const HttpResponse& r) { read = r; });
+    ASSERT_TRUE(PumpUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(read->status, 412);
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = url;
+    request.body = "{}";
+    request.resendable = false;
+    client.Send(request, [&](const HttpResponse& r) { write = r; });
+    ASSERT_TRUE(PumpUntil([&] { return write.has_value(); }));
+    nettest::PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(puts.load(), 1);
+    EXPECT_FALSE(write->error.empty()) << write->status;
+    EXPECT_FALSE(write->notSent);
+    ::shutdown(listener, SHUT_RDWR);
+    server.join();
+    for (int fd : open) {
+        ::shutdown(fd, SHUT_RDWR);  // the kept-alive connection's thread still waits on it
+        ::close(fd);
+    }
+    for (auto& connection : connections) connection.join();
+    ::close(listener);
+}

@@ -108,7 +108,7 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tally = "votes/1/k" + std::to_string(run);
-        server.Put(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+        server.PutTally(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
         std::atomic<bool> failed{false};
         snortlock::testsupport::FaultProxy proxy(
             server.Port(),
@@ -134,9 +134,35 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
     }
 }
 
+// The hosted service ignores write ids: a verdict whose answer is lost is settled by the re-read
+// (our own value on a moved ETag is our landed write), and counts once.
+TEST_F(RealServer, AgainstAServerThatIgnoresWriteIdsALostAnswerCountsOnce) {
+    using Fault = snortlock::testsupport::FaultProxy::Fault;
+    nettest::BackendServer server(folder.File("server"), {"--no-write-ids", "--api-key", "test-key"});
+    int run = 0;
+    for (Fault fault : {Fault::CutAnswer, Fault::HalfBody, Fault::DropRequest}) {
+        SCOPED_TRACE(run);
+        const std::string tally = "votes/2/k" + std::to_string(run);
+        server.PutTally(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+        std::atomic<bool> failed{false};
+        snortlock::testsupport::FaultProxy proxy(server.Port(), [&](const snortlock::testsupport::FaultProxy::Request& request) {
+            bool write = request.method == "PUT" && request.head.find("if-match") != std::string::npos;
+            return write && !failed.exchange(true) ? fault : Fault::None;
+        });
+        const std::string settings = R"({"databaseUrl":")" + proxy.Url() +
+                                     R"(","apiKey":"test-key","projectId":"snortlock","appId":"app","requestTimeoutMs":2000})";
+        auto app = MakeApp(settings, "client" + std::to_string(run++));
+        app->GetDatabase().RegisterTransactionHandler("laugher", AddLaugher);
+        app->GetDatabase().GetReference(tally).RunDurableTransaction("laugher", "");
+        ASSERT_TRUE(PumpUntil([&] { return proxy.Faults() == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(server.Get(tally), json::parse(R"({"laughers":2,"notLaughers":1})"));
+    }
+}
+
 TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {
     nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--token-lifetime", "2"});
-    server.Put("votes/1/k", json::parse(R"({"laughers":0,"notLaughers":0})"));
+    server.PutTally("votes/1/k", json::parse(R"({"laughers":0,"notLaughers":0})"));
     auto app = MakeApp(server);
     std::string firstToken = app->GetAuth().IdToken();
     Record(app->GetDatabase().GetReference("votes/1"));

@@ -21,7 +21,7 @@ TEST(StreamEventParser, GivesTheDocumentOfNlohmannsParser) {
         R"({"n":0,"neg":-7,"big":18446744073709551615,"f":1.0,"e":1e300,"esc":"\"\\\/\b\n\u0001"})",
         R"({"huge":123456789012345678901234567890})",  // beyond 64 bits: a double
         R"({"k":1,"k":2})",                             // a repeated member keeps its last value
-        Nested(2000),                                   // past simdjson's depth limit
+        Nested(256),                                    // as deep as a document may be
         "\"text\"",
         "null",
     };
@@ -42,5 +42,15 @@ TEST(StreamEventParser, InvalidTextIsDiscarded) {
     for (const char* text : {"", "{", R"({"a":})", "{\"a\":\"\xff\"}", "[1,2]]", "nul"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(StreamEventParser::Parse(text).is_discarded());
+    }
+}
+
+// Deeper than the limit is refused whichever parser would have read it, so nothing after the
+// parser walks a document deep enough to exhaust the stack.
+TEST(StreamEventParser, ADocumentDeeperThanTheLimitIsDiscarded) {
+    for (int depth : {257, 2000, 60000}) {
+        SCOPED_TRACE(depth);
+        EXPECT_TRUE(StreamEventParser::Parse(Nested(depth)).is_discarded());
+        EXPECT_TRUE(StreamEventParser::Parse(R"({"path":"/","data":{"a":)" + Nested(depth) + "}}").is_discarded());
     }
 }

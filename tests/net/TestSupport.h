@@ -72,6 +72,12 @@ public:
         ++closeGeneration_;
         changed_.notify_all();
     }
+    // New streams end at once, cleanly and without an event, as a server's do when their
+    // first event is more than they may hold.
+    void EndNewStreamsEmpty() {
+        std::lock_guard lock(mutex_);
+        endEmpty_ = true;
+    }
     int OpenCount() const {
         std::lock_guard lock(mutex_);
         return static_cast<int>(queues_.size());
@@ -85,8 +91,10 @@ public:
     void Serve(httplib::Response& res, std::string initial) {
         auto queue = std::make_shared<std::deque<std::string>>();
         int generation;
+        bool empty;
         {
             std::lock_guard lock(mutex_);
+            empty = endEmpty_;
             queue->push_back(std::move(initial));
             queues_.push_back(queue.get());
             ++connections_;
@@ -95,7 +103,11 @@ public:
         res.set_header("Cache-Control", "no-cache");
         res.set_chunked_content_provider(
             "text/event-stream",
-            [this, queue, generation](size_t, httplib::DataSink& sink) {
+            [this, queue, generation, empty](size_t, httplib::DataSink& sink) {
+                if (empty) {
+                    sink.done();
+                    return true;
+                }
                 std::unique_lock lock(mutex_);
                 changed_.wait_for(lock, std::chrono::milliseconds(50),
                                   [&] { return !queue->empty() || closeGeneration_ != generation; });
@@ -122,6 +134,7 @@ private:
     int connections_ = 0;
     int closeGeneration_ = 0;
     bool shutdown_ = false;
+    bool endEmpty_ = false;
 };
 
 // A cpp-httplib server on a free loopback port, for flow tests that script the peer.

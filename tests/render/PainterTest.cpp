@@ -1,4 +1,5 @@
 #include "engine/render/Painter.h"
+#include "engine/render/PixelOps.h"
 #include "tests/render/PixelTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,31 @@ TEST(PainterTest, TranslucentFillBlendsOverTheTarget) {
     p.FillRect({0, 0, 1, 1}, {255, 0, 0, 128});
     EXPECT_TRUE(Near(b.At(0, 0), {128, 0, 127, 255}));
     EXPECT_EQ(b.At(1, 0), kBlue);
+}
+
+// Rows of every length up to past two vector widths, over opaque pixels and, here and there,
+// translucent ones: each pixel is exactly the scalar source-over of the colour.
+TEST(PainterTest, TranslucentFillRowsMatchTheScalarSourceOverExactly) {
+    for (Color32 color : {Color32{255, 0, 0, 1}, Color32{10, 200, 90, 128}, Color32{255, 255, 255, 254}, Color32{0, 0, 0, 77}}) {
+        for (int width = 1; width <= 19; ++width) {
+            Bitmap b(width + 2, 2);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < b.width; ++x)
+                    b.Set(x, y, {std::uint8_t(x * 37), std::uint8_t(y * 91 + x), std::uint8_t(200 - x),
+                                 std::uint8_t(y == 1 && x % 5 == 3 ? 90 : 255)});
+            const Bitmap before = b;
+            Painter p(b);
+            p.FillRect({1, 0, float(width), 2}, color);
+            const std::uint32_t solid = PixelOps::Premultiply(color);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < b.width; ++x) {
+                    const std::uint8_t* was = before.pixels.data() + (y * b.width + x) * 4;
+                    const std::uint32_t want = x >= 1 && x <= width ? PixelOps::Over(PixelOps::Load(was), solid) : PixelOps::Load(was);
+                    ASSERT_EQ(PixelOps::Load(b.pixels.data() + (y * b.width + x) * 4), want)
+                        << "alpha " << int(color.a) << ", width " << width << ", at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(PainterTest, RotatedQuadLandsWhereTheTransformPutsIt) {

@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Text.h"
 #include "tests/ui/UiTestScene.h"
 
@@ -85,6 +86,20 @@ TEST_F(EventSystemTest, AModalPanelThatIsUpBlocksEverythingBehindIt) {
     panel->gameObject().SetActive(false);
     EXPECT_TRUE(events->Click(verdict->gameObject()));
     EXPECT_EQ(behind, 2);
+}
+
+// A panel waiting below the screen (slid out) is out of every tap's and key's reach, even
+// while a full-screen overlay covers the screen itself.
+TEST_F(EventSystemTest, NothingOffTheScreenTakesATapOrAKey) {
+    int clicks = 0;
+    auto* waiting = AddButton("waiting", {0, -120}, clicks);
+    waiting->gameObject().AddComponent<KeyShortcut>()->key = "Return";
+    AddImage("overlay", {0, 0}, {100, 100});
+    EXPECT_EQ(events->Tap({50, 170}), nullptr);
+    EXPECT_FALSE(EventSystem::Reachable(waiting->gameObject()));
+    EXPECT_FALSE(events->Click(waiting->gameObject()));
+    EXPECT_FALSE(KeyShortcut::Press("Return"));
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(EventSystemTest, ADisabledEventSystemIgnoresAllInput) {

@@ -63,6 +63,34 @@ TEST_F(TextLabelTest, LineStartsAreKnownAfterForcedLayout) {
     EXPECT_EQ(label->lineCount(), 1);
 }
 
+// A label too long for its box shrinks until it fits, on one line when it does not wrap, and
+// grows back when the text gets short again; never below its smallest size.
+TEST_F(TextLabelTest, BestFitShrinksALabelIntoItsBoxAndNoFurther) {
+    SetUpCanvas(400, 200);
+    for (auto wrap : {HorizontalWrapMode::Overflow, HorizontalWrapMode::Wrap}) {
+        auto* label = AddLabel<Text>({120, 30}, "METTRE À JOUR");
+        label->fontSize = 28;
+        label->horizontalOverflow = wrap;
+        label->ForceMeshUpdate();
+        EXPECT_TRUE(label->preferredSize().x > 120 || label->preferredSize().y > 30) << "the case needs a long text";
+        label->resizeTextForBestFit = true;
+        label->ForceMeshUpdate();
+        EXPECT_LE(label->preferredSize().x, 120.5f);
+        EXPECT_LE(label->preferredSize().y, 30.5f);
+        EXPECT_GT(label->preferredSize().x, 100.0f) << "as large as fits, not smaller";
+        EXPECT_EQ(label->lineCount(), 1);
+        label->text = "OK";
+        label->ForceMeshUpdate();
+        EXPECT_GT(label->preferredSize().y, 25.0f) << "a short text keeps the full size";
+        label->text = "A TEXT FAR TOO LONG FOR ANY BUTTON OF THIS SIZE AT ALL";
+        label->resizeTextMinSize = 14;
+        label->ForceMeshUpdate();
+        EXPECT_TRUE(label->preferredSize().x > 120.5f || label->preferredSize().y > 30.5f)
+            << "the smallest size is kept even when it does not fit";
+        label->gameObject().SetActive(false);
+    }
+}
+
 TEST_F(TextLabelTest, LayoutIsTheSameAtAnyCanvasScale) {
     SetUpCanvas(540, 960, 2);  // the game's 1080x1920 reference at half size
     auto* label = AddLabel<Text>({300, 400}, "The quick brown fox jumps over the lazy dog");

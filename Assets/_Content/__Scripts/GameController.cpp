@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #include "Assets/_Content/__Scripts/Consts.h"
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
@@ -324,12 +325,14 @@ engine::Routine GameController::Loading() {
 
 engine::Routine GameController::ShowingError() {
     ErrorEvent event = ErrorEventOf(currentErrorType);
+    errorShown = true;
     LogAnalytics(event.name, "state", event.shown);
     if (errorMessage) errorMessage->text = ErrorText(currentErrorType, errorMessages[static_cast<std::size_t>(currentErrorType)]);
     co_await engine::WaitForSeconds(Transit(transitionInError));
 }
 
 void GameController::Retry() {
+    if (!std::exchange(errorShown, false)) return;
     ErrorEvent event = ErrorEventOf(currentErrorType);
     LogAnalytics(event.name, "state", event.retried);
     StartCoroutine(HidingError());

@@ -109,6 +109,10 @@ void GameController::Verdict(bool laughed) {
     else StartCoroutine(HidingPrank(false, vote.laughers, vote.notLaughers + 1));
     if (testLocalVideos) return;
 
+    // The verdict is stored first: saving the count can take a while on a slow disk, and a
+    // kill meanwhile must not lose the verdict.
+    if (laughed) firebase->AddLaugher(currentPrank->category, currentPrank->video);
+    else firebase->AddNotLaugher(currentPrank->category, currentPrank->video);
     std::int32_t& count = laughed ? loses : wins;
     ++count;
     Store(laughed ? Consts::PLayerPrefs_Loses : Consts::PLayerPrefs_Wins, count);
@@ -117,8 +121,6 @@ void GameController::Verdict(bool laughed) {
     auto& analytics = engine::backend::Analytics::DefaultInstance();
     analytics.LogEvent("custom_prank", "reaction", laughed ? "laughed" : "didn't_laugh");
     analytics.LogEvent("custom_game_services", laughed ? "loses" : "wins", static_cast<std::int64_t>(count));
-    if (laughed) firebase->AddLaugher(currentPrank->category, currentPrank->video);
-    else firebase->AddNotLaugher(currentPrank->category, currentPrank->video);
 }
 
 void GameController::Report(std::int32_t statValue, const std::array<std::string, 5>& achievements) {

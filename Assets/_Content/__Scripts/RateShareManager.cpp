@@ -1,6 +1,7 @@
 #include "Assets/_Content/__Scripts/RateShareManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/ShareManager.h"
@@ -29,10 +30,14 @@ void RateShareManager::Reflect(engine::TypeBuilder<RateShareManager>& t) {
 
 void RateShareManager::Show() {
     engine::Log::Info("RateShareManager -> Asking to rate or share");
+    shown = true;
     StartCoroutine(Showing());
 }
 
-void RateShareManager::Close() { StartCoroutine(Hiding()); }
+void RateShareManager::Close() {
+    if (!std::exchange(shown, false)) return;
+    StartCoroutine(Hiding());
+}
 
 void RateShareManager::Share() {
     engine::backend::Analytics::DefaultInstance().LogEvent("custom_rate_share", "action", "share");

@@ -30,6 +30,9 @@ public:
 private:
     engine::Routine Showing();
     engine::Routine Hiding();
+
+    // Up since Show and not yet closed: a second close would start a second clip.
+    bool shown = false;
 };
 
 }  // namespace com::Brackenlow::Snortlock

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "engine/core/Format.h"
@@ -60,6 +61,7 @@ void StatsManager::Show(std::int32_t laughers, std::int32_t notLaughers) {
     if (textPromo) textPromo->text = title;
     PromoVideoManager::Instance()->Show(promo);
 
+    shown = true;
     float total = static_cast<float>(laughers) + static_cast<float>(notLaughers);
     float laughersPercent = static_cast<float>(laughers) / total;
     float notLaughersPercent = static_cast<float>(notLaughers) / total;
@@ -100,7 +102,10 @@ engine::Routine StatsManager::FlashingStatText(engine::Ref<engine::Text> statTex
     }
 }
 
-void StatsManager::NextPrank() { StartCoroutine(Hiding()); }
+void StatsManager::NextPrank() {
+    if (!std::exchange(shown, false)) return;
+    StartCoroutine(Hiding());
+}
 
 engine::Routine StatsManager::Hiding() {
     co_await engine::WaitForSeconds(GameController::Transit(transitionOut));

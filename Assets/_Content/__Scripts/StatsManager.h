@@ -52,6 +52,10 @@ private:
     engine::Routine Hiding();
     engine::Routine FlashingStatText(engine::Ref<engine::Text> statText, std::int32_t stat, bool styleN0,
                                      std::string textPrefix, std::string textSuffix);
+
+    // Up since Show and not yet asked to go: a second press on its way out would start a
+    // second clip.
+    bool shown = false;
 };
 
 }  // namespace com::Brackenlow::Snortlock

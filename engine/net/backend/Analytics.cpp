@@ -31,7 +31,10 @@ void Analytics::LogEvent(const std::string& name, const std::string& parameter, 
     if (!app_.IsAvailable()) return;
     nlohmann::json param;
     std::visit([&](const auto& v) { param = v; }, value);
-    app_.Store().AddEvent(nlohmann::json{{"name", name}, {"params", {{parameter, param}}}}.dump());
+    // The id is kept with the event, so a batch sent again after a lost answer or a kill is
+    // known to the server as the same events.
+    app_.Store().AddEvent(
+        nlohmann::json{{"id", App::NewRandomId()}, {"name", name}, {"params", {{parameter, param}}}}.dump());
     ScheduleFlush();
 }
 
@@ -52,7 +55,12 @@ void Analytics::Flush() {
     auto events = app_.Store().Events(kBatchSize);
     if (events.empty()) return;
     nlohmann::json batch = nlohmann::json::array();
-    for (const auto& e : events) batch.push_back(nlohmann::json::parse(e.json, nullptr, false));
+    for (const auto& e : events) {
+        auto event = nlohmann::json::parse(e.json, nullptr, false);
+        // Queued before events were named: the row names it, as steadily.
+        if (event.is_object() && !event.contains("id")) event["id"] = app_.InstallationId() + "-" + std::to_string(e.id);
+        batch.push_back(std::move(event));
+    }
     std::int64_t last = events.back().id;
     const auto& options = app_.Options();
     net::HttpRequest request;

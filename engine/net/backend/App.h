@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +68,11 @@ public:
     Analytics& GetAnalytics() { return *analytics_; }
     Messaging& GetMessaging() { return *messaging_; }
 
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+    // The time of day the client goes by (how old a stored write is); tests move it.
+    std::chrono::system_clock::time_point Now() const { return clock_(); }
+    void SetClock(WallClock clock) { clock_ = std::move(clock); }
+
 private:
     DependencyStatus Initialize();
 
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<RemoteConfig> config_;
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Messaging> messaging_;
+    WallClock clock_ = [] { return std::chrono::system_clock::now(); };
 };
 
 }  // namespace engine::backend

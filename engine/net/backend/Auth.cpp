@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/Url.h"
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Database.h"
@@ -27,9 +28,18 @@ long long Seconds(const std::string& text) {
     }
 }
 
-// The backend refused the credentials themselves (as opposed to being unreachable).
+// The backend says the refresh token itself is no good, so the stored player is gone. Any other
+// refusal (a proxy's 4xx, a throttled or mistaken request) leaves the player for a later try.
 bool Rejected(const net::HttpResponse& response) {
-    return response.error.empty() && response.status >= 400 && response.status < 500;
+    if (!response.error.empty() || response.status < 400 || response.status >= 500) return false;
+    auto json = net::ParseNetworkJson(response.body);
+    if (!json.is_object()) return false;
+    auto error = json.find("error");
+    // The local server says {"error":"CODE"}, the hosted one {"error":{"message":"CODE ..."}}.
+    std::string code = error != json.end() && error->is_object() ? Text(*error, "message") : Text(json, "error");
+    for (const char* invalid : {"INVALID_REFRESH_TOKEN", "TOKEN_EXPIRED", "USER_NOT_FOUND"})
+        if (code.starts_with(invalid)) return true;
+    return false;
 }
 
 }  // namespace
@@ -76,7 +86,7 @@ void Auth::SignUp(net::TaskSource<std::shared_ptr<User>> source) {
             source.SetError("sign-up failed: " + response.Describe());
             return;
         }
-        auto json = nlohmann::json::parse(response.body, nullptr, false);
+        auto json = net::ParseNetworkJson(response.body);
         Grant grant{Text(json, "idToken"), Text(json, "refreshToken"), Text(json, "localId"),
                     Seconds(Text(json, "expiresIn"))};
         if (grant.idToken.empty() || grant.refreshToken.empty() || grant.userId.empty()) {
@@ -131,7 +141,7 @@ void Auth::Refresh(std::function<void(bool)> done) {
     request.timeout = options.requestTimeout;
     app_.Http().Send(std::move(request), lifetime_.Guard([this](const net::HttpResponse& response) {
         refreshing_ = false;
-        auto json = response.Ok() ? nlohmann::json::parse(response.body, nullptr, false) : nlohmann::json();
+        auto json = response.Ok() ? net::ParseNetworkJson(response.body) : nlohmann::json();
         Grant grant{Text(json, "id_token"), Text(json, "refresh_token"), Text(json, "user_id"),
                     Seconds(Text(json, "expires_in"))};
         if (response.Ok() && !grant.idToken.empty() && !grant.userId.empty()) {

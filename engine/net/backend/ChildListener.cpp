@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/EventPump.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/backend/App.h"
 #include "engine/net/backend/Auth.h"
 #include "engine/net/backend/Database.h"
@@ -36,7 +37,7 @@ bool ApplyEvent(ChildTree& tree, const net::SseEvent& event, std::vector<ChildCh
 }
 
 std::string ErrorMessage(const EventStream::End& end) {
-    auto json = nlohmann::json::parse(end.body, nullptr, false);
+    auto json = net::ParseNetworkJson(end.body);
     if (json.is_object() && json.contains("error") && json["error"].is_string()) return json["error"].get<std::string>();
     return "HTTP " + std::to_string(end.status);
 }
@@ -54,7 +55,7 @@ ChildListener::ChildListener(Database& database, std::string path) : database_(d
             return true;
         }
         if (event.event == "cancel") {
-            auto reason = nlohmann::json::parse(event.data, nullptr, false);
+            auto reason = net::ParseNetworkJson(event.data);
             stoppedWith = std::string(kCancel) + (reason.is_string() ? reason.get<std::string>() : event.data);
             return false;
         }
@@ -95,6 +96,11 @@ void ChildListener::OnEnd(const EventStream::End& end) {
     }
     if (end.stoppedWith.starts_with(kCancel)) return Cancel(end.stoppedWith.substr(kCancel.size()));
     if (end.error.empty() && end.status >= 400 && end.status < 500) return Cancel(ErrorMessage(end));
+    // A server that answers the stream and ends it before the first snapshot, again and
+    // again, will not send it: reconnecting would go on for ever.
+    const bool endedUnread = end.error.empty() && end.stoppedWith.empty() && end.status < 300 && !end.receivedEvents;
+    emptyEnds_ = endedUnread ? emptyEnds_ + 1 : 0;
+    if (emptyEnds_ >= kEmptyEndsBeforeCancel) return Cancel("the server ended the stream before its first event");
     std::string why = !end.stoppedWith.empty() ? end.stoppedWith
                       : !end.error.empty()     ? end.error
                       : end.status >= 300      ? ErrorMessage(end)
@@ -135,6 +141,7 @@ void ChildListener::Deliver(const ChildChange& change) {
 }
 
 void ChildListener::Cancel(const std::string& message) {
+    emptyEnds_ = 0;
     // As the hosted client does, a listener the rules refused is not retried. What it knew is
     // forgotten, so a new subscriber is sent every child again. The stream has ended: the
     // network thread no longer touches the tree.

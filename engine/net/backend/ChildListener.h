@@ -16,7 +16,8 @@ class Database;
 // The child events of one path, from one event stream shared by all its handlers. The tree is
 // kept and diffed on the network thread; handlers run on the main thread. When the server
 // cancels the stream or refuses it, every handler gets the error once and is dropped; a later
-// subscription starts a new stream.
+// subscription starts a new stream. So does a stream the server keeps ending before its
+// first event.
 class ChildListener {
 public:
     using Handler = std::function<void(const ChildChangedEventArgs&)>;
@@ -48,6 +49,9 @@ private:
     // What the handlers have been told, for a handler that subscribes later.
     std::map<std::string, DataSnapshot> known_;
     std::unique_ptr<EventStream> stream_;
+    // Streams in a row that the server ended cleanly before their first event.
+    static constexpr int kEmptyEndsBeforeCancel = 3;
+    int emptyEnds_ = 0;
     net::Lifetime lifetime_;
 };
 

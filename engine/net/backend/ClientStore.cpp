@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/DamagedStore.h"
@@ -19,17 +22,70 @@ ClientStore::~ClientStore() {
 }
 
 std::string ClientStore::Open(const std::string& path) {
-    // A damaged file would lock the player out for good: it is set aside and a fresh store made.
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) == 0)
+        Log::Error("ClientStore -> The store " + path +
+                   " is empty (zero length): the player, queued verdicts and events it held are gone; a new store is made");
+    // A damaged file would lock the player out for good: it is set aside and a fresh store made,
+    // holding what SQLite could still read of the old one.
+    Salvage salvaged;
+    bool first = true;
     std::string error;
     bool opened = LoadOrSetAside(
         path,
-        [this, &error](const std::string& at) {
+        [this, &error, &first, &salvaged](const std::string& at) {
             StoreLoad result = Load(at);
+            if (std::exchange(first, false) && result.code != SQLITE_OK && result.code != SQLITE_BUSY &&
+                result.code != SQLITE_LOCKED)
+                salvaged = ReadWhatRemains(at);
             error = result.reason;
             return result;
         },
         "ClientStore", "The backend client is unavailable.");
+    if (opened) Restore(salvaged);
     return opened ? std::string() : "cannot open " + path + ": " + error;
+}
+
+ClientStore::Salvage ClientStore::ReadWhatRemains(const std::string& path) {
+    Salvage salvaged;
+    sqlite3* damaged = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &damaged, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(damaged);
+        return salvaged;
+    }
+    // Each table on its own, row by row, until the damage stops the read.
+    auto read = [damaged](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(damaged, sql, -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW) row(statement);
+        sqlite3_finalize(statement);
+    };
+    using sqlite::ColumnBytes;
+    read("SELECT key, value FROM kv", [&](sqlite3_stmt* s) {
+        salvaged.settings.emplace_back(ColumnBytes(s, 0), ColumnBytes(s, 1));
+    });
+    read("SELECT path, kind, argument, attempt, write_id FROM pending_transactions ORDER BY id", [&](sqlite3_stmt* s) {
+        salvaged.pending.push_back({0, ColumnBytes(s, 0), ColumnBytes(s, 1), ColumnBytes(s, 2), ColumnBytes(s, 3),
+                                    ColumnBytes(s, 4)});
+    });
+    read("SELECT json FROM analytics_events ORDER BY id", [&](sqlite3_stmt* s) {
+        salvaged.events.push_back(ColumnBytes(s, 0));
+    });
+    sqlite3_close(damaged);
+    return salvaged;
+}
+
+void ClientStore::Restore(const Salvage& salvaged) {
+    if (salvaged.settings.empty() && salvaged.pending.empty() && salvaged.events.empty()) return;
+    for (const auto& [key, value] : salvaged.settings) Put(key, value);
+    for (const auto& row : salvaged.pending) {
+        std::int64_t id = AddPending(row.path, row.kind, row.argument, row.writeId);
+        if (id && !row.attempt.empty()) SetPendingAttempt(id, row.attempt);
+    }
+    for (const auto& event : salvaged.events) AddEvent(event);
+    Log::Error("ClientStore -> Saved from the damaged store: " + std::to_string(salvaged.settings.size()) +
+               " settings, " + std::to_string(salvaged.pending.size()) + " queued transactions, " +
+               std::to_string(salvaged.events.size()) + " analytics events");
 }
 
 StoreLoad ClientStore::Load(const std::string& path) {
@@ -111,7 +167,11 @@ void ClientStore::Erase(const std::string& key) {
 std::int64_t ClientStore::AddPending(const std::string& path, const std::string& kind, const std::string& argument,
                                      const std::string& writeId) {
     Statement s(db_, "INSERT INTO pending_transactions (path, kind, argument, write_id) VALUES (?, ?, ?, ?)");
-    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Bind(4, writeId).Step();
+    s.Bind(1, path).Bind(2, kind).Bind(3, argument).Bind(4, writeId);
+    if (sqlite3_step(s.get()) != SQLITE_DONE) {
+        lastError_ = sqlite3_errmsg(db_);
+        return 0;
+    }
     return sqlite3_last_insert_rowid(db_);
 }
 

@@ -66,7 +66,7 @@ net::Task<TransactionOutcome> Database::RunTransaction(const std::string& path, 
         source.SetResult({false, app_.IsAvailable() ? InvalidPath(path) : "the backend client is unavailable", {}});
         return source.GetTask();
     }
-    StartTransaction(path, std::move(handler), 0, {}, App::NewRandomId(), source);
+    StartTransaction(path, std::move(handler), 0, {}, App::NewRandomId(), source, false);
     return source.GetTask();
 }
 
@@ -76,7 +76,15 @@ void Database::RunDurableTransaction(const std::string& path, const std::string&
                    (app_.IsAvailable() ? InvalidPath(path) : std::string("the backend client is unavailable")));
         return;
     }
-    app_.Store().AddPending(path, kind, argument, App::NewRandomId());
+    std::string writeId = App::NewRandomId();
+    if (!app_.Store().AddPending(path, kind, argument, writeId)) {
+        // Kept in memory: it is sent and retried all the same, and lost only if the game stops first.
+        if (!unstoredSaid_)
+            Log::Error("Database -> A transaction could not be stored (" + app_.Store().LastError() +
+                       "); it is sent from memory and lost if the game stops before it lands");
+        unstoredSaid_ = true;
+        unstored_.push_back({0, path, kind, argument, {}, writeId});
+    }
     if (!durableHandlers_.count(kind)) Log::Warning("Database -> no handler for stored transactions of kind " + kind);
     ResumePending();
 }
@@ -89,26 +97,35 @@ void Database::RegisterTransactionHandler(const std::string& kind, DurableHandle
 void Database::ResumePending() {
     if (!app_.IsAvailable() || app_.GetAuth().IdToken().empty()) return;
     for (auto& row : app_.Store().Pending()) {
-        auto handler = durableHandlers_.find(row.kind);
-        if (handler == durableHandlers_.end() || runningStored_.count(row.id)) continue;
+        if (!durableHandlers_.count(row.kind) || runningStored_.count(row.id)) continue;
         if (row.writeId.empty()) {
             row.writeId = App::NewRandomId();
             app_.Store().SetPendingWriteId(row.id, row.writeId);
         }
         runningStored_[row.id] = nextTransaction_;
-        StartTransaction(row.path,
-                         [handler = handler->second, argument = row.argument](MutableData& data) {
-                             return handler(data, argument);
-                         },
-                         row.id, row.attempt, row.writeId, {});
+        StartDurable(row);
     }
+    std::erase_if(unstored_, [this](const ClientStore::PendingTransaction& row) {
+        if (!durableHandlers_.count(row.kind)) return false;
+        StartDurable(row);
+        return true;
+    });
+}
+
+void Database::StartDurable(const ClientStore::PendingTransaction& row) {
+    StartTransaction(row.path,
+                     [handler = durableHandlers_[row.kind], argument = row.argument](MutableData& data) {
+                         return handler(data, argument);
+                     },
+                     row.id, row.attempt, row.writeId, {}, true);
 }
 
 void Database::StartTransaction(const std::string& path, TransactionHandler handler, std::int64_t storedId,
-                                std::string attempt, std::string writeId, net::TaskSource<TransactionOutcome> source) {
+                                std::string attempt, std::string writeId, net::TaskSource<TransactionOutcome> source,
+                                bool durable) {
     std::uint64_t id = nextTransaction_++;
     auto& slot = transactions_[id];
-    slot = std::make_unique<Transaction>(*this, id, path, std::move(handler), storedId, std::move(attempt),
+    slot = std::make_unique<Transaction>(*this, id, path, std::move(handler), storedId, durable, std::move(attempt),
                                          std::move(writeId), source);
     slot->Start();
 }

@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/net/Lifetime.h"
 #include "engine/net/Task.h"
 #include "engine/net/backend/ChildTree.h"
+#include "engine/net/backend/ClientStore.h"
 #include "engine/net/backend/DataSnapshot.h"
 #include "engine/net/backend/DatabaseReference.h"
 #include "engine/net/backend/MutableData.h"
@@ -67,8 +69,11 @@ public:
 
 private:
     friend class Transaction;
+    // A durable transaction is never given up; it is stored unless storing it failed.
     void StartTransaction(const std::string& path, TransactionHandler handler, std::int64_t storedId,
-                          std::string attempt, std::string writeId, net::TaskSource<TransactionOutcome> source);
+                          std::string attempt, std::string writeId, net::TaskSource<TransactionOutcome> source,
+                          bool durable);
+    void StartDurable(const ClientStore::PendingTransaction& row);
     // Ends the running object; a stored transaction stays stored (finished or waiting for sign-in).
     void TransactionFinished(std::uint64_t id);
 
@@ -78,6 +83,9 @@ private:
     SubscriptionId nextSubscription_ = 1;
     std::map<std::string, DurableHandler> durableHandlers_;
     std::map<std::int64_t, std::uint64_t> runningStored_;  // stored id -> transaction id
+    // Durable transactions the store could not take, waiting for a signed-in player.
+    std::vector<ClientStore::PendingTransaction> unstored_;
+    bool unstoredSaid_ = false;
     std::map<std::uint64_t, std::unique_ptr<Transaction>> transactions_;
     std::uint64_t nextTransaction_ = 1;
     net::Lifetime lifetime_;

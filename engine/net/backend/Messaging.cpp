@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/EventPump.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/Url.h"
 #include "engine/net/backend/App.h"
 
@@ -23,6 +24,7 @@ Messaging::Messaging(App& app) : app_(app) {}
 Messaging::~Messaging() = default;
 
 std::optional<FirebaseMessage> Messaging::ParseMessage(const std::string& text) {
+    if (!net::WithinJsonDepth(text)) return std::nullopt;
     auto json = nlohmann::ordered_json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     FirebaseMessage message;
@@ -44,7 +46,7 @@ void Messaging::Start() {
     auto deliverMessage = lifetime_.Guard([this](const FirebaseMessage& message) { Deliver(message); });
     auto sink = [deliverToken, deliverMessage](const net::SseEvent& event, std::string&) {
         if (event.event == "token") {
-            auto json = nlohmann::json::parse(event.data, nullptr, false);
+            auto json = net::ParseNetworkJson(event.data);
             if (json.is_object() && json.contains("token") && json["token"].is_string())
                 net::EventPump::Default().Post([deliverToken, token = json["token"].get<std::string>()]() mutable {
                     deliverToken(token);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/NetworkJson.h"
 #include "engine/net/Url.h"
 #include "engine/net/backend/App.h"
 
@@ -118,7 +119,7 @@ net::Task<> RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration) {
             source.SetError("fetch failed: " + response.Describe());
             return;
         }
-        auto json = nlohmann::json::parse(response.body, nullptr, false);
+        auto json = net::ParseNetworkJson(response.body);
         std::string unreadable = Unreadable(json);
         if (!unreadable.empty()) {
             // The studio must hear of a broken template; the player keeps playing on the last good values.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/net/NetworkJson.h"
+
 namespace engine::backend {
 namespace {
 
@@ -43,6 +45,7 @@ nlohmann::json ToJson(simdjson::dom::element element) {
 nlohmann::json StreamEventParser::Parse(std::string_view text) {
     // One parser per stream thread keeps its buffers from event to event.
     thread_local simdjson::dom::parser parser;
+    if (!net::WithinJsonDepth(text)) return nlohmann::json(nlohmann::json::value_t::discarded);
     simdjson::dom::element root;
     if (parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS) return ToJson(root);
     return nlohmann::json::parse(text, nullptr, false);

@@ -1,0 +1,66 @@
+#pragma once
+#include <mutex>
+
+#include "backend/Store.h"
+#include "backend/StoreContent.h"
+
+struct sqlite3;
+
+namespace snortlock::backend {
+
+// The store in one SQLite file (WAL), the embedded default: one serving process owns it.
+// One connection behind a mutex.
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(const std::string& file);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    LoadedTree LoadTree() override;
+    // All it holds but the data folder's secrets, for `migrate`.
+    StoreContent Export();
+    // The writes of one request, as (path, stored value), and the settings that change with
+    // them, in one transaction; with `applied`, the write's id is kept in it too.
+    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
+                      const WriteId* applied = nullptr);
+    bool WriteApplied(const WriteId& write);
+    // The caller (the one Database over this file) decides one write at a time.
+    std::unique_ptr<WriteTransaction> BeginWrite() override;
+    void CommitTogether(const std::vector<const Write*>& writes) override;
+    bool Shared() const override { return false; }
+    std::vector<Change> ChangesAfter(int64_t) override { return {}; }
+    std::unique_ptr<ChangeSignal> ListenForChanges() override { return nullptr; }
+    void Compact(const Json& root, int64_t lastSeq) override;
+    std::optional<std::string> SharedSecret(const std::string&) override { return std::nullopt; }
+
+    std::optional<std::string> GetSetting(const std::string& key) override;
+    void SetSetting(const std::string& key, const std::string& value) override;
+    void SetSettings(const Settings& settings) override;
+    Settings SettingsWithPrefix(const std::string& prefix) override;
+
+    void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;
+    std::optional<std::string> FindUserByRefreshHash(const std::string& refreshHash) override;
+
+    void InsertEvents(const std::vector<AnalyticsEvent>& events) override;
+    std::vector<AnalyticsEvent> Events() override;
+
+    int64_t InsertMessage(const std::string& device, const std::string& body) override;
+    std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device) override;
+    int64_t LastMessageId() override;
+    std::optional<int64_t> DeviceCursor(const std::string& device) override;
+    void AdvanceDeviceCursor(const std::string& device, int64_t id) override;
+
+private:
+    class Statement;
+    void Exec(const char* sql);
+    bool HasColumn(const char* table, const char* column);
+    void PutSetting(const std::string& key, const std::string& value);
+    template <typename F>
+    void InTransaction(F&& body);
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace snortlock::backend

@@ -7,7 +7,7 @@
 //     startup_config and startup_mirror (side by side, each from the sign-in to its last
 //     line), startup_fixed_wait (from both being done to the first clip download),
 //     startup_download and startup_player_start (to the clip on screen)
-//   clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
+//   clip_frame_p10 / clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
 //   peak_resident_memory: the game's VmHWM at the end of the run
 //   resident_memory_round_10 / resident_memory_last_round / resident_growth_after_round_10
 #include <fcntl.h>
@@ -188,6 +188,8 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, seconds] : stages) std::printf("%s: %.3f s\n", name, seconds);
     std::printf("clip_frames: %zu frames\n", clipFrames.size());
+    // The fast tenth: on a busy machine the other processes' share moves it least.
+    std::printf("clip_frame_p10: %.2f ms\n", Percentile(clipFrames, 0.1));
     std::printf("clip_frame_median: %.2f ms\n", Percentile(clipFrames, 0.5));
     std::printf("clip_frame_p99: %.2f ms\n", Percentile(clipFrames, 0.99));
     auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };

@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t kCompactAfter = 20000;
 constexpr std::chrono::seconds kFirstCompactBackoff{1};
 constexpr std::chrono::seconds kLongestCompactBackoff{60};
+// A read of an object with more children than this is large: written from the replica.
+constexpr size_t kLargeChildren = 256;
 
 std::string Frame(const char* name, const DbPath& relative, const Json& data) {
     // Written by hand to keep the hosted service's member order: path, then data.
@@ -38,7 +40,10 @@ Database::Database(Store& store) : store_(store) {
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
     appliedSeq_ = loaded.lastSeq;
+    replica_ = std::make_unique<ReadReplica>(tree_.Root());
 }
+
+Database::~Database() = default;
 
 Database::Snapshot Database::Read(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
@@ -56,7 +61,12 @@ void Database::Inspect(const DbPath& path, const std::function<void(const Json& 
 std::string Database::ReadText(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
     const Json* node = tree_.Find(path);
-    return node ? JsonTree::RenderText(*node) : "null";
+    if (!node) return "null";
+    bool large = node->is_object() && (path.Depth() <= 1 || node->size() > kLargeChildren);
+    if (!large) return JsonTree::RenderText(*node);
+    uint64_t version = version_;
+    lock.unlock();
+    return replica_->RenderText(path, version);
 }
 
 void Database::CatchUp() {
@@ -88,6 +98,7 @@ void Database::ApplyChanges(const std::vector<Store::Change>& changes) {
             if (at) entries.emplace_back(std::move(*at), value);
         }
         for (const auto& [at, value] : entries) tree_.Set(at, value);
+        replica_->Apply(++version_, entries);
         if (base) Publish(*base, entries, change.merged);
         appliedSeq_ = change.seq;
     }
@@ -131,6 +142,7 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
                                   const WriteName& name, bool etagWanted) {
     std::unique_lock lock(treeMutex_);
+    AwaitLocation(lock, base);
     auto write = store_.BeginWrite();
     // Decided on what the store holds: what other processes wrote comes first.
     ApplyChanges(write->ChangesAfter(appliedSeq_));
@@ -144,29 +156,112 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
         if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    Commit(*write, base, entries, merged, {}, name.id.empty() ? nullptr : &named);
+    auto decided = Decide(base, std::move(entries), merged, {}, name.id.empty() ? nullptr : &named);
+    decided->etagWanted = merged && etagWanted;
+    MakeDurable(lock, *write, decided);
     // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
-    Snapshot after = merged && etagWanted ? Snapshot{Json(), SnapshotAt(base).etag} : Snapshot{};
-    lock.unlock();
-    if (!merged) after.value = JsonTree::Render(entries.front().second);
+    Snapshot after{Json(), decided->etag};
+    if (!merged) after.value = JsonTree::Render(decided->entries.front().second);
     CompactIfDue();
     return {Status::Written, std::move(after)};
 }
 
-void Database::Commit(Store::WriteTransaction& write, const DbPath& base, const Entries& entries, bool merged,
-                      const Store::Settings& settings, const Store::WriteId* applied) {
-    Store::Change change{0, base.ToString(), merged, {}};
-    change.entries.reserve(entries.size());
-    for (const auto& [at, value] : entries) change.entries.emplace_back(at.ToString(), value);
-    int64_t seq = write.Commit(change, settings, applied);  // throws before the tree changes
-    appliedSeq_ = std::max(appliedSeq_, seq);
+std::shared_ptr<Database::Decided> Database::Decide(DbPath base, Entries entries, bool merged,
+                                                    const Store::Settings& settings, const Store::WriteId* applied) {
+    auto decided = std::make_shared<Decided>();
+    decided->durable.change = {0, base.ToString(), merged, {}};
+    decided->durable.change.entries.reserve(entries.size());
+    for (const auto& [at, value] : entries) decided->durable.change.entries.emplace_back(at.ToString(), value);
+    decided->durable.settings = settings;
+    if (applied) decided->durable.applied = *applied;
+    decided->base = std::move(base);
+    decided->entries = std::move(entries);
+    decided->merged = merged;
+    return decided;
+}
+
+void Database::AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base) {
+    auto busy = [&] {
+        return std::any_of(pending_.begin(), pending_.end(), [&](const auto& decided) {
+            return decided->base.IsAtOrAbove(base) || base.IsAtOrAbove(decided->base);
+        });
+    };
+    while (busy()) {
+        // Commits what is queued, or waits for the batch being committed: waiters take the
+        // committer's lock one at a time, where a shared wake-up would have them all race.
+        lock.unlock();
+        CommitDecided(nullptr);
+        lock.lock();
+    }
+}
+
+void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::WriteTransaction& write,
+                           const std::shared_ptr<Decided>& decided) {
+    if (store_.Shared()) {
+        // Decided under the store's write lock, which only its commit releases.
+        const auto& durable = decided->durable;
+        int64_t seq = write.Commit(durable.change, durable.settings, durable.applied ? &*durable.applied : nullptr);
+        appliedSeq_ = std::max(appliedSeq_, seq);
+        ApplyDurable(decided->base, decided->entries, decided->merged);
+        if (decided->etagWanted) decided->etag = SnapshotAt(decided->base).etag;
+        lock.unlock();
+        return;
+    }
+    queued_.push_back(decided);
+    pending_.push_back(decided);
+    lock.unlock();
+    CommitDecided(decided);
+    if (decided->error) std::rethrow_exception(decided->error);
+}
+
+void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
+    std::lock_guard committer(committerMutex_);
+    if (decided && decided->done) return;
+    std::vector<std::shared_ptr<Decided>> batch;
+    {
+        std::unique_lock lock(treeMutex_);
+        batch.swap(queued_);
+    }
+    if (batch.empty()) return;
+    std::vector<const Store::Write*> writes;
+    for (const auto& write : batch) writes.push_back(&write->durable);
+    try {
+        store_.CommitTogether(writes);
+    } catch (...) {
+        // The writes of a batch are of distinct locations: one the store cannot take (a full
+        // disk) fails alone, and the others commit one by one.
+        for (const auto& write : batch) {
+            try {
+                if (batch.size() > 1) store_.CommitTogether({&write->durable});
+                else throw;
+            } catch (...) {
+                write->error = std::current_exception();
+            }
+        }
+    }
+    std::unique_lock lock(treeMutex_);
+    for (const auto& write : batch) {
+        if (!write->error) {
+            ApplyDurable(write->base, write->entries, write->merged);
+            if (write->etagWanted) write->etag = SnapshotAt(write->base).etag;
+        }
+        write->done = true;
+        std::erase(pending_, write);
+    }
+}
+
+void Database::ApplyDurable(const DbPath& base, const Entries& entries, bool merged) {
     for (const auto& [at, value] : entries) tree_.Set(at, value);
+    replica_->Apply(++version_, entries);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
 }
 
 void Database::CompactIfDue() {
-    // Readers go on while the snapshot is written; writers wait, so it matches the log.
+    // No batch is between its commit and the tree; readers go on while the snapshot is
+    // written; writers wait, so it matches the log.
+    std::unique_lock committer(committerMutex_, std::try_to_lock);
+    if (!committer) return;
     std::shared_lock treeLock(treeMutex_);
     std::unique_lock lock(compactMutex_, std::try_to_lock);
     if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
@@ -286,12 +381,12 @@ size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::strin
 
 void Database::RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings) {
     std::unique_lock lock(treeMutex_);
+    AwaitLocation(lock, DbPath());
     auto write = store_.BeginWrite();
     ApplyChanges(write->ChangesAfter(appliedSeq_));
     Entries entries;
     CollectStrings(tree_.Root(), DbPath(), from, to, entries);
-    Commit(*write, DbPath(), entries, false, settings);
-    lock.unlock();
+    MakeDurable(lock, *write, Decide(DbPath(), std::move(entries), false, settings, nullptr));
     CompactIfDue();
 }
 

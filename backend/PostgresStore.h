@@ -20,6 +20,10 @@ public:
 
     LoadedTree LoadTree() override;
     std::unique_ptr<WriteTransaction> BeginWrite() override;
+    // Never asked: a shared store decides each write in a transaction of its own.
+    void CommitTogether(const std::vector<const Write*>&) override {
+        throw std::logic_error("a shared store commits each write in its own transaction");
+    }
     bool Shared() const override { return true; }
     std::vector<Change> ChangesAfter(int64_t seq) override;
     std::unique_ptr<ChangeSignal> ListenForChanges() override;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <set>
 #include <cstdio>
 #include <filesystem>
 
@@ -188,28 +189,43 @@ StoreContent SqliteStore::Export() {
 }
 
 void SqliteStore::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings,
-                         const WriteId* applied) {
+                               const WriteId* applied) {
+    Write write{{0, {}, false, writes}, settings, applied ? std::optional<WriteId>(*applied) : std::nullopt};
+    CommitTogether({&write});
+}
+
+void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
         Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
-        for (const auto& [path, value] : writes) {
-            insert.Bind(1, path).Bind(2, value.dump()).Run();
-            insert.Reset();
-        }
-        for (const auto& [key, value] : settings) PutSetting(key, value);
-        if (!applied) return;
+        Statement keep(db_, "INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
         const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
-        Statement keep(db_, "INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
-        keep.Bind(1, applied->writer).Bind(2, applied->path).Bind(3, applied->id).Bind(4, now).Run();
-        // Old ids go for every writer, not only this one, so writers seen once do not pile up.
+        std::set<std::string> writers;
+        for (const Write* write : writes) {
+            for (const auto& [path, value] : write->change.entries) {
+                insert.Bind(1, path).Bind(2, value.dump()).Run();
+                insert.Reset();
+            }
+            for (const auto& [key, value] : write->settings) PutSetting(key, value);
+            if (!write->applied) continue;
+            const WriteId& applied = *write->applied;
+            keep.Bind(1, applied.writer).Bind(2, applied.path).Bind(3, applied.id).Bind(4, now).Run();
+            keep.Reset();
+            writers.insert(applied.writer);
+        }
+        if (writers.empty()) return;
+        // Old ids go for every writer, not only these, so writers seen once do not pile up.
         Statement expire(db_, "DELETE FROM write_ids WHERE at < ?");
         expire.Bind(1, now - kWriteIdSeconds).Run();
         Statement trim(db_,
                        "DELETE FROM write_ids WHERE writer = ?1 AND seq <= (SELECT seq FROM write_ids"
                        " WHERE writer = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
-        trim.Bind(1, applied->writer).Bind(2, kWriteIdsPerWriter).Run();
+        for (const auto& writer : writers) {
+            trim.Bind(1, writer).Bind(2, kWriteIdsPerWriter).Run();
+            trim.Reset();
+        }
     });
 }
 

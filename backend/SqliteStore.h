@@ -27,6 +27,7 @@ public:
     bool WriteApplied(const WriteId& write);
     // The caller (the one Database over this file) decides one write at a time.
     std::unique_ptr<WriteTransaction> BeginWrite() override;
+    void CommitTogether(const std::vector<const Write*>& writes) override;
     bool Shared() const override { return false; }
     std::vector<Change> ChangesAfter(int64_t) override { return {}; }
     std::unique_ptr<ChangeSignal> ListenForChanges() override { return nullptr; }

@@ -82,6 +82,14 @@ public:
         virtual int64_t Commit(const Change& change, const Settings& settings, const WriteId* applied) = 0;
     };
     virtual std::unique_ptr<WriteTransaction> BeginWrite() = 0;
+    // Where this process is the only writer, the writes of concurrent requests, decided one by
+    // one, are made durable together in one transaction (group commit): all or none.
+    struct Write {
+        Change change;
+        Settings settings;
+        std::optional<WriteId> applied;
+    };
+    virtual void CommitTogether(const std::vector<const Write*>& writes) = 0;
     // Whether other processes write this store too (and this one must follow its log).
     virtual bool Shared() const = 0;
     // What was committed after `seq`, in commit order: empty where this process is the only writer.

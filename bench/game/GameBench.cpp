@@ -7,9 +7,12 @@
 //     startup_config and startup_mirror (side by side, each from the sign-in to its last
 //     line), startup_fixed_wait (from both being done to the first clip download),
 //     startup_download and startup_player_start (to the clip on screen)
-//   clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
+//   clip_frame_p10 / clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
 //   peak_resident_memory: the game's VmHWM at the end of the run
 //   resident_memory_round_10 / resident_memory_last_round / resident_growth_after_round_10
+//   anonymous_memory_round_10 / anonymous_memory_last_round / anonymous_growth_after_round_10:
+//     the resident memory that is no file's (RssAnon), without the library pages that new
+//     code paths bring in as play goes on
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -83,6 +86,8 @@ struct Run {
     long peakKb = -1;
     long roundTenKb = -1;
     long lastRoundKb = -1;
+    long roundTenAnonKb = -1;
+    long lastRoundAnonKb = -1;
     int exitCode = -1;
 };
 
@@ -127,9 +132,9 @@ Run Play(std::vector<std::string> args, const fs::path& logFile, int rounds) {
             std::smatch match;
             if (std::regex_search(line, match, roundLine)) {
                 int round = std::stoi(match[1]);
-                long rss = StatusKb(pid, "VmRSS");
-                if (round == std::min(10, rounds)) run.roundTenKb = rss;
-                if (round == rounds) run.lastRoundKb = rss;
+                long rss = StatusKb(pid, "VmRSS"), anon = StatusKb(pid, "RssAnon");
+                if (round == std::min(10, rounds)) run.roundTenKb = rss, run.roundTenAnonKb = anon;
+                if (round == rounds) run.lastRoundKb = rss, run.lastRoundAnonKb = anon;
             }
         }
     }
@@ -188,14 +193,20 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, seconds] : stages) std::printf("%s: %.3f s\n", name, seconds);
     std::printf("clip_frames: %zu frames\n", clipFrames.size());
+    // The fast tenth: on a busy machine the other processes' share moves it least.
+    std::printf("clip_frame_p10: %.2f ms\n", Percentile(clipFrames, 0.1));
     std::printf("clip_frame_median: %.2f ms\n", Percentile(clipFrames, 0.5));
     std::printf("clip_frame_p99: %.2f ms\n", Percentile(clipFrames, 0.99));
     auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
     const int early = std::min(10, rounds);
     std::printf("peak_resident_memory: %.1f MB\n", mb(run.peakKb));
-    std::printf("resident_memory_round_%d: %.1f MB\n", early, mb(run.roundTenKb));
-    std::printf("resident_memory_last_round: %.1f MB\n", mb(run.lastRoundKb));
-    std::printf("resident_growth_after_round_%d: %.1f MB\n", early, mb(run.lastRoundKb - run.roundTenKb));
+    auto growth = [&](const char* kind, long roundTenKb, long lastRoundKb) {
+        std::printf("%s_memory_round_%d: %.1f MB\n", kind, early, mb(roundTenKb));
+        std::printf("%s_memory_last_round: %.1f MB\n", kind, mb(lastRoundKb));
+        std::printf("%s_growth_after_round_%d: %.1f MB\n", kind, early, mb(lastRoundKb - roundTenKb));
+    };
+    growth("resident", run.roundTenKb, run.lastRoundKb);
+    growth("anonymous", run.roundTenAnonKb, run.lastRoundAnonKb);
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

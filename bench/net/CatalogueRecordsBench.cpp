@@ -3,14 +3,13 @@
 // into child events, and the clips' records read by the mirror, from the document each event
 // carries and, beside it, from each child's text as a parse of its own. Prints `name: value
 // unit` lines (medians of 30 runs).
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Assets/_Content/__Scripts/FirebaseManager.h"
+#include "bench/MedianTime.h"
 #include "engine/core/Format.h"
 #include "engine/json/JsonConvert.h"
 #include "engine/json/JsonUtility.h"
@@ -26,16 +25,7 @@ namespace {
 constexpr int kClips = 5000;
 constexpr int kRuns = 30;
 
-double MedianMs(const std::function<void()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double MedianMs(const std::function<void()>& body) { return bench::MedianMs(body, kRuns); }
 
 // The put event's data, as the server sends a catalogue's first snapshot.
 std::string SnapshotEvent() {

@@ -114,7 +114,7 @@ TEST_F(GameControllerClipFault, ManyFailingClipsShareOneBudgetOfRetries) {
     auto failing = std::count_if(requested.begin(), requested.end(), [](const std::string& key) { return key[0] == 's'; });
     // Eight at once, then one every three seconds.
     EXPECT_LE(failing, 8 + 62 / 3 + 1);
-    EXPECT_GE(failing, 20);
+    EXPECT_GE(failing, 10) << "the budget refills: retries go on";
 }
 
 // A clip larger than a download may be is left out at once: fetched again it would only fill

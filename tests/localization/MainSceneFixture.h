@@ -27,7 +27,8 @@ protected:
         engine::SceneManager::SetSceneFolder((folder.path / "scenes").string());
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainOnly"));
         Frame();
-        for (const char* name : {"Your best", "Achievements"}) {
+        // The player has opened and closed the game-services panels and the sound settings once.
+        for (const char* name : {"Your best", "Achievements", "Sound Settings"}) {
             engine::GameObject* panel = FindEvenHidden(name);
             ASSERT_NE(panel, nullptr) << name;
             panel->SetActive(true);

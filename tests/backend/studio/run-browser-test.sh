@@ -4,9 +4,10 @@
 set -euo pipefail
 build="$1" source="$2"
 modules="$build/tests/node"
-if [ ! -f "$modules/node_modules/playwright-core/package.json" ]; then
+version=1.66.1
+if ! grep -q "\"version\": \"$version\"" "$modules/node_modules/playwright-core/package.json" 2>/dev/null; then
   mkdir -p "$modules"
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix "$modules" --no-audit --no-fund --silent playwright-core@1 >/dev/null
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix "$modules" --no-audit --no-fund --silent "playwright-core@$version" >/dev/null
 fi
 bash "$source/scripts/assets/sample-content.sh" "$source" >/dev/null
 export NODE_PATH="$modules/node_modules"

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "backend/AdminSession.h"
+#include "backend/Migration.h"
 #include "backend/SampleContent.h"
 #include "backend/StoreBackup.h"
 
@@ -44,7 +45,7 @@ int AdminCommands::Run(const std::string& command, const std::filesystem::path& 
                        std::istream& in) {
     static const std::vector<std::string> known = {"seed", "add-clip", "set-config", "set", "list", "push", "get",
                                                    "events", "close", "open", "ads-outcome", "studio-user",
-                                                   "backup", "restore"};
+                                                   "backup", "restore", "migrate"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         throw std::invalid_argument("unknown command: " + command);
     // A mistyped folder must not become a new, empty one that the command then changes.
@@ -63,7 +64,14 @@ int AdminCommands::Run(const std::string& command, const std::filesystem::path& 
         out << "restored " << dataDir.string() << " from " << One(flags, "from") << "\n";
         return 0;
     }
-    AdminSession session(dataDir);
+    auto stores = flags("store");
+    const std::string store = stores.empty() ? std::string() : stores.back();
+    if (command == "migrate") {
+        Expect(positional, 0, "no arguments");
+        Migration::Run(dataDir, store, out);
+        return 0;
+    }
+    AdminSession session(dataDir, store);
     if (command == "seed") {
         Expect(positional, 0, "no arguments");
         SampleContent::Seed(session, One(flags, "media"));

@@ -9,8 +9,8 @@
 namespace snortlock::backend {
 
 // The admin subcommands: seed, add-clip, set-config, set, list, push, get, events, close,
-// open, ads-outcome, studio-user, backup, restore. Every one but seed and restore needs a
-// folder that is already a data folder.
+// open, ads-outcome, studio-user, backup, restore, migrate. Every one but seed and restore
+// needs a folder that is already a data folder.
 class AdminCommands {
 public:
     // All values given for a flag (empty when absent).

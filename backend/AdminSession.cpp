@@ -33,10 +33,12 @@ std::pair<std::string, std::string> HostAndPort(const std::string& url) {
 
 }  // namespace
 
-AdminSession::AdminSession(const std::filesystem::path& dataDir) : folder_(dataDir) {
+AdminSession::AdminSession(const std::filesystem::path& dataDir, const std::string& store) : folder_(dataDir) {
+    // A running server of the folder (of either store) holds its lock: the session goes through it.
     if (folder_.TryLock()) {
         ServerOptions options;
         options.dataDir = dataDir;
+        options.store = store;
         server_ = std::make_unique<Server>(options, folder_);
         server_->Bind();
         baseUrl_ = server_->BaseUrl();

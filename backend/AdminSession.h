@@ -17,7 +17,8 @@ class Server;
 // change goes through the server, so live streams see it.
 class AdminSession {
 public:
-    explicit AdminSession(const std::filesystem::path& dataDir);
+    // `store`: what a session's own server serves from (see ServerOptions::store).
+    AdminSession(const std::filesystem::path& dataDir, const std::string& store);
     ~AdminSession();
     AdminSession(const AdminSession&) = delete;
     AdminSession& operator=(const AdminSession&) = delete;

@@ -8,17 +8,30 @@ constexpr const char* kSetting = "closed_locations";
 
 }  // namespace
 
-ClosedLocations::ClosedLocations(Store& store) : store_(store) {
+ClosedLocations::ClosedLocations(Store& store) : store_(store), closed_(Stored()) {}
+
+ClosedLocations::Locations ClosedLocations::Stored() const {
+    Locations closed;
     auto stored = store_.GetSetting(kSetting);
-    if (!stored) return;
+    if (!stored) return closed;
     // A damaged setting must not quietly reopen what the studio closed.
     Json list = Json::parse(*stored, nullptr, false);
     if (!list.is_array()) throw StoreError("the stored closed locations are damaged: " + *stored);
     for (const auto& text : list) {
         auto path = text.is_string() ? DbPath::Parse(text.get<std::string>()) : std::nullopt;
         if (!path) throw StoreError("the stored closed locations are damaged: " + *stored);
-        closed_.emplace(path->ToString(), *path);
+        closed.emplace(path->ToString(), *path);
     }
+    return closed;
+}
+
+bool ClosedLocations::Reload() {
+    // Under the lock, so that it reads no older set than the last Update stored.
+    std::lock_guard lock(mutex_);
+    Locations stored = Stored();
+    if (stored == closed_) return false;
+    closed_ = std::move(stored);
+    return true;
 }
 
 Json ClosedLocations::ToJson(const Locations& locations) {

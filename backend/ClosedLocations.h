@@ -29,8 +29,12 @@ public:
     // Changes the set; the new one is stored before it takes effect (a failed store changes
     // nothing). Returns the new set.
     Locations Update(const std::function<void(Locations&)>& change);
+    // Takes the set as stored now (another process may have changed it); true when it changed.
+    bool Reload();
 
 private:
+    Locations Stored() const;
+
     Store& store_;
     mutable std::mutex mutex_;
     Locations closed_;

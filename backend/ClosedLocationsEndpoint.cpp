@@ -74,8 +74,7 @@ ClosedLocations::Locations ClosedLocationsEndpoint::Apply(const std::vector<std:
             else locations.erase(location.ToString());
         }
     });
-    static const std::string cancel = EventQueue::Format("cancel", Json(Rules::kPermissionDenied).dump());
-    size_t cancelled = context_.GetDatabase().EndStreamsNotAllowed(context_.ReadRules(), cancel);
+    size_t cancelled = context_.EndStreamsNoLongerAllowed();
     engine::Log::Info("ClosedLocations -> " + std::to_string(closed.size()) + " closed, " + std::to_string(cancelled) +
                       " streams cancelled");
     return closed;

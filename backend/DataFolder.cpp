@@ -25,6 +25,20 @@ std::string ReadAll(int fd) {
     return text;
 }
 
+// Creates `file` owner-only with `text` in it; false when it exists already.
+bool WriteNewFile(const fs::path& file, const std::string& text) {
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    written = fsync(fd) == 0 && written;
+    close(fd);
+    if (!written) {
+        fs::remove(file);
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    return true;
+}
+
 }  // namespace
 
 DataFolder::DataFolder(fs::path root) : root_(std::move(root)) {
@@ -44,19 +58,9 @@ DataFolder::~DataFolder() {
 
 std::string DataFolder::Secret(const std::string& name) const {
     fs::path file = root_ / name;
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        std::string secret = Crypto::RandomToken(32);
-        bool written = write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
-        written = fsync(fd) == 0 && written;
-        close(fd);
-        if (!written) {
-            fs::remove(file);
-            throw std::runtime_error("cannot write " + file.string());
-        }
-        return secret;
-    }
-    fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string made = Crypto::RandomToken(32);
+    if (WriteNewFile(file, made)) return made;
+    int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot read " + file.string());
     struct stat info {};
     if (fstat(fd, &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
@@ -69,11 +73,19 @@ std::string DataFolder::Secret(const std::string& name) const {
     return secret;
 }
 
-bool DataFolder::TryLock() {
+void DataFolder::KeepSecret(const std::string& name, const std::string& secret) const {
+    // Processes that share the folder each write their own before the rename.
+    fs::path temporary = root_ / (name + "." + std::to_string(getpid()) + ".tmp");
+    fs::remove(temporary);
+    if (!WriteNewFile(temporary, secret)) throw std::runtime_error("cannot write " + temporary.string());
+    fs::rename(temporary, root_ / name);
+}
+
+bool DataFolder::TryLock(bool shared) {
     if (lockFd_ >= 0) return true;
     int fd = open((root_ / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot open the lock file in " + root_.string());
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         close(fd);
         return false;
     }

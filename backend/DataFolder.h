@@ -25,9 +25,12 @@ public:
     // The token-signing secret and the admin credential: read, or made at first use with
     // owner-only permissions. Throws when the file is readable by others.
     std::string Secret(const std::string& name) const;
+    // Replaces the secret file by `secret` (owner-only), for a secret kept elsewhere.
+    void KeepSecret(const std::string& name, const std::string& secret) const;
 
-    // True when this process now owns the folder (no other server runs on it).
-    bool TryLock();
+    // True when this process now owns the folder (no other server runs on it). `shared`: the
+    // processes of a shared store serve the folder together, and keep any owner out.
+    bool TryLock(bool shared = false);
     // The address of the server that owns the folder.
     void PublishAddress(const std::string& url) const;
     std::optional<std::string> PublishedAddress() const;

@@ -37,6 +37,7 @@ Database::Database(Store& store) : store_(store) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
+    appliedSeq_ = loaded.lastSeq;
 }
 
 Database::Snapshot Database::Read(const DbPath& path) const {
@@ -50,6 +51,46 @@ void Database::Inspect(const DbPath& path, const std::function<void(const Json& 
     std::shared_lock lock(treeMutex_);
     const Json* node = tree_.Find(path);
     look(node ? *node : none);
+}
+
+std::string Database::ReadText(const DbPath& path) const {
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    return node ? JsonTree::RenderText(*node) : "null";
+}
+
+void Database::CatchUp() {
+    if (!store_.Shared()) return;
+    int64_t after = 0;
+    {
+        std::shared_lock lock(treeMutex_);
+        after = appliedSeq_;
+    }
+    std::vector<Store::Change> changes;
+    try {
+        changes = store_.ChangesAfter(after);
+    } catch (const StoreError&) {
+        return;  // the change log's follower says so once
+    }
+    if (changes.empty()) return;
+    std::unique_lock lock(treeMutex_);
+    ApplyChanges(changes);
+}
+
+void Database::ApplyChanges(const std::vector<Store::Change>& changes) {
+    for (const auto& change : changes) {
+        // A writer here may have applied it already, with all before it.
+        if (change.seq <= appliedSeq_) continue;
+        auto base = DbPath::Parse(change.base);
+        Entries entries;
+        for (const auto& [path, value] : change.entries) {
+            auto at = DbPath::Parse(path);
+            if (at) entries.emplace_back(std::move(*at), value);
+        }
+        for (const auto& [at, value] : entries) tree_.Set(at, value);
+        if (base) Publish(*base, entries, change.merged);
+        appliedSeq_ = change.seq;
+    }
 }
 
 Database::Snapshot Database::SnapshotAt(const DbPath& path) const {
@@ -90,9 +131,13 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
                                   const WriteName& name, bool etagWanted) {
     std::unique_lock lock(treeMutex_);
+    AwaitLocation(lock, base);
+    auto write = store_.BeginWrite();
+    // Decided on what the store holds: what other processes wrote comes first.
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
     const Store::WriteId named{name.writer, base.ToString(), name.id};
     // Checked before the condition: the repeat of a landed write finds the value moved on.
-    if (!name.id.empty() && store_.WriteApplied(named)) {
+    if (!name.id.empty() && write->WriteApplied(named)) {
         return {Status::Written, SnapshotAt(base), true};
     }
     if (ifMatch) {
@@ -100,33 +145,116 @@ Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merg
         if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
     }
     if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    Commit(base, entries, merged, {}, name.id.empty() ? nullptr : &named);
+    auto decided = Decide(base, std::move(entries), merged, {}, name.id.empty() ? nullptr : &named);
+    decided->etagWanted = merged && etagWanted;
+    MakeDurable(lock, *write, decided);
     // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
-    Snapshot after = merged && etagWanted ? Snapshot{Json(), SnapshotAt(base).etag} : Snapshot{};
-    lock.unlock();
-    if (!merged) after.value = JsonTree::Render(entries.front().second);
+    Snapshot after{Json(), decided->etag};
+    if (!merged) after.value = JsonTree::Render(decided->entries.front().second);
     CompactIfDue();
     return {Status::Written, std::move(after)};
 }
 
-void Database::Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
-                      const Store::WriteId* applied) {
-    std::vector<std::pair<std::string, Json>> durable;
-    durable.reserve(entries.size());
-    for (const auto& [at, value] : entries) durable.emplace_back(at.ToString(), value);
-    store_.AppendWrites(durable, settings, applied);  // throws before the tree changes
+std::shared_ptr<Database::Decided> Database::Decide(DbPath base, Entries entries, bool merged,
+                                                    const Store::Settings& settings, const Store::WriteId* applied) {
+    auto decided = std::make_shared<Decided>();
+    decided->durable.change = {0, base.ToString(), merged, {}};
+    decided->durable.change.entries.reserve(entries.size());
+    for (const auto& [at, value] : entries) decided->durable.change.entries.emplace_back(at.ToString(), value);
+    decided->durable.settings = settings;
+    if (applied) decided->durable.applied = *applied;
+    decided->base = std::move(base);
+    decided->entries = std::move(entries);
+    decided->merged = merged;
+    return decided;
+}
+
+void Database::AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base) {
+    auto busy = [&] {
+        return std::any_of(pending_.begin(), pending_.end(), [&](const auto& decided) {
+            return decided->base.IsAtOrAbove(base) || base.IsAtOrAbove(decided->base);
+        });
+    };
+    while (busy()) {
+        // Commits what is queued, or waits for the batch being committed: waiters take the
+        // committer's lock one at a time, where a shared wake-up would have them all race.
+        lock.unlock();
+        CommitDecided(nullptr);
+        lock.lock();
+    }
+}
+
+void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::WriteTransaction& write,
+                           const std::shared_ptr<Decided>& decided) {
+    if (store_.Shared()) {
+        // Decided under the store's write lock, which only its commit releases.
+        const auto& durable = decided->durable;
+        int64_t seq = write.Commit(durable.change, durable.settings, durable.applied ? &*durable.applied : nullptr);
+        appliedSeq_ = std::max(appliedSeq_, seq);
+        ApplyDurable(decided->base, decided->entries, decided->merged);
+        if (decided->etagWanted) decided->etag = SnapshotAt(decided->base).etag;
+        lock.unlock();
+        return;
+    }
+    queued_.push_back(decided);
+    pending_.push_back(decided);
+    lock.unlock();
+    CommitDecided(decided);
+    if (decided->error) std::rethrow_exception(decided->error);
+}
+
+void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
+    std::lock_guard committer(committerMutex_);
+    if (decided && decided->done) return;
+    std::vector<std::shared_ptr<Decided>> batch;
+    {
+        std::unique_lock lock(treeMutex_);
+        batch.swap(queued_);
+    }
+    if (batch.empty()) return;
+    std::vector<const Store::Write*> writes;
+    for (const auto& write : batch) writes.push_back(&write->durable);
+    try {
+        store_.CommitTogether(writes);
+    } catch (...) {
+        // The writes of a batch are of distinct locations: one the store cannot take (a full
+        // disk) fails alone, and the others commit one by one.
+        for (const auto& write : batch) {
+            try {
+                if (batch.size() > 1) store_.CommitTogether({&write->durable});
+                else throw;
+            } catch (...) {
+                write->error = std::current_exception();
+            }
+        }
+    }
+    std::unique_lock lock(treeMutex_);
+    for (const auto& write : batch) {
+        if (!write->error) {
+            ApplyDurable(write->base, write->entries, write->merged);
+            if (write->etagWanted) write->etag = SnapshotAt(write->base).etag;
+        }
+        write->done = true;
+        std::erase(pending_, write);
+    }
+}
+
+void Database::ApplyDurable(const DbPath& base, const Entries& entries, bool merged) {
     for (const auto& [at, value] : entries) tree_.Set(at, value);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
 }
 
 void Database::CompactIfDue() {
-    // Readers go on while the snapshot is written; writers wait, so it matches the log.
+    // No batch is between its commit and the tree; readers go on while the snapshot is
+    // written; writers wait, so it matches the log.
+    std::unique_lock committer(committerMutex_, std::try_to_lock);
+    if (!committer) return;
     std::shared_lock treeLock(treeMutex_);
     std::unique_lock lock(compactMutex_, std::try_to_lock);
     if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
     try {
-        store_.Compact(tree_.Root());
+        store_.Compact(tree_.Root(), appliedSeq_);
         logEntries_ = 0;
         compactBackoff_ = {};
     } catch (const std::exception& error) {
@@ -180,6 +308,7 @@ void Database::Publish(const DbPath& base, const Entries& entries, bool merged) 
 }
 
 std::shared_ptr<EventQueue> Database::Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed) {
+    CatchUp();
     auto queue = std::make_shared<EventQueue>();
     std::shared_lock treeLock(treeMutex_);
     std::lock_guard lock(listenersMutex_);
@@ -240,10 +369,12 @@ size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::strin
 
 void Database::RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings) {
     std::unique_lock lock(treeMutex_);
+    AwaitLocation(lock, DbPath());
+    auto write = store_.BeginWrite();
+    ApplyChanges(write->ChangesAfter(appliedSeq_));
     Entries entries;
     CollectStrings(tree_.Root(), DbPath(), from, to, entries);
-    Commit(DbPath(), entries, false, settings);
-    lock.unlock();
+    MakeDurable(lock, *write, Decide(DbPath(), std::move(entries), false, settings, nullptr));
     CompactIfDue();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,10 +30,15 @@ public:
         std::string etag;  // empty: not computed (JsonTree::EtagOfRendered of value, when asked)
     };
     // The value at `path`; its ETag is left to the caller, off the lock.
+    // What this process holds; over a shared store, CatchUp first for every write acknowledged
+    // by any process.
     Snapshot Read(const DbPath& path) const;
     // Calls `look` with the stored value at `path` (null when none), under the read lock: for
     // readers inside the server that need no wire form or ETag. `look` must be brief.
     void Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const;
+    // The value at `path` as JSON text (wire form), written under the read lock without a copy
+    // of the subtree, so that large reads hold writers up for as short as they can.
+    std::string ReadText(const DbPath& path) const;
 
     // The locations a write sets, with the stored values they get.
     using Entries = std::vector<std::pair<DbPath, Json>>;
@@ -71,6 +77,10 @@ public:
     std::shared_ptr<EventQueue> Subscribe(const DbPath& path, const Auth& reader, const ReadCheck& allowed);
     void Unsubscribe(const std::shared_ptr<EventQueue>& queue);
     size_t StreamCount() const;
+    // Over a shared store: applies and publishes what other processes committed since the last
+    // change applied (reads do this first, so they see every write acknowledged anywhere).
+    // With the store out of reach, reads go on from memory.
+    void CatchUp();
     void EndStreams();
     // After the rules changed: ends every stream whose reader `allowed` now refuses, with
     // `lastEvent` after what it already has queued. Returns how many were ended.
@@ -84,12 +94,37 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Snapshot SnapshotAt(const DbPath& path) const;
+    // Under the write lock: applies and publishes changes committed elsewhere, in their order.
+    void ApplyChanges(const std::vector<Store::Change>& changes);
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
                   const Permission& allowed, const WriteName& name, bool etagWanted);
-    // Under the write lock: makes the entries (and the write's id, when named) durable, then
-    // applies and publishes them.
-    void Commit(const DbPath& base, const Entries& entries, bool merged, const Store::Settings& settings,
-                const Store::WriteId* applied = nullptr);
+    // A write decided under the write lock: what it writes, and what became of it.
+    struct Decided {
+        DbPath base;
+        Entries entries;
+        bool merged = false;
+        bool etagWanted = false;
+        Store::Write durable;
+        bool done = false;
+        std::exception_ptr error;
+        std::string etag;  // with etagWanted, of the base once written
+    };
+    static std::shared_ptr<Decided> Decide(DbPath base, Entries entries, bool merged, const Store::Settings& settings,
+                                           const Store::WriteId* applied);
+    // Waits, under the write lock, until no decided write that is not yet durable is at, above
+    // or below `base`: a write is decided on what the store holds.
+    void AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base);
+    // Called under the write lock, which it releases: makes the write (and its id, when named)
+    // durable, then applies and publishes it. Over a store this process alone writes, the
+    // writes of concurrent requests are committed together (CommitDecided). Throws what the
+    // store threw; such a write is not in the tree and reaches no listener.
+    void MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::WriteTransaction& write,
+                     const std::shared_ptr<Decided>& decided);
+    // Commits every write decided so far in one transaction, unless another thread's batch
+    // took `decided` already; returns once it is done (nullptr: once what was queued is).
+    void CommitDecided(const std::shared_ptr<Decided>& decided);
+    // Under the write lock: puts a durable write into the tree and publishes it.
+    void ApplyDurable(const DbPath& base, const Entries& entries, bool merged);
     // After a write, without the write lock: folds the log into the snapshot once it is long.
     // A failure (a full disk) is retried on a growing back-off and never fails the write.
     void CompactIfDue();
@@ -114,6 +149,13 @@ private:
     // stream cannot take a closed one's place in the index).
     mutable std::mutex closedMutex_;
     mutable std::vector<std::shared_ptr<EventQueue>> closed_;
+    int64_t appliedSeq_ = 0;  // the last change of the store's log in tree_; under treeMutex_
+    // Group commit, under treeMutex_: writes decided and not yet taken into a batch, and those
+    // not yet durable (whose locations other writes wait for).
+    std::vector<std::shared_ptr<Decided>> queued_;
+    std::vector<std::shared_ptr<Decided>> pending_;
+    // Held while a batch commits, so that batches commit, and are published, in order.
+    std::mutex committerMutex_;
 };
 
 }  // namespace snortlock::backend

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "backend/Crypto.h"
 #include "backend/Http.h"
@@ -52,9 +51,8 @@ void HouseAds::Serve(const HttpRequest& req, HttpResponse& res) {
     if (format == "rewarded") creative = &kRewardedVideo;
     else if (format == "banner") creative = &kBanner;
     else if (format == "interstitial")
-        // The keyword picks the creative, so one placement sees a steady mix of both kinds.
-        creative = std::hash<std::string>{}(req.Param("keyword")) % 2 ? &kInterstitialVideo
-                                                                                 : &kInterstitialImage;
+        // Image and video by turns, so a placement (whose keyword never changes) sees both kinds.
+        creative = interstitialsServed_.fetch_add(1) % 2 ? &kInterstitialVideo : &kInterstitialImage;
     else return Http::Error(res, 400, "format must be interstitial, rewarded or banner");
 
     bool fills = unit.starts_with(kSamplePublisher) || Http::IsTrue(req, "testDevice");

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -54,6 +56,7 @@ private:
     std::map<std::string, Issued> issued_;
     std::deque<std::string> issueOrder_;
     RateLimiter clicks_{kClicksPerMinute, kClicksPerMinute};
+    std::atomic<std::uint64_t> interstitialsServed_{0};
 };
 
 }  // namespace snortlock::backend

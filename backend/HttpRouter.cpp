@@ -110,6 +110,13 @@ void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::f
         res = HttpResponse{};
         Http::Error(res, 507, "Insufficient storage");
         return;
+    } catch (const StoreUnavailable& e) {
+        // Not known to be stored: the client tries again later, as with a server that is down.
+        if (metrics_) metrics_->StoreFailed();
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+        res = HttpResponse{};
+        Http::Error(res, 503, "Service unavailable");
+        return;
     } catch (const StoreError& e) {
         if (metrics_) metrics_->StoreFailed();
         engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());

@@ -2,6 +2,7 @@
 
 #include "backend/Crypto.h"
 #include "backend/Http.h"
+#include "backend/PostgresStore.h"
 #include "backend/Rules.h"
 #include "backend/SqliteStore.h"
 
@@ -9,8 +10,18 @@ namespace snortlock::backend {
 
 namespace {
 
-std::string SecretOrFile(const std::string& given, const DataFolder& folder, const char* file) {
-    return given.empty() ? folder.Secret(file) : given;
+std::unique_ptr<Store> OpenStore(const ServerOptions& options, const DataFolder& folder) {
+    if (options.store.empty()) return std::make_unique<SqliteStore>(folder.DatabaseFile().string());
+    return std::make_unique<PostgresStore>(options.store);
+}
+
+// Processes of a shared store agree on their secrets through it; the admin credential is also
+// kept in the data folder, where the admin commands read it.
+std::string SharedOrFolderSecret(Store& store, DataFolder& folder, const char* name, bool keepInFolder) {
+    auto shared = store.SharedSecret(name);
+    if (!shared) return folder.Secret(name);
+    if (keepInFolder) folder.KeepSecret(name, *shared);
+    return *shared;
 }
 
 }  // namespace
@@ -18,12 +29,26 @@ std::string SecretOrFile(const std::string& given, const DataFolder& folder, con
 ServerContext::ServerContext(ServerOptions options, DataFolder& folder)
     : options_(std::move(options)),
       folder_(folder),
-      store_(std::make_unique<SqliteStore>(folder.DatabaseFile().string())),
+      store_(OpenStore(options_, folder)),
       database_(*store_),
       closed_(*store_),
-      tokens_(SecretOrFile(options_.tokenSecret, folder, "token-secret"), options_.tokenLifetimeSeconds),
+      tokens_(options_.tokenSecret.empty() ? SharedOrFolderSecret(*store_, folder, "token-secret", false)
+                                           : options_.tokenSecret,
+              options_.tokenLifetimeSeconds),
       accounts_(*store_, tokens_),
-      adminCredential_(folder.Secret("admin-credential")) {}
+      adminCredential_(SharedOrFolderSecret(*store_, folder, "admin-credential", true)) {
+    if (!store_->Shared()) return;
+    // What other processes change: the tree, and the closed locations.
+    follower_ = std::make_unique<ChangeFollower>(*store_, [this] {
+        database_.CatchUp();
+        if (closed_.Reload()) EndStreamsNoLongerAllowed();
+    });
+}
+
+size_t ServerContext::EndStreamsNoLongerAllowed() {
+    static const std::string cancel = EventQueue::Format("cancel", Json(Rules::kPermissionDenied).dump());
+    return database_.EndStreamsNotAllowed(ReadRules(), cancel);
+}
 
 bool ServerContext::CanRead(const Auth& reader, const DbPath& location) const {
     return Rules::CanRead(reader, location, closed_);

@@ -7,6 +7,7 @@
 
 #include "backend/Accounts.h"
 #include "backend/Auth.h"
+#include "backend/ChangeFollower.h"
 #include "backend/ClosedLocations.h"
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
@@ -51,6 +52,10 @@ public:
     HttpRouter::Gate AdminGate() const;
     HttpRouter::Gate ApiKeyGate() const;
 
+    // After the closed locations or the rules changed: cancels the streams whose reader may no
+    // longer read. Returns how many.
+    size_t EndStreamsNoLongerAllowed();
+
     bool Stopping() const { return stopping_.load(); }
     void SetStopping() { stopping_.store(true); }
 
@@ -67,6 +72,8 @@ private:
     std::string baseUrl_;
     std::atomic<bool> stopping_{false};
     Metrics metrics_;
+    // Over a shared store, last: its thread calls into the members above.
+    std::unique_ptr<ChangeFollower> follower_;
 };
 
 }  // namespace snortlock::backend

@@ -8,6 +8,10 @@ namespace snortlock::backend {
 
 struct ServerOptions {
     std::filesystem::path dataDir;
+    // Empty: the SQLite file of the data folder. Else a PostgreSQL database that several
+    // processes share: a postgresql:// address, key=value settings or a libpq service name,
+    // with no password in it (libpq reads that from PGPASSFILE or the service file).
+    std::string store;
     std::string listenAddress = "127.0.0.1";
     int port = 0;                // 0: a free port
     std::string publicUrl;       // base of the addresses handed out; default http://<address>:<port>

@@ -4,12 +4,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <set>
 #include <cstdio>
 #include <filesystem>
 
 #include <sys/resource.h>
 
-#include "engine/core/Log.h"
+#include "backend/StoredTree.h"
 
 namespace snortlock::backend {
 
@@ -40,21 +41,6 @@ bool PastFileSizeLimit(sqlite3* db) {
                 ((rc & 0xFF) == SQLITE_IOERR && PastFileSizeLimit(db));
     if (full) throw StorageFull(message);
     throw StoreError(message);
-}
-
-// What a log line can show of raw bytes: printable ASCII as it is, the rest as \xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -178,41 +164,68 @@ Store::LoadedTree SqliteStore::LoadTree() {
     log.Bind(1, lastSeq);
     while (log.Step()) {
         ++loaded.logEntries;
-        std::string text = log.Text(0);
-        auto path = DbPath::Parse(text);
-        if (!path) {
-            engine::Log::Warning("Store -> left out a stored write at an invalid path: " + Printable(text));
-            continue;
-        }
-        tree.Set(*path, Json::parse(log.Text(1)));
+        SetStoredWrite(tree, log.Text(0), Json::parse(log.Text(1)));
     }
     loaded.root = tree.Root();
     return loaded;
 }
 
+StoreContent SqliteStore::Export() {
+    StoreContent content;
+    content.root = LoadTree().root;
+    content.events = Events();
+    std::lock_guard lock(mutex_);
+    Statement settings(db_, "SELECT key, value FROM settings ORDER BY key");
+    while (settings.Step()) content.settings.emplace_back(settings.Text(0), settings.Text(1));
+    Statement users(db_, "SELECT uid, refresh_hash, created_at FROM users ORDER BY uid");
+    while (users.Step()) content.users.push_back({users.Text(0), users.Text(1), users.Int(2)});
+    Statement messages(db_, "SELECT id, device, body FROM messages ORDER BY id");
+    while (messages.Step()) content.messages.push_back({messages.Int(0), messages.Text(1), messages.Text(2)});
+    Statement devices(db_, "SELECT device, cursor FROM devices ORDER BY device");
+    while (devices.Step()) content.devices.emplace_back(devices.Text(0), devices.Int(1));
+    Statement ids(db_, "SELECT writer, path, id, at FROM write_ids ORDER BY seq");
+    while (ids.Step()) content.writeIds.push_back({ids.Text(0), ids.Text(1), ids.Text(2), ids.Int(3)});
+    return content;
+}
+
 void SqliteStore::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings,
-                         const WriteId* applied) {
+                               const WriteId* applied) {
+    Write write{{0, {}, false, writes}, settings, applied ? std::optional<WriteId>(*applied) : std::nullopt};
+    CommitTogether({&write});
+}
+
+void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
         Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
-        for (const auto& [path, value] : writes) {
-            insert.Bind(1, path).Bind(2, value.dump()).Run();
-            insert.Reset();
-        }
-        for (const auto& [key, value] : settings) PutSetting(key, value);
-        if (!applied) return;
+        Statement keep(db_, "INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
         const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
-        Statement keep(db_, "INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
-        keep.Bind(1, applied->writer).Bind(2, applied->path).Bind(3, applied->id).Bind(4, now).Run();
-        // Old ids go for every writer, not only this one, so writers seen once do not pile up.
+        std::set<std::string> writers;
+        for (const Write* write : writes) {
+            for (const auto& [path, value] : write->change.entries) {
+                insert.Bind(1, path).Bind(2, value.dump()).Run();
+                insert.Reset();
+            }
+            for (const auto& [key, value] : write->settings) PutSetting(key, value);
+            if (!write->applied) continue;
+            const WriteId& applied = *write->applied;
+            keep.Bind(1, applied.writer).Bind(2, applied.path).Bind(3, applied.id).Bind(4, now).Run();
+            keep.Reset();
+            writers.insert(applied.writer);
+        }
+        if (writers.empty()) return;
+        // Old ids go for every writer, not only these, so writers seen once do not pile up.
         Statement expire(db_, "DELETE FROM write_ids WHERE at < ?");
         expire.Bind(1, now - kWriteIdSeconds).Run();
         Statement trim(db_,
                        "DELETE FROM write_ids WHERE writer = ?1 AND seq <= (SELECT seq FROM write_ids"
                        " WHERE writer = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
-        trim.Bind(1, applied->writer).Bind(2, kWriteIdsPerWriter).Run();
+        for (const auto& writer : writers) {
+            trim.Bind(1, writer).Bind(2, kWriteIdsPerWriter).Run();
+            trim.Reset();
+        }
     });
 }
 
@@ -223,7 +236,28 @@ bool SqliteStore::WriteApplied(const WriteId& write) {
     return select.Step();
 }
 
-void SqliteStore::Compact(const Json& root) {
+namespace {
+
+class SqliteWrite : public Store::WriteTransaction {
+public:
+    explicit SqliteWrite(SqliteStore& store) : store_(store) {}
+    std::vector<Store::Change> ChangesAfter(int64_t) override { return {}; }
+    bool WriteApplied(const Store::WriteId& write) override { return store_.WriteApplied(write); }
+    int64_t Commit(const Store::Change& change, const Store::Settings& settings, const Store::WriteId* applied) override {
+        store_.AppendWrites(change.entries, settings, applied);
+        return 0;
+    }
+
+private:
+    SqliteStore& store_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store::WriteTransaction> SqliteStore::BeginWrite() { return std::make_unique<SqliteWrite>(*this); }
+
+// One process writes the file, so the log up to now is what `root` holds.
+void SqliteStore::Compact(const Json& root, int64_t) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
         Statement last(db_, "SELECT COALESCE(MAX(seq), 0) FROM log");
@@ -256,6 +290,13 @@ Store::Settings SqliteStore::SettingsWithPrefix(const std::string& prefix) {
 void SqliteStore::SetSetting(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
     PutSetting(key, value);
+}
+
+void SqliteStore::SetSettings(const Settings& settings) {
+    std::lock_guard lock(mutex_);
+    InTransaction([&] {
+        for (const auto& [key, value] : settings) PutSetting(key, value);
+    });
 }
 
 void SqliteStore::PutSetting(const std::string& key, const std::string& value) {
@@ -294,9 +335,9 @@ void SqliteStore::InsertEvents(const std::vector<AnalyticsEvent>& events) {
 std::vector<Store::AnalyticsEvent> SqliteStore::Events() {
     std::lock_guard lock(mutex_);
     std::vector<AnalyticsEvent> events;
-    Statement select(db_, "SELECT name, params, user, time FROM events ORDER BY id");
+    Statement select(db_, "SELECT name, params, user, time, COALESCE(event_id, '') FROM events ORDER BY id");
     while (select.Step())
-        events.push_back({select.Text(0), Json::parse(select.Text(1)), select.Text(2), select.Text(3)});
+        events.push_back({select.Text(0), Json::parse(select.Text(1)), select.Text(2), select.Text(3), select.Text(4)});
     return events;
 }
 

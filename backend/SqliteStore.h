@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "backend/Store.h"
+#include "backend/StoreContent.h"
 
 struct sqlite3;
 
@@ -17,13 +18,25 @@ public:
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     LoadedTree LoadTree() override;
+    // All it holds but the data folder's secrets, for `migrate`.
+    StoreContent Export();
+    // The writes of one request, as (path, stored value), and the settings that change with
+    // them, in one transaction; with `applied`, the write's id is kept in it too.
     void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
-                      const WriteId* applied = nullptr) override;
-    bool WriteApplied(const WriteId& write) override;
-    void Compact(const Json& root) override;
+                      const WriteId* applied = nullptr);
+    bool WriteApplied(const WriteId& write);
+    // The caller (the one Database over this file) decides one write at a time.
+    std::unique_ptr<WriteTransaction> BeginWrite() override;
+    void CommitTogether(const std::vector<const Write*>& writes) override;
+    bool Shared() const override { return false; }
+    std::vector<Change> ChangesAfter(int64_t) override { return {}; }
+    std::unique_ptr<ChangeSignal> ListenForChanges() override { return nullptr; }
+    void Compact(const Json& root, int64_t lastSeq) override;
+    std::optional<std::string> SharedSecret(const std::string&) override { return std::nullopt; }
 
     std::optional<std::string> GetSetting(const std::string& key) override;
     void SetSetting(const std::string& key, const std::string& value) override;
+    void SetSettings(const Settings& settings) override;
     Settings SettingsWithPrefix(const std::string& prefix) override;
 
     void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,13 @@ namespace snortlock::backend {
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The database cannot be reached or cannot take work now: nothing is known to be committed,
+// and a later call may succeed.
+class StoreUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 // The disk, or the file size this process may write, is full: nothing of the call was
@@ -32,6 +41,7 @@ public:
     struct LoadedTree {
         Json root;
         int64_t logEntries = 0;
+        int64_t lastSeq = 0;  // the last change of the log that `root` holds
     };
     // A stored write whose path is no longer a valid location (a key that is not UTF-8, kept
     // by an older server) is left out and logged, so the tree can still be served.
@@ -44,21 +54,66 @@ public:
         std::string path;
         std::string id;
     };
-    // The writes of one request, as (path, stored value), and the settings that change with
-    // them, in one transaction; with `applied`, the write's id is kept in it too.
-    virtual void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
-                              const WriteId* applied = nullptr) = 0;
-    // Whether that writer applied a write of that id on that path within the kept window.
-    virtual bool WriteApplied(const WriteId& write) = 0;
     // Ids are kept per writer, whatever the traffic of a path: for 30 days (longer than a
     // client keeps a stored write), and the newest this many per writer.
     static constexpr int64_t kWriteIdsPerWriter = 10000;
     static constexpr int64_t kWriteIdSeconds = 30 * 24 * 60 * 60;
-    // Replaces the snapshot by `root` and drops the log it covers.
-    virtual void Compact(const Json& root) = 0;
+
+    // One committed write: the locations it set below `base`, as (path, stored value), and
+    // whether it was a merge (a patch). `seq` orders the log.
+    struct Change {
+        int64_t seq = 0;
+        std::string base;
+        bool merged = false;
+        std::vector<std::pair<std::string, Json>> entries;
+    };
+    // One write decided and made durable while no other writer of the store can commit, so
+    // what it checks (conditions, write ids) is what the store holds. Destroyed without
+    // Commit, it commits nothing.
+    class WriteTransaction {
+    public:
+        virtual ~WriteTransaction() = default;
+        // What other processes committed after `seq`, in commit order, to apply before deciding.
+        virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
+        // Whether that writer applied a write of that id on that path within the kept window.
+        virtual bool WriteApplied(const WriteId& write) = 0;
+        // Appends `change` and the settings that change with it (and, with `applied`, the
+        // write's id) and commits; returns the change's place in the log.
+        virtual int64_t Commit(const Change& change, const Settings& settings, const WriteId* applied) = 0;
+    };
+    virtual std::unique_ptr<WriteTransaction> BeginWrite() = 0;
+    // Where this process is the only writer, the writes of concurrent requests, decided one by
+    // one, are made durable together in one transaction (group commit): all or none.
+    struct Write {
+        Change change;
+        Settings settings;
+        std::optional<WriteId> applied;
+    };
+    virtual void CommitTogether(const std::vector<const Write*>& writes) = 0;
+    // Whether other processes write this store too (and this one must follow its log).
+    virtual bool Shared() const = 0;
+    // What was committed after `seq`, in commit order: empty where this process is the only writer.
+    virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
+    // Wakes the follower of a shared store's log when another process commits.
+    class ChangeSignal {
+    public:
+        virtual ~ChangeSignal() = default;
+        // True when woken within `timeout`; throws StoreUnavailable when the signal is lost.
+        virtual bool Wait(std::chrono::milliseconds timeout) = 0;
+    };
+    virtual std::unique_ptr<ChangeSignal> ListenForChanges() = 0;
+    // Replaces the snapshot by `root`, which holds the log up to `lastSeq`, and drops the log it
+    // covers (a shared log is kept a while longer for the processes that follow it).
+    virtual void Compact(const Json& root, int64_t lastSeq) = 0;
+
+    // A secret every process of a shared store must agree on (the token secret, the admin
+    // credential), made at first use; nullopt where the data folder keeps it.
+    virtual std::optional<std::string> SharedSecret(const std::string& name) = 0;
 
     virtual std::optional<std::string> GetSetting(const std::string& key) = 0;
     virtual void SetSetting(const std::string& key, const std::string& value) = 0;
+    // Several settings in one transaction: all are kept or none.
+    virtual void SetSettings(const Settings& settings) = 0;
     // Every setting whose key starts with `prefix`, ordered by key.
     virtual Settings SettingsWithPrefix(const std::string& prefix) = 0;
 

@@ -41,6 +41,10 @@ const std::vector<Admin>& AdminCommands() {
          {}, {"ACTION", "NAME"}},
         {"backup", "Save a consistent copy of the store to --to FILE, also while the server runs", {"!to"}, {}},
         {"restore", "Replace the store by the copy in --from FILE (the server stopped)", {"!from"}, {}},
+        {"migrate",
+         "Copy the data folder's SQLite store and secrets into the empty PostgreSQL database --store names (stop the "
+         "server first)",
+         {}, {}},
     };
     return commands;
 }
@@ -83,6 +87,10 @@ CommandLine::CommandLine(int argc, char** argv) {
     CLI::App* serve = app.add_subcommand("serve", "Serve the data folder over HTTP until SIGINT or SIGTERM");
     std::string serveData;
     serve->add_option("--data", serveData, "The data folder")->required();
+    serve->add_option("--store", serve_.store,
+                      "A PostgreSQL database that several processes share: a postgresql:// address or a libpq "
+                      "service name, without a password (put that in PGPASSFILE or the service file); none: the "
+                      "data folder's SQLite file");
     serve->add_option("--port", serve_.port, "The port; 0 picks a free one")->check(CLI::Range(0, 65535));
     serve->add_option("--listen", serve_.listenAddress, "The address to listen on");
     serve->add_option("--public-url", serve_.publicUrl, "The base of the addresses handed out");
@@ -122,6 +130,8 @@ CommandLine::CommandLine(int argc, char** argv) {
         } else {
             sub->add_option("--data", dataDir_, "The data folder")->required();
         }
+        sub->add_option("--store", flags_["store"], "The PostgreSQL store, when no server runs (see serve --help)")
+            ->allow_extra_args(false);
         for (std::string flag : command.flags) {
             bool required = flag.starts_with('!');
             if (required) flag.erase(0, 1);

@@ -46,7 +46,9 @@ int Serve(const CommandLine& args) {
     mallopt(M_ARENA_MAX, 4);
 
     DataFolder folder(options.dataDir);
-    if (!folder.TryLock()) throw std::runtime_error("another server is serving " + options.dataDir.string());
+    // Processes of a shared store may serve one folder together; the SQLite file has one owner.
+    if (!folder.TryLock(!options.store.empty()))
+        throw std::runtime_error("another server is serving " + options.dataDir.string());
     Server server(options, folder);
     server.Bind();
     // The admin commands reach the server on this machine, whatever address players use.

@@ -106,7 +106,7 @@ void TallyHistory::Flush(const std::set<std::string>& clips) {
         samples.emplace_back(kPrefix + clip, history.dump());
     }
     try {
-        store.AppendWrites({}, samples);
+        store.SetSettings(samples);
     } catch (const StoreError& error) {
         engine::Log::Warning(std::string("Studio -> tally history not kept: ") + error.what());
     }

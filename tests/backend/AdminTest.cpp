@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 
 const std::string kContent = "flamelink/environments/production/content";
 
-// The seeded content needs the sample media; the script makes it once (and is idempotent).
-fs::path SampleMedia() {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    fs::path root = source ? source : ".";
-    std::string command = "bash '" + (root / "scripts/assets/sample-content.sh").string() + "' '" + root.string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
-    return root / "assets/generated/backend";
-}
-
 // The smallest file with the layout of an MP4: ftyp, moov and an mdat holding media.
 void WriteWholeMp4(const fs::path& path, const std::string& media) {
     auto box = [](const std::string& type, const std::string& payload) {
@@ -45,6 +36,8 @@ class AdminTest : public ::testing::Test {
 protected:
     std::pair<int, std::string> Admin(std::vector<std::string> args) {
         args.insert(args.begin() + 1, {"--data", data.Path().string()});
+        auto store = StoreArguments(data.Path());
+        args.insert(args.begin() + 1, store.begin(), store.end());
         return BackendProcess::Run(args);
     }
     Json AdminGet(const std::string& path) {
@@ -122,7 +115,7 @@ TEST_F(AdminTest, AddClipRefusesAFileThatIsNotAWholeMp4) {
         fs::path clip = data.Path() / "../bad clip.mp4";
         { std::ofstream(clip, std::ios::binary) << c.content; }
         try {
-            AdminSession session(data.Path());
+            AdminSession session(data.Path(), StoreTarget(data.Path()));
             SampleContent::AddClip(session, "42", "bad_clip", clip);
             ADD_FAILURE() << "added";
         } catch (const std::invalid_argument& error) {

@@ -23,6 +23,11 @@ TempDir::~TempDir() {
     fs::remove_all(path_, error);
 }
 
+fs::path SampleMedia() {
+    const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+    return fs::path(assets ? assets : "assets") / "generated/backend";
+}
+
 std::string BackendProcess::Binary() { return testsupport::BackendBinary(); }
 
 std::pair<int, std::string> BackendProcess::Run(const std::vector<std::string>& args) {
@@ -33,7 +38,8 @@ std::pair<int, std::string> BackendProcess::Run(const std::vector<std::string>& 
     return {process.Wait(), out};
 }
 
-BackendProcess::BackendProcess(const fs::path& dataDir, const std::vector<std::string>& extra) : dataDir_(dataDir) {
+BackendProcess::BackendProcess(const fs::path& dataDir, const std::vector<std::string>& extra)
+    : BackendAddress(dataDir, {}) {
     std::vector<std::string> args = StoreArguments(dataDir);
     args.insert(args.end(), extra.begin(), extra.end());
     auto backend = testsupport::ServeBackend(dataDir.string(), 0, args);
@@ -45,23 +51,23 @@ BackendProcess::~BackendProcess() { Stop(SIGTERM); }
 
 int BackendProcess::Stop(int signal) { return process_ ? process_->Stop(signal) : -1; }
 
-std::unique_ptr<httplib::Client> BackendProcess::Client() const {
+std::unique_ptr<httplib::Client> BackendAddress::Client() const {
     auto client = std::make_unique<httplib::Client>(url_);
     client->set_read_timeout(20, 0);
     return client;
 }
 
-std::string BackendProcess::AdminCredential() const { return testsupport::AdminCredential(dataDir_); }
+std::string BackendAddress::AdminCredential() const { return testsupport::AdminCredential(dataDir_); }
 
-httplib::Headers BackendProcess::AdminHeaders() const { return {{"Authorization", "Admin " + AdminCredential()}}; }
+httplib::Headers BackendAddress::AdminHeaders() const { return {{"Authorization", "Admin " + AdminCredential()}}; }
 
-Json BackendProcess::SignUp() const {
+Json BackendAddress::SignUp() const {
     auto result = Client()->Post("/v1/accounts:signUp?key=test", R"({"returnSecureToken":true})", "application/json");
     if (!result || result->status != 200) throw std::runtime_error("sign-up failed");
     return Json::parse(result->body);
 }
 
-void BackendProcess::AddToCatalogue(const std::string& category, const std::vector<std::string>& clips) const {
+void BackendAddress::AddToCatalogue(const std::string& category, const std::vector<std::string>& clips) const {
     Json records = Json::object();
     for (const auto& clip : clips) records[clip] = {{"uniqueKey", clip}};
     std::string target = "/flamelink/environments/production/content/database/en-US/" + category + "/videos.json";

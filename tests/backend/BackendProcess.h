@@ -23,8 +23,32 @@ private:
     std::filesystem::path path_;
 };
 
+// The media the admin's `seed` publishes; the script makes it once (and is idempotent).
+std::filesystem::path SampleMedia();
+
+// A server, or the balancer in front of several, at `url`; the admin credential is the one in
+// `dataDir`.
+class BackendAddress {
+public:
+    BackendAddress(std::filesystem::path dataDir, std::string url) : dataDir_(std::move(dataDir)), url_(std::move(url)) {}
+
+    const std::string& Url() const { return url_; }
+    std::unique_ptr<httplib::Client> Client() const;
+    std::string AdminCredential() const;
+    httplib::Headers AdminHeaders() const;
+
+    // A player: {"idToken", "refreshToken", "localId", ...} from a sign-up.
+    Json SignUp() const;
+    // Clips in the catalogue of `category`, so that players may write their tallies.
+    void AddToCatalogue(const std::string& category, const std::vector<std::string>& clips) const;
+
+protected:
+    std::filesystem::path dataDir_;
+    std::string url_;
+};
+
 // The real server binary, serving a data folder on a free loopback port.
-class BackendProcess {
+class BackendProcess : public BackendAddress {
 public:
     static std::string Binary();
     // Runs `snortlock-backend args...`; returns the exit status and stdout.
@@ -35,23 +59,12 @@ public:
     BackendProcess(const BackendProcess&) = delete;
     BackendProcess& operator=(const BackendProcess&) = delete;
 
-    const std::string& Url() const { return url_; }
     int Pid() const { return process_ ? process_->Pid() : -1; }
-    std::unique_ptr<httplib::Client> Client() const;
-    std::string AdminCredential() const;
-    httplib::Headers AdminHeaders() const;
     // Sends `signal` and waits; returns the exit status (128 + signal when killed by it).
     int Stop(int signal);
 
-    // A player: {"idToken", "refreshToken", "localId", ...} from a sign-up.
-    Json SignUp() const;
-    // Clips in the catalogue of `category`, so that players may write their tallies.
-    void AddToCatalogue(const std::string& category, const std::vector<std::string>& clips) const;
-
 private:
-    std::filesystem::path dataDir_;
     std::unique_ptr<testsupport::ChildProcess> process_;
-    std::string url_;
 };
 
 }  // namespace snortlock::backend::testing

@@ -7,6 +7,7 @@
 
 #include "ServerFixture.h"
 #include "StoreFile.h"
+#include "backend/PgConnection.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -170,10 +171,14 @@ TEST_F(ConditionalWriteTest, AnAppliedWriteIdIsKeptWhateverTheTrafficOfItsPath) 
     EXPECT_EQ(NamedPut(theirs, "verdict-a", before, verdict)->status, 412);
 
     // Aged in the store: kept up to 30 days, forgotten once older and another write expires it.
-    StoreFile store(data.Path());
     auto ageAndRetry = [&](int days) {
-        store.Run("UPDATE write_ids SET at = strftime('%s', 'now') - ? * 86400 WHERE id = 'verdict-a'",
-                  {std::to_string(days)});
+        if (ChosenStore() == TestStore::Sqlite)
+            StoreFile(data.Path()).Run("UPDATE write_ids SET at = strftime('%s', 'now') - ? * 86400 WHERE id = 'verdict-a'",
+                                       {std::to_string(days)});
+        else
+            PgConnection(StoreTarget(data.Path()))
+                .Exec("UPDATE write_ids SET at = extract(epoch FROM now())::bigint - $1 * 86400 WHERE id = 'verdict-a'",
+                      {std::to_string(days)});
         auto read = client->Get(theirs.c_str(), {{"X-Firebase-ETag", "true"}});
         EXPECT_EQ(NamedPut(theirs, "expiry-" + std::to_string(days), read->get_header_value("ETag"),
                            Json::parse(read->body))
@@ -188,6 +193,7 @@ TEST_F(ConditionalWriteTest, AnAppliedWriteIdIsKeptWhateverTheTrafficOfItsPath) 
 
 // Ids an older server kept per path, without their writer, still count as applied.
 TEST_F(ConditionalWriteTest, AWriteIdKeptByAnOlderServerStillCountsAsApplied) {
+    SKIP_UNLESS_SQLITE_STORE();
     server->AddToCatalogue("c1", {"k1"});
     AdminPut("/votes/c1/k1", {{"laughers", 1}, {"notLaughers", 0}});
     const std::string path = "/votes/c1/k1.json?auth=" + server->SignUp()["idToken"].get<std::string>();

@@ -53,7 +53,10 @@ TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
 }
 
 TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
-    for (const char* name : {"token-secret", "admin-credential"}) {
+    // A shared store keeps the token secret; the admin credential is in the folder for the admin commands.
+    std::vector<std::string> secrets = {"admin-credential"};
+    if (ChosenStore() == TestStore::Sqlite) secrets.push_back("token-secret");
+    for (const auto& name : secrets) {
         struct stat info {};
         ASSERT_EQ(stat((data.Path() / name).c_str(), &info), 0) << name;
         EXPECT_EQ(info.st_mode & 0777, 0600) << name;
@@ -146,6 +149,8 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
 // Writes that meet the file size limit one after another, at any point of a page: each one
 // refused is told 507, whatever the endpoint, never 500.
 TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
+    // The limit is on this process's own files, which a PostgreSQL store keeps none of.
+    SKIP_UNLESS_SQLITE_STORE();
     StoreFile store(data.Path());
     ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
     LimitFileSize(server->Pid(), 1 << 20);
@@ -197,6 +202,47 @@ TEST_F(DurabilityTest, ARestartOnAFullDiskServesAndMovesTheAddressesLater) {
 
     Start();
     EXPECT_EQ(AdminGet("/clips/c7"), server->Url() + "/files/clips/7.mp4");
+}
+
+// Concurrent writes are committed together: one that does not fit fails alone, and those it
+// was batched with are stored and answered 200.
+TEST_F(DurabilityTest, AWriteThatDoesNotFitFailsAloneAmongConcurrentOnes) {
+    SKIP_UNLESS_SQLITE_STORE();
+    StoreFile store(data.Path());
+    ASSERT_EQ(store.Value("PRAGMA wal_checkpoint(TRUNCATE)"), "0") << "the write-ahead log was busy";
+    // Room for the small writes in the write-ahead log, not for the large one.
+    LimitFileSize(server->Pid(), 1 << 20);
+    constexpr int kWriters = 8, kWrites = 3;
+    std::vector<std::vector<int>> statuses(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            auto writer = server->Client();
+            for (int i = 0; i < kWrites; ++i) {
+                // Writer 0 sends one write too large for the room left, amid the small ones.
+                std::string value = w == 0 && i == kWrites / 2 ? Json(std::string(2 << 20, 'h')).dump()
+                                                               : std::to_string(i);
+                auto result = writer->Put(("/batch/w" + std::to_string(w) + "/k" + std::to_string(i) + ".json").c_str(),
+                                          server->AdminHeaders(), value, "application/json");
+                statuses[w].push_back(result ? result->status : 0);
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    LimitFileSize(server->Pid(), RLIM_INFINITY);
+    Json batch = AdminGet("/batch");
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kWrites; ++i) {
+            SCOPED_TRACE("writer " + std::to_string(w) + " write " + std::to_string(i));
+            if (w == 0 && i == kWrites / 2) {
+                EXPECT_EQ(statuses[w][i], 507);
+                EXPECT_FALSE(batch["w0"].contains("k" + std::to_string(i)));
+            } else {
+                EXPECT_EQ(statuses[w][i], 200);
+                EXPECT_EQ(batch["w" + std::to_string(w)]["k" + std::to_string(i)], i);
+            }
+        }
+    }
 }
 
 TEST_F(DurabilityTest, ASecondServerOnTheSameFolderIsRefused) {

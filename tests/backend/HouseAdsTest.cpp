@@ -75,6 +75,19 @@ TEST_F(HouseAdsTest, SampleUnitsAndTestDevicesFillAndTheAdminDecidesTheRest) {
     EXPECT_EQ(client->Put("/admin/ads/outcome", Json{{"outcome", "fill"}}.dump(), "application/json")->status, 401);
 }
 
+// One placement asks with the same keyword every time, and still gets images and videos.
+TEST_F(HouseAdsTest, AnInterstitialPlacementGetsImagesAndVideosByTurns) {
+    std::vector<std::string> kinds;
+    for (int i = 0; i < 6; ++i) {
+        auto result = client->Get(("/v1/ads?format=interstitial&keyword=Interstitial_Snortlock_Android&unit=" + kSample).c_str());
+        ASSERT_TRUE(result && result->status == 200);
+        Json ad = Json::parse(result->body);
+        kinds.push_back(ad["creative"]["type"]);
+        EXPECT_EQ(ad["closeDelay"].get<int>(), kinds.back() == "video" ? 5 : 3);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"image", "video", "image", "video", "image", "video"}));
+}
+
 TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
     std::string adId = Json::parse(Ask(kSample, "&consent=true")->body)["adId"];
     EXPECT_EQ(Report(adId, "impression"), 200);
@@ -110,7 +123,10 @@ TEST_F(HouseAdsTest, UnitsAreTextAndClicksAreLimitedPerPeer) {
 }
 
 TEST_F(HouseAdsTest, TheAdminCommandSetsTheOutcomeOfARunningServer) {
-    auto [status, out] = BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"});
+    std::vector<std::string> args = {"ads-outcome", "--data", data.Path().string(), "--unit", kSample, "error"};
+    auto store = StoreArguments(data.Path());
+    args.insert(args.end(), store.begin(), store.end());
+    auto [status, out] = BackendProcess::Run(args);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(Outcome(kSample), "error");
     EXPECT_NE(BackendProcess::Run({"ads-outcome", "--data", data.Path().string(), "rarely"}).first, 0);

@@ -5,6 +5,7 @@
 
 #include "BackendProcess.h"
 #include "EventStreamReader.h"
+#include "TestStore.h"
 
 namespace snortlock::backend::testing {
 

@@ -5,12 +5,15 @@
 
 namespace snortlock::backend::testing {
 
-// The store the suite's servers run on, named by SNORTLOCK_TEST_STORE ("sqlite", the default),
-// so that one suite runs against every store.
-enum class TestStore { Sqlite };
+// The store the suite's servers run on, named by SNORTLOCK_TEST_STORE ("sqlite", the default,
+// or "postgresql": a database of its own per data folder in the test's own cluster), so that
+// one suite runs against every store.
+enum class TestStore { Sqlite, Postgresql };
 TestStore ChosenStore();
 
-// The `serve` arguments that put a server of that data folder on the chosen store.
+// The store of that data folder as ServerOptions::store names it ("" for its SQLite file).
+std::string StoreTarget(const std::filesystem::path& dataDir);
+// The `serve` (or admin command) arguments that put a server of that data folder on it.
 std::vector<std::string> StoreArguments(const std::filesystem::path& dataDir);
 
 }  // namespace snortlock::backend::testing

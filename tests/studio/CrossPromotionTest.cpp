@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/core/Random.h"
@@ -157,6 +158,24 @@ TEST_F(CrossPromotionTest, AVideoThatKeepsFailingBacksOffAndLogsItsStreakSparing
     EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Error Downloading Video @" + broken +
                              " -> HTTP/1.1 404 Not Found (4 failures in a row; next try in 4 s)"));
     EXPECT_TRUE(log.Contains("Download Succeeded & Cached @" + DataFile("Sky Run_skyrun_a1.mp4")));
+}
+
+// Thousands of broken videos share the game's one budget for failing background fetches: a
+// few requests a minute in all, not one streak of retries each.
+TEST_F(CrossPromotionTest, ManyFailingVideosShareOneBudgetOfRetries) {
+    nlohmann::json videos = nlohmann::json::array();
+    for (int i = 0; i < 200; ++i) {
+        std::string url = "http://files.test/broken" + std::to_string(i) + ".mp4";
+        videos.push_back({{"uniqueKey", "b" + std::to_string(i)}, {"url", url}});
+        web->Always(url, studio_test::ScriptedWebClient::Fail("HTTP/1.1 404 Not Found"));
+    }
+    web->Always(kTable, studio_test::ScriptedWebClient::Ok(
+                            nlohmann::json{{"skyrun", {{"title", "Sky Run"}, {"videos", videos}}}}.dump()));
+    Manager();
+    Run(60);
+    // Eight at once, then one every three seconds.
+    EXPECT_LE(static_cast<int>(web->requests.size()) - 1, 8 + 60 / 3 + 1);
+    EXPECT_GE(static_cast<int>(web->requests.size()) - 1, 20);
 }
 
 // One wrongly typed field costs that field, not the table: the title 5 reads as "5", a video

@@ -83,11 +83,11 @@ TEST_F(RunnerTest, AnyScreenshotThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(RunnerTest, TheDemoSceneLoadsWithoutErrors) {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+    ASSERT_NE(assets, nullptr);
     engine::LogCapture log;
     ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--frames", "2", "--screenshots", (folder / "demo").string(),
-                   "--assets", (fs::path(source) / "assets").string()}),
+                   "--assets", assets}),
               0);
     for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     EXPECT_TRUE(fs::exists(folder / "demo/Demo_00002.png"));

@@ -10,6 +10,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mp4Check.h"
+#include "engine/net/RetryBudget.h"
 #include "engine/time/Time.h"
 #include "studio/Shared/Scripts/WebClient.h"
 
@@ -71,6 +72,9 @@ engine::Routine VideoDownloadHandler::Downloading() {
                                             "it is fetched again", videoPath, damaged));
         std::filesystem::remove(videoPath, ec);
     }
+    auto& budget = engine::net::RetryBudget::Background();
+    if (!budget.Take(engine::Time::unscaledTime()))
+        co_await engine::WaitUntil([&budget] { return budget.Take(engine::Time::unscaledTime()); });
     // Shared with the completion, which may outlive this routine.
     auto response = std::make_shared<std::optional<Shared::WebResult>>();
     Shared::WebClient::Current().Get(url, [response](const Shared::WebResult& r) { *response = r; });
@@ -91,6 +95,7 @@ engine::Routine VideoDownloadHandler::Downloading() {
         co_return;
     }
     engine::Log::Info(engine::Format("VideoDownloadHandler -> Video @{0} Download Succeeded & Cached @{1}", url, videoPath));
+    budget.Return();
     backoff.Succeed();
     state = State::Succeeded;
 }

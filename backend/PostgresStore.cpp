@@ -1,0 +1,335 @@
+#include "backend/PostgresStore.h"
+
+#include "backend/Crypto.h"
+#include "backend/StoredTree.h"
+#include "engine/core/Log.h"
+
+namespace snortlock::backend {
+
+namespace {
+
+// The advisory locks of this server: one for creating the tables, one for writing the tree.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7310431)";
+constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7310432)";
+// A process that follows the log may be cut off this long and still read on where it was.
+constexpr const char* kKeptLog = "1 hour";
+constexpr size_t kConnections = 8;
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS snapshot(id INTEGER PRIMARY KEY CHECK(id = 1), tree TEXT NOT NULL,"
+    " last_seq BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS changes(seq BIGSERIAL PRIMARY KEY, base TEXT NOT NULL, merged BOOLEAN NOT NULL,"
+    " entries TEXT NOT NULL, at TIMESTAMPTZ NOT NULL DEFAULT now())",
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS users(uid TEXT PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE,"
+    " created_at BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, params TEXT NOT NULL,"
+    " \"user\" TEXT NOT NULL, time TEXT NOT NULL, event_id TEXT)",
+    // Events without an id keep a null one, which the unique index never compares equal.
+    "CREATE UNIQUE INDEX IF NOT EXISTS events_once ON events(\"user\", event_id)",
+    "CREATE TABLE IF NOT EXISTS messages(id BIGSERIAL PRIMARY KEY, device TEXT NOT NULL, body TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS write_ids(seq BIGSERIAL PRIMARY KEY, writer TEXT NOT NULL, path TEXT NOT NULL,"
+    " id TEXT NOT NULL, at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS write_ids_by_writer ON write_ids(writer, id)",
+    "CREATE INDEX IF NOT EXISTS write_ids_of_writer ON write_ids(writer, seq)",
+    "CREATE INDEX IF NOT EXISTS write_ids_by_age ON write_ids(at)",
+};
+
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string EntriesText(const std::vector<std::pair<std::string, Json>>& entries) {
+    Json list = Json::array();
+    for (const auto& [path, value] : entries) list.push_back(Json::array({path, value}));
+    return list.dump();
+}
+
+std::vector<Store::Change> ReadChanges(PgConnection& connection, int64_t after) {
+    auto rows = connection.Exec("SELECT seq, base, merged, entries FROM changes WHERE seq > $1 ORDER BY seq",
+                                {std::to_string(after)});
+    std::vector<Store::Change> changes;
+    changes.reserve(static_cast<size_t>(rows.Rows()));
+    for (int row = 0; row < rows.Rows(); ++row) {
+        Store::Change change{rows.Int(row, 0), rows.Text(row, 1), rows.Text(row, 2) == "t", {}};
+        for (const auto& entry : Json::parse(rows.Text(row, 3))) change.entries.emplace_back(entry[0], entry[1]);
+        changes.push_back(std::move(change));
+    }
+    return changes;
+}
+
+std::string SecretKey(const std::string& name) { return "secret:" + name; }
+
+void InsertEvent(PgConnection& connection, const Store::AnalyticsEvent& event) {
+    connection.Exec("INSERT INTO events(name, params, \"user\", time, event_id) VALUES($1, $2, $3, $4, NULLIF($5, ''))"
+                    " ON CONFLICT DO NOTHING",
+                    {event.name, event.params.dump(), event.user, event.time, event.id});
+}
+
+void PutSetting(PgConnection& connection, const std::string& key, const std::string& value) {
+    connection.Exec("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO UPDATE SET value = $2",
+                    {key, value});
+}
+
+class PostgresWrite : public Store::WriteTransaction {
+public:
+    explicit PostgresWrite(PgPool::Lease lease) : lease_(std::move(lease)) {
+        lease_->Exec("BEGIN");
+        open_ = true;
+        lease_->Exec(kWriteLock);
+    }
+    ~PostgresWrite() override {
+        if (!open_) return;
+        try {
+            lease_->Exec("ROLLBACK");
+        } catch (const std::exception&) {
+            // A lost connection has rolled back already.
+        }
+    }
+
+    std::vector<Store::Change> ChangesAfter(int64_t seq) override { return ReadChanges(*lease_, seq); }
+
+    bool WriteApplied(const Store::WriteId& write) override {
+        // Ids an SQLite folder kept per path only (writer '') came along with `migrate`.
+        return lease_->Exec("SELECT 1 FROM write_ids WHERE writer IN ($1, '') AND id = $2 AND path = $3",
+                            {write.writer, write.id, write.path})
+                   .Rows() > 0;
+    }
+
+    int64_t Commit(const Store::Change& change, const Store::Settings& settings,
+                   const Store::WriteId* applied) override {
+        auto inserted = lease_->Exec("INSERT INTO changes(base, merged, entries) VALUES($1, $2, $3) RETURNING seq",
+                                     {change.base, change.merged ? "t" : "f", EntriesText(change.entries)});
+        int64_t seq = inserted.Int(0, 0);
+        for (const auto& [key, value] : settings) PutSetting(*lease_, key, value);
+        if (applied) {
+            const std::string now = std::to_string(Now());
+            lease_->Exec("INSERT INTO write_ids(writer, path, id, at) VALUES($1, $2, $3, $4)",
+                         {applied->writer, applied->path, applied->id, now});
+            // Old ids go for every writer, not only this one, so writers seen once do not pile up.
+            lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(Now() - Store::kWriteIdSeconds)});
+            lease_->Exec("DELETE FROM write_ids WHERE writer = $1 AND seq <= (SELECT seq FROM write_ids"
+                         " WHERE writer = $1 ORDER BY seq DESC LIMIT 1 OFFSET $2)",
+                         {applied->writer, std::to_string(Store::kWriteIdsPerWriter)});
+        }
+        lease_->Exec("SELECT pg_notify($1, $2)", {PostgresStore::kChannel, std::to_string(seq)});
+        open_ = false;  // a COMMIT that fails leaves nothing to roll back
+        lease_->Exec("COMMIT");
+        return seq;
+    }
+
+private:
+    PgPool::Lease lease_;
+    bool open_ = false;
+};
+
+class PostgresSignal : public Store::ChangeSignal {
+public:
+    explicit PostgresSignal(const std::string& target) : connection_(target) {
+        connection_.Listen(PostgresStore::kChannel);
+    }
+    bool Wait(std::chrono::milliseconds timeout) override { return connection_.WaitForNotification(timeout); }
+
+private:
+    PgConnection connection_;
+};
+
+}  // namespace
+
+PostgresStore::PostgresStore(const std::string& target) : pool_(target, kConnections) {
+    auto connection = pool_.Take();
+    // Several processes may start at once: one creates the tables, the others find them.
+    connection->InTransaction([&] {
+        connection->Exec(kSchemaLock);
+        for (const char* statement : kSchema) connection->Exec(statement);
+    });
+    engine::Log::Info("Store -> PostgreSQL " + connection->Describe());
+}
+
+bool PostgresStore::Empty() {
+    auto connection = pool_.Take();
+    auto rows = connection->Exec(
+        "SELECT (SELECT COUNT(*) FROM snapshot) + (SELECT COUNT(*) FROM changes) + (SELECT COUNT(*) FROM settings)"
+        " + (SELECT COUNT(*) FROM users) + (SELECT COUNT(*) FROM events) + (SELECT COUNT(*) FROM messages)"
+        " + (SELECT COUNT(*) FROM devices) + (SELECT COUNT(*) FROM write_ids)");
+    return rows.Int(0, 0) == 0;
+}
+
+void PostgresStore::Import(const StoreContent& content) {
+    auto connection = pool_.Take();
+    connection->InTransaction([&] {
+        connection->Exec(kWriteLock);
+        connection->Exec("INSERT INTO snapshot(id, tree, last_seq) VALUES(1, $1, 0)", {content.root.dump()});
+        for (const auto& [key, value] : content.settings) PutSetting(*connection, key, value);
+        for (const auto& [name, secret] : content.secrets) PutSetting(*connection, SecretKey(name), secret);
+        for (const auto& user : content.users)
+            connection->Exec("INSERT INTO users(uid, refresh_hash, created_at) VALUES($1, $2, $3)",
+                             {user.uid, user.refreshHash, std::to_string(user.createdAt)});
+        for (const auto& event : content.events)
+            InsertEvent(*connection, event);
+        // With their ids, which the devices' cursors count in.
+        for (const auto& message : content.messages)
+            connection->Exec("INSERT INTO messages(id, device, body) VALUES($1, $2, $3)",
+                             {std::to_string(message.id), message.device, message.body});
+        connection->Exec("SELECT setval(pg_get_serial_sequence('messages', 'id'), COALESCE(MAX(id), 0) + 1, false)"
+                         " FROM messages");
+        for (const auto& [device, cursor] : content.devices)
+            connection->Exec("INSERT INTO devices(device, cursor) VALUES($1, $2)", {device, std::to_string(cursor)});
+        for (const auto& kept : content.writeIds)
+            connection->Exec("INSERT INTO write_ids(writer, path, id, at) VALUES($1, $2, $3, $4)",
+                             {kept.writer, kept.path, kept.id, std::to_string(kept.at)});
+    });
+}
+
+Store::LoadedTree PostgresStore::LoadTree() {
+    auto connection = pool_.Take();
+    LoadedTree loaded;
+    JsonTree tree;
+    connection->InTransaction([&] {
+        // One snapshot of the database for both reads.
+        connection->Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        auto snapshot = connection->Exec("SELECT tree, last_seq FROM snapshot WHERE id = 1");
+        if (snapshot.Rows() > 0) {
+            tree.Set(DbPath(), Json::parse(snapshot.Text(0, 0)));
+            loaded.lastSeq = snapshot.Int(0, 1);
+        }
+        for (const auto& change : ReadChanges(*connection, loaded.lastSeq)) {
+            for (const auto& [path, value] : change.entries) SetStoredWrite(tree, path, value);
+            loaded.logEntries += static_cast<int64_t>(change.entries.size());
+            loaded.lastSeq = change.seq;
+        }
+    });
+    loaded.root = tree.Root();
+    return loaded;
+}
+
+std::unique_ptr<Store::WriteTransaction> PostgresStore::BeginWrite() {
+    return std::make_unique<PostgresWrite>(pool_.Take());
+}
+
+std::vector<Store::Change> PostgresStore::ChangesAfter(int64_t seq) {
+    auto connection = pool_.Take();
+    return ReadChanges(*connection, seq);
+}
+
+std::unique_ptr<Store::ChangeSignal> PostgresStore::ListenForChanges() {
+    return std::make_unique<PostgresSignal>(pool_.Target());
+}
+
+void PostgresStore::Compact(const Json& root, int64_t lastSeq) {
+    auto connection = pool_.Take();
+    const std::string seq = std::to_string(lastSeq);
+    connection->InTransaction([&] {
+        connection->Exec("INSERT INTO snapshot(id, tree, last_seq) VALUES(1, $1, $2) ON CONFLICT(id) DO UPDATE"
+                         " SET tree = $1, last_seq = $2 WHERE snapshot.last_seq < $2",
+                         {root.dump(), seq});
+        connection->Exec(std::string("DELETE FROM changes WHERE seq <= $1 AND at < now() - interval '") + kKeptLog +
+                             "'",
+                         {seq});
+    });
+}
+
+std::optional<std::string> PostgresStore::SharedSecret(const std::string& name) {
+    auto connection = pool_.Take();
+    const std::string key = SecretKey(name);
+    connection->Exec("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO NOTHING",
+                     {key, Crypto::RandomToken(32)});
+    return connection->Exec("SELECT value FROM settings WHERE key = $1", {key}).Text(0, 0);
+}
+
+std::optional<std::string> PostgresStore::GetSetting(const std::string& key) {
+    auto connection = pool_.Take();
+    auto rows = connection->Exec("SELECT value FROM settings WHERE key = $1", {key});
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Text(0, 0);
+}
+
+void PostgresStore::SetSetting(const std::string& key, const std::string& value) {
+    auto connection = pool_.Take();
+    PutSetting(*connection, key, value);
+}
+
+void PostgresStore::SetSettings(const Settings& settings) {
+    auto connection = pool_.Take();
+    connection->InTransaction([&] {
+        for (const auto& [key, value] : settings) PutSetting(*connection, key, value);
+    });
+}
+
+Store::Settings PostgresStore::SettingsWithPrefix(const std::string& prefix) {
+    auto connection = pool_.Take();
+    // Byte order, as SQLite sorts.
+    auto rows = connection->Exec(
+        "SELECT key, value FROM settings WHERE left(key, length($1)) = $1 ORDER BY key COLLATE \"C\"", {prefix});
+    Settings found;
+    for (int row = 0; row < rows.Rows(); ++row) found.emplace_back(rows.Text(row, 0), rows.Text(row, 1));
+    return found;
+}
+
+void PostgresStore::InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) {
+    auto connection = pool_.Take();
+    connection->Exec("INSERT INTO users(uid, refresh_hash, created_at) VALUES($1, $2, $3)",
+                     {uid, refreshHash, std::to_string(createdAt)});
+}
+
+std::optional<std::string> PostgresStore::FindUserByRefreshHash(const std::string& refreshHash) {
+    auto connection = pool_.Take();
+    auto rows = connection->Exec("SELECT uid FROM users WHERE refresh_hash = $1", {refreshHash});
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Text(0, 0);
+}
+
+void PostgresStore::InsertEvents(const std::vector<AnalyticsEvent>& events) {
+    auto connection = pool_.Take();
+    connection->InTransaction([&] {
+        for (const auto& event : events) InsertEvent(*connection, event);
+    });
+}
+
+std::vector<Store::AnalyticsEvent> PostgresStore::Events() {
+    auto connection = pool_.Take();
+    auto rows = connection->Exec("SELECT name, params, \"user\", time, COALESCE(event_id, '') FROM events ORDER BY id");
+    std::vector<AnalyticsEvent> events;
+    for (int row = 0; row < rows.Rows(); ++row)
+        events.push_back({rows.Text(row, 0), Json::parse(rows.Text(row, 1)), rows.Text(row, 2), rows.Text(row, 3),
+                          rows.Text(row, 4)});
+    return events;
+}
+
+int64_t PostgresStore::InsertMessage(const std::string& device, const std::string& body) {
+    auto connection = pool_.Take();
+    return connection->Exec("INSERT INTO messages(device, body) VALUES($1, $2) RETURNING id", {device, body}).Int(0, 0);
+}
+
+std::vector<Store::PushMessage> PostgresStore::MessagesAfter(int64_t id, const std::string& device) {
+    auto connection = pool_.Take();
+    auto rows = connection->Exec(
+        "SELECT id, body FROM messages WHERE id > $1 AND (device = '' OR device = $2) ORDER BY id",
+        {std::to_string(id), device});
+    std::vector<PushMessage> messages;
+    for (int row = 0; row < rows.Rows(); ++row) messages.push_back({rows.Int(row, 0), rows.Text(row, 1)});
+    return messages;
+}
+
+int64_t PostgresStore::LastMessageId() {
+    auto connection = pool_.Take();
+    return connection->Exec("SELECT COALESCE(MAX(id), 0) FROM messages").Int(0, 0);
+}
+
+std::optional<int64_t> PostgresStore::DeviceCursor(const std::string& device) {
+    auto connection = pool_.Take();
+    auto rows = connection->Exec("SELECT cursor FROM devices WHERE device = $1", {device});
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Int(0, 0);
+}
+
+void PostgresStore::AdvanceDeviceCursor(const std::string& device, int64_t id) {
+    auto connection = pool_.Take();
+    connection->Exec("INSERT INTO devices(device, cursor) VALUES($1, $2)"
+                     " ON CONFLICT(device) DO UPDATE SET cursor = GREATEST(devices.cursor, EXCLUDED.cursor)",
+                     {device, std::to_string(id)});
+}
+
+}  // namespace snortlock::backend

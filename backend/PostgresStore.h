@@ -1,0 +1,57 @@
+#pragma once
+#include "backend/PgPool.h"
+#include "backend/Store.h"
+#include "backend/StoreContent.h"
+
+namespace snortlock::backend {
+
+// The store in one PostgreSQL database that any number of server processes share. Writes to
+// the tree are decided under one advisory lock, so the change log's order is the commit
+// order; LISTEN/NOTIFY only wakes the processes that follow the log.
+class PostgresStore : public Store {
+public:
+    // `target`: see PgConnection. Creates the tables when they are missing.
+    explicit PostgresStore(const std::string& target);
+
+    // Whether the database holds nothing of a server yet (for `migrate`).
+    bool Empty();
+    // Fills an empty database with another store's content, in one transaction.
+    void Import(const StoreContent& content);
+
+    LoadedTree LoadTree() override;
+    std::unique_ptr<WriteTransaction> BeginWrite() override;
+    // Never asked: a shared store decides each write in a transaction of its own.
+    void CommitTogether(const std::vector<const Write*>&) override {
+        throw std::logic_error("a shared store commits each write in its own transaction");
+    }
+    bool Shared() const override { return true; }
+    std::vector<Change> ChangesAfter(int64_t seq) override;
+    std::unique_ptr<ChangeSignal> ListenForChanges() override;
+    void Compact(const Json& root, int64_t lastSeq) override;
+    std::optional<std::string> SharedSecret(const std::string& name) override;
+
+    std::optional<std::string> GetSetting(const std::string& key) override;
+    void SetSetting(const std::string& key, const std::string& value) override;
+    void SetSettings(const Settings& settings) override;
+    Settings SettingsWithPrefix(const std::string& prefix) override;
+
+    void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;
+    std::optional<std::string> FindUserByRefreshHash(const std::string& refreshHash) override;
+
+    void InsertEvents(const std::vector<AnalyticsEvent>& events) override;
+    std::vector<AnalyticsEvent> Events() override;
+
+    int64_t InsertMessage(const std::string& device, const std::string& body) override;
+    std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device) override;
+    int64_t LastMessageId() override;
+    std::optional<int64_t> DeviceCursor(const std::string& device) override;
+    void AdvanceDeviceCursor(const std::string& device, int64_t id) override;
+
+    // The NOTIFY channel of the change log.
+    static constexpr const char* kChannel = "snortlock_changes";
+
+private:
+    PgPool pool_;
+};
+
+}  // namespace snortlock::backend

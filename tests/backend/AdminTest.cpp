@@ -234,7 +234,7 @@ TEST_F(AdminTest, APublicAddressIsHandedOutAndTheCommandsStillReachTheServer) {
 // A backup taken while the server writes is whole, and a restore brings its state back; the
 // folder a server holds cannot be restored over.
 TEST_F(AdminTest, BackupWhileServingAndRestore) {
-    SKIP_UNLESS_SQLITE_STORE();  // a PostgreSQL store is saved with pg_dump
+    SKIP_UNLESS_SQLITE_STORE();  // a PostgreSQL store is backed up with pg_dump
     TempDir elsewhere;
     const std::string copy = (elsewhere.Path() / "copy.sqlite").string();
     const std::string restored = (elsewhere.Path() / "restored").string();

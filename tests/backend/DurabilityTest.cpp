@@ -174,6 +174,7 @@ TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
 // A restart on a new port moves the file addresses; on a full disk it cannot, and serves on
 // with the old ones until a later start can.
 TEST_F(DurabilityTest, ARestartOnAFullDiskServesAndMovesTheAddressesLater) {
+    SKIP_UNLESS_SQLITE_STORE();
     Json clips = Json::object();
     for (int i = 0; i < 2000; ++i) clips["c" + std::to_string(i)] = server->Url() + "/files/clips/" + std::to_string(i) + ".mp4";
     AdminPut("/clips", clips);

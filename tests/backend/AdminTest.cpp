@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ServerFixture.h"
+#include "TestStore.h"
 #include "backend/AdminSession.h"
 #include "backend/SampleContent.h"
 

@@ -3,6 +3,6 @@
 # exists, otherwise headless, writing screenshots.
 source "$(dirname "$0")/scripts/lib.sh"
 ensure_packages
-build build/release -DCMAKE_BUILD_TYPE=Release
+build release
 step "run the game"
 exec bash "$ROOT/scripts/play.sh" "$@"

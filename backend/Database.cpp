@@ -12,6 +12,8 @@ namespace {
 constexpr int64_t kCompactAfter = 20000;
 constexpr std::chrono::seconds kFirstCompactBackoff{1};
 constexpr std::chrono::seconds kLongestCompactBackoff{60};
+// A read of an object with more children than this is large: written from the replica.
+constexpr size_t kLargeChildren = 256;
 
 std::string Frame(const char* name, const DbPath& relative, const Json& data) {
     // Written by hand to keep the hosted service's member order: path, then data.
@@ -38,12 +40,33 @@ Database::Database(Store& store) : store_(store) {
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
     appliedSeq_ = loaded.lastSeq;
+    replica_ = std::make_unique<ReadReplica>(tree_.Root());
 }
+
+Database::~Database() = default;
 
 Database::Snapshot Database::Read(const DbPath& path) const {
     std::shared_lock lock(treeMutex_);
     const Json* node = tree_.Find(path);
     return {node ? JsonTree::Render(*node) : Json(), {}};
+}
+
+void Database::Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const {
+    static const Json none;
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    look(node ? *node : none);
+}
+
+std::string Database::ReadText(const DbPath& path) const {
+    std::shared_lock lock(treeMutex_);
+    const Json* node = tree_.Find(path);
+    if (!node) return "null";
+    bool large = node->is_object() && (path.Depth() <= 1 || node->size() > kLargeChildren);
+    if (!large) return JsonTree::RenderText(*node);
+    uint64_t version = version_;
+    lock.unlock();
+    return replica_->RenderText(path, version);
 }
 
 void Database::CatchUp() {
@@ -75,6 +98,7 @@ void Database::ApplyChanges(const std::vector<Store::Change>& changes) {
             if (at) entries.emplace_back(std::move(*at), value);
         }
         for (const auto& [at, value] : entries) tree_.Set(at, value);
+        replica_->Apply(++version_, entries);
         if (base) Publish(*base, entries, change.merged);
         appliedSeq_ = change.seq;
     }
@@ -228,6 +252,7 @@ void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
 
 void Database::ApplyDurable(const DbPath& base, const Entries& entries, bool merged) {
     for (const auto& [at, value] : entries) tree_.Set(at, value);
+    replica_->Apply(++version_, entries);
     logEntries_ += static_cast<int64_t>(entries.size());
     Publish(base, entries, merged);
 }

@@ -15,6 +15,7 @@
 #include "backend/EventQueue.h"
 #include "backend/JsonTree.h"
 #include "backend/ListenerIndex.h"
+#include "backend/ReadReplica.h"
 #include "backend/Store.h"
 
 namespace snortlock::backend {
@@ -24,6 +25,7 @@ namespace snortlock::backend {
 class Database {
 public:
     explicit Database(Store& store);
+    ~Database();
 
     struct Snapshot {
         Json value;  // wire form
@@ -33,6 +35,12 @@ public:
     // What this process holds; over a shared store, CatchUp first for every write acknowledged
     // by any process.
     Snapshot Read(const DbPath& path) const;
+    // Calls `look` with the stored value at `path` (null when none), under the read lock: for
+    // readers inside the server that need no wire form or ETag. `look` must be brief.
+    void Inspect(const DbPath& path, const std::function<void(const Json& stored)>& look) const;
+    // The value at `path` as JSON text (wire form). A large one (a table at the top of the
+    // tree, or one of many children) is written from the read replica, off the write lock.
+    std::string ReadText(const DbPath& path) const;
 
     // The locations a write sets, with the stored values they get.
     using Entries = std::vector<std::pair<DbPath, Json>>;
@@ -130,6 +138,8 @@ private:
     mutable std::shared_mutex treeMutex_;
     JsonTree tree_;
     int64_t logEntries_ = 0;  // changed under the write lock, or under a read lock and compactMutex_
+    uint64_t version_ = 0;    // writes committed, counted under the write lock
+    std::unique_ptr<ReadReplica> replica_;
     std::mutex compactMutex_;
     Clock::duration compactBackoff_{};
     Clock::time_point compactRetryAt_{};

@@ -93,11 +93,13 @@ void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     EchoWriteId(req, res, context_.Options());
     Database& database = context_.GetDatabase();
     database.CatchUp();  // what another process acknowledged is read here too
-    auto snapshot = database.Read(path);
-    // Of the whole value, also when the answer is shallow.
-    if (EtagWanted(req)) snapshot.etag = JsonTree::EtagOfRendered(snapshot.value);
-    if (Http::IsTrue(req, "shallow")) snapshot.value = Shallow(snapshot.value);
-    Answer(req, res, snapshot);
+    if (Http::IsTrue(req, "shallow")) {
+        auto snapshot = database.Read(path);
+        // Of the whole value, also when the answer is shallow.
+        std::string etag = EtagWanted(req) ? JsonTree::EtagOfRendered(snapshot.value) : std::string();
+        return Answer(req, res, Shallow(snapshot.value).dump(), etag);
+    }
+    Answer(req, res, database.ReadText(path));
 }
 
 void DatabaseEndpoint::Stream(const DbPath& path, const Auth& auth, HttpResponse& res) {
@@ -157,19 +159,16 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
             break;
     }
     // Like the hosted service, a PATCH answers the members it merged.
-    if (merged) outcome.current.value = std::move(value);
-    Answer(req, res, outcome.current);
+    Answer(req, res, (merged ? value : outcome.current.value).dump(), outcome.current.etag);
 }
 
-void DatabaseEndpoint::Answer(const HttpRequest& req, HttpResponse& res,
-                              const Database::Snapshot& snapshot) {
-    if (EtagWanted(req))
-        res.SetHeader("ETag", snapshot.etag.empty() ? JsonTree::EtagOfRendered(snapshot.value) : snapshot.etag);
+void DatabaseEndpoint::Answer(const HttpRequest& req, HttpResponse& res, std::string text, const std::string& etag) {
+    if (EtagWanted(req)) res.SetHeader("ETag", etag.empty() ? JsonTree::EtagOfText(text) : etag);
     if (req.Param("print") == "silent") {
         res.status = 204;
         return;
     }
-    Http::SendJson(res, 200, snapshot.value);
+    res.SetContent(std::move(text), "application/json; charset=utf-8");
 }
 
 }  // namespace snortlock::backend

@@ -16,7 +16,8 @@ private:
     void Get(const HttpRequest& req, HttpResponse& res);
     void Stream(const DbPath& path, const Auth& auth, HttpResponse& res);
     void Write(const HttpRequest& req, HttpResponse& res, bool merged, bool removal);
-    void Answer(const HttpRequest& req, HttpResponse& res, const Database::Snapshot& snapshot);
+    // `text`: the JSON of the answer; `etag`: its ETag when it is not the hash of `text`.
+    void Answer(const HttpRequest& req, HttpResponse& res, std::string text, const std::string& etag = {});
 
     ServerContext& context_;
 };

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "backend/Crypto.h"
 #include "backend/Http.h"
 #include "backend/UtcTime.h"
+#include "backend/Utf8.h"
 
 namespace snortlock::backend {
 
@@ -44,14 +44,15 @@ void HouseAds::Register(HttpRouter& server) {
 void HouseAds::Serve(const HttpRequest& req, HttpResponse& res) {
     std::string unit = req.Param("unit");
     std::string format = req.HasParam("format") ? req.Param("format") : "interstitial";
-    if (unit.empty() || unit.size() > kMaxUnitLength) return Http::Error(res, 400, "unit is required (up to 100 characters)");
+    // The unit is kept with the ad's events: text, as they must be.
+    if (unit.empty() || unit.size() > kMaxUnitLength || !Utf8::IsValid(unit))
+        return Http::Error(res, 400, "unit is required (up to 100 characters of UTF-8)");
     const Creative* creative = nullptr;
     if (format == "rewarded") creative = &kRewardedVideo;
     else if (format == "banner") creative = &kBanner;
     else if (format == "interstitial")
-        // The keyword picks the creative, so one placement sees a steady mix of both kinds.
-        creative = std::hash<std::string>{}(req.Param("keyword")) % 2 ? &kInterstitialVideo
-                                                                                 : &kInterstitialImage;
+        // Image and video by turns, so a placement (whose keyword never changes) sees both kinds.
+        creative = interstitialsServed_.fetch_add(1) % 2 ? &kInterstitialVideo : &kInterstitialImage;
     else return Http::Error(res, 400, "format must be interstitial, rewarded or banner");
 
     bool fills = unit.starts_with(kSamplePublisher) || Http::IsTrue(req, "testDevice");
@@ -94,6 +95,8 @@ void HouseAds::Record(const HttpRequest& req, HttpResponse& res) {
         return Http::Error(res, 400, "expected {\"adId\": string, \"event\": \"impression\" or \"click\"}");
     std::string event = (*body)["event"];
     if (event != "impression" && event != "click") return Http::Error(res, 400, "event must be impression or click");
+    if (event == "click")
+        if (int wait = clicks_.Take(req.peer)) return Http::TooMany(res, wait);
     Store::AnalyticsEvent recorded;
     {
         std::lock_guard lock(mutex_);

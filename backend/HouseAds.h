@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -6,6 +8,7 @@
 #include <string>
 
 #include "backend/HttpRouter.h"
+#include "backend/RateLimiter.h"
 #include "backend/ServerContext.h"
 
 namespace snortlock::backend {
@@ -22,6 +25,8 @@ public:
     static constexpr const char* kOutcomes[] = {"fill", "no-fill", "error", "broken"};
     // Ads remembered for their events; the oldest are forgotten first.
     static constexpr std::size_t kMaxIssued = 10000;
+    // Clicks one peer address may report a minute; more are answered 429.
+    static constexpr double kClicksPerMinute = 60;
 
     explicit HouseAds(ServerContext& context) : context_(context) {}
     void Register(HttpRouter& server);
@@ -50,6 +55,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, Issued> issued_;
     std::deque<std::string> issueOrder_;
+    RateLimiter clicks_{kClicksPerMinute, kClicksPerMinute};
+    std::atomic<std::uint64_t> interstitialsServed_{0};
 };
 
 }  // namespace snortlock::backend

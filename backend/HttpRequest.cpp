@@ -39,6 +39,16 @@ bool HttpRequest::HasParam(std::string_view name) const { return First(params, n
 
 bool HttpRequest::SetTarget(std::string sent) {
     target = std::move(sent);
+    // The absolute form (what a client sends through a proxy) names the same resource.
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (target.size() < scheme.size() || !std::equal(scheme.begin(), scheme.end(), target.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            }))
+            continue;
+        size_t path = target.find_first_of("/?", scheme.size());
+        target = path == std::string::npos ? "/" : target[path] == '?' ? "/" + target.substr(path) : target.substr(path);
+        break;
+    }
     if (target.empty() || target.front() != '/') return false;
     size_t query = target.find('?');
     path = engine::PercentDecode(std::string_view(target).substr(0, query), false);

@@ -30,7 +30,8 @@ struct HttpRequest {
     std::string Param(std::string_view name) const;
     bool HasParam(std::string_view name) const;
 
-    // Splits the target into path and params. False when it is not an absolute path.
+    // Splits the target (origin or absolute form) into path and params. False when it is
+    // neither.
     bool SetTarget(std::string target);
     // Adds "a=1&b=2" (decoded, '+' as space) to params.
     void AddParams(std::string_view query);

@@ -1,5 +1,7 @@
 #include "backend/HttpServer.h"
 
+#include <algorithm>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 
@@ -119,6 +121,24 @@ bool HttpServer::EvictLongestWaiting(std::shared_ptr<HttpSession>& evicted) {
 void HttpServer::Evicted() {
     std::lock_guard lock(mutex_);
     --evicting_;
+}
+
+size_t HttpServer::StreamCap() const {
+    // An eighth of the cap, at least one, at most what a busy moment of requests needs.
+    size_t reserve = std::clamp<size_t>(limits_.maxConnections / 8, 1, 512);
+    return limits_.maxConnections > reserve ? limits_.maxConnections - reserve : 1;
+}
+
+bool HttpServer::AdmitStream() {
+    std::lock_guard lock(mutex_);
+    if (streams_ >= StreamCap()) return false;
+    ++streams_;
+    return true;
+}
+
+void HttpServer::StreamEnded() {
+    std::lock_guard lock(mutex_);
+    --streams_;
 }
 
 void HttpServer::Refuse(tcp::socket& socket) {

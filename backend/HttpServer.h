@@ -53,6 +53,11 @@ public:
     void RunOnWorker(std::function<void()> job);
     void Forget(HttpSession* session);
     void Evicted();
+    // Streams are kept to the cap less a reserve, so that ordinary requests (a sign-up, a
+    // tally write) always find room however many streams a client opens. False: no room.
+    bool AdmitStream();
+    void StreamEnded();
+    size_t StreamCap() const;
 
 private:
     void Accept();
@@ -67,6 +72,7 @@ private:
     std::condition_variable drained_;
     std::unordered_map<HttpSession*, std::weak_ptr<HttpSession>> sessions_;
     size_t evicting_ = 0;  // connections told to make room, not yet gone
+    size_t streams_ = 0;
     bool stopping_ = false;
     // Connections left in the loop at the end are destroyed with it, and may still hand work to
     // the pool: the pool goes last.

@@ -27,6 +27,10 @@ constexpr size_t kMaxTarget = 8192;
 // before they are read.
 constexpr uint64_t kGatedBodyBytes = 64 * 1024;
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
+// After a short grace a body must keep coming at this rate on average, so a body sent a byte
+// at a time cannot hold a connection.
+constexpr auto kBodyGrace = std::chrono::seconds(2);
+constexpr double kMinBodyBytesPerSecond = 4096;
 constexpr auto kWriteTimeout = std::chrono::seconds(60);
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr size_t kFileChunk = 64 * 1024;
@@ -52,7 +56,10 @@ HttpSession::HttpSession(tcp::socket socket, HttpServer& server)
 
 HttpSession::~HttpSession() {
     // Only left open when the loop itself was torn down.
-    if (stream_) stream_->Close();
+    if (stream_) {
+        stream_->Close();
+        server_.StreamEnded();
+    }
     server_.Forget(this);
 }
 
@@ -70,7 +77,7 @@ void HttpSession::Shutdown() {
 bool HttpSession::Evict(int64_t waitingSince) {
     if (!waitingSince_.compare_exchange_strong(waitingSince, 0)) return false;
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        if (self->waiting_) self->Close();
+        if (self->waiting_ || self->readingBody_) self->Close();
         self->server_.Evicted();
     });
     return true;
@@ -156,11 +163,27 @@ void HttpSession::ReadBody() {
     head_.reset();
     // The limit holds whatever the framing: a chunked body stops being read at it too.
     body_->body_limit(server_.GetLimits().maxBodyBytes);
-    Arm(kBodyTimeout);
-    http::async_read(socket_, buffer_, *body_, [self = shared_from_this()](error_code error, size_t) { self->OnBody(error); });
+    readingBody_ = true;
+    bodyStarted_ = std::chrono::steady_clock::now();
+    waitingSince_ = bodyStarted_.time_since_epoch().count();
+    ReadBodyPart();
+}
+
+void HttpSession::ReadBodyPart() {
+    std::chrono::duration<double> allowed(static_cast<double>(body_->get().body().size()) / kMinBodyBytesPerSecond);
+    auto deadline = std::min(bodyStarted_ + kBodyTimeout,
+                             bodyStarted_ + kBodyGrace + std::chrono::duration_cast<std::chrono::steady_clock::duration>(allowed));
+    Arm(deadline - std::chrono::steady_clock::now());
+    http::async_read_some(socket_, buffer_, *body_, [self = shared_from_this()](error_code error, size_t) {
+        if (self->closed_) return;
+        if (!error && !self->body_->is_done()) return self->ReadBodyPart();
+        self->OnBody(error);
+    });
 }
 
 void HttpSession::OnBody(error_code error) {
+    readingBody_ = false;
+    waitingSince_ = 0;
     if (closed_) return;
     Disarm();
     if (error == http::error::body_limit) return Answer(413, true);
@@ -251,6 +274,17 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
     const HttpResponse& answer = *response_;
     auto self = shared_from_this();
     Arm(kWriteTimeout);
+    if (answer.stream && headOnly) {
+        // The head a stream would start with, and no stream.
+        answer.stream->Close();
+        headText_ = HeadText(answer, std::nullopt);
+        asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) { self->AfterAnswer(error); });
+        return;
+    }
+    if (answer.stream && !server_.AdmitStream()) {
+        answer.stream->Close();
+        return Answer(503, false);
+    }
     if (answer.stream) {
         stream_ = answer.stream;
         keepAlive_ = false;
@@ -421,7 +455,10 @@ void HttpSession::Close() {
     if (wake_) wake_->cancel();
     // Unsubscribing waits on no long lock, so thousands of streams closing at once do not queue
     // ahead of the requests on the handler pool.
-    if (auto stream = std::move(stream_)) stream->Close();
+    if (auto stream = std::move(stream_)) {
+        stream->Close();
+        server_.StreamEnded();
+    }
 }
 
 }  // namespace snortlock::backend

@@ -31,16 +31,20 @@ public:
     void Start();
     // Closes the connection if it waits for a request; otherwise once the answer is out.
     void Shutdown();
-    // Since when the connection waits for a request head (steady clock ticks; 0: it does not).
+    // Since when the connection waits for a request head or reads a request body (steady clock
+    // ticks; 0: neither), which makes it one that may give its place to a new connection.
     int64_t WaitingSince() const { return waitingSince_.load(std::memory_order_relaxed); }
-    // Makes room at the connection cap: closes the connection if it still waits for a head.
-    // False when another caller took it first.
+    // Makes room at the connection cap: closes the connection if it still waits for a head or
+    // reads a body. False when another caller took it first.
     bool Evict(int64_t waitingSince);
 
 private:
     void ReadHead();
     void OnHead(boost::system::error_code error);
     void ReadBody();
+    // Reads what has come of the body, within a deadline that a body slower than the minimum
+    // rate misses.
+    void ReadBodyPart();
     void OnBody(boost::system::error_code error);
     void Dispatch();
     // Sends `res`; `bodyUnread`: the request's body was not read, so the connection ends.
@@ -80,6 +84,8 @@ private:
     const HttpRouter::Route* route_ = nullptr;
     bool keepAlive_ = true;
     bool waiting_ = false;   // for a request head
+    bool readingBody_ = false;
+    std::chrono::steady_clock::time_point bodyStarted_;
     std::atomic<int64_t> waitingSince_{0};
     std::atomic<bool> stopping_{false};
     // Each Arm takes a turn; a deadline that fired for an earlier turn closes nothing.

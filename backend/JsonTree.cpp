@@ -3,6 +3,7 @@
 #include "backend/Crypto.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace snortlock::backend {
 
@@ -24,6 +25,53 @@ bool RemoveAt(Json& node, const std::vector<std::string>& segments, size_t depth
         node.erase(it);
     }
     return true;
+}
+
+// The hosted database's rule for an object shown as an array: all keys integers and more than
+// half of 0..max present. Sets `maxIndex` when it is one.
+bool IsArrayLike(const Json& stored, size_t& maxIndex) {
+    size_t indexed = 0;
+    maxIndex = 0;
+    for (const auto& [key, child] : stored.items()) {
+        size_t index;
+        if (!ParseIndex(key, index)) return false;
+        maxIndex = std::max(maxIndex, index);
+        ++indexed;
+    }
+    return indexed > 0 && indexed * 2 > maxIndex + 1;
+}
+
+// A string as the library's dump writes it: quotes, backslashes and control characters
+// escaped, UTF-8 kept as it is.
+void AppendString(const std::string& text, std::string& out) {
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+template <typename Integer>
+void AppendNumber(Integer value, std::string& out) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
 }
 
 }  // namespace
@@ -55,18 +103,8 @@ Json JsonTree::NormalizeAt(const Json& value, int depth) {
 
 Json JsonTree::Render(const Json& stored) {
     if (!stored.is_object()) return stored;
-    size_t maxIndex = 0, indexed = 0;
-    for (const auto& [key, child] : stored.items()) {
-        size_t index;
-        if (!ParseIndex(key, index)) {
-            indexed = 0;
-            break;
-        }
-        maxIndex = std::max(maxIndex, index);
-        ++indexed;
-    }
-    // The hosted database's rule: all keys integers and more than half of 0..max present.
-    if (indexed > 0 && indexed * 2 > maxIndex + 1) {
+    size_t maxIndex = 0;
+    if (IsArrayLike(stored, maxIndex)) {
         Json array = Json::array();
         for (size_t i = 0; i <= maxIndex; ++i) {
             auto it = stored.find(std::to_string(i));
@@ -79,10 +117,59 @@ Json JsonTree::Render(const Json& stored) {
     return object;
 }
 
+std::string JsonTree::RenderText(const Json& stored) {
+    std::string out;
+    AppendRendered(stored, out);
+    return out;
+}
+
+void JsonTree::AppendRendered(const Json& stored, std::string& out) {
+    switch (stored.type()) {
+        case Json::value_t::object:
+            break;
+        case Json::value_t::string:
+            return AppendString(stored.get_ref<const std::string&>(), out);
+        case Json::value_t::number_integer:
+            return AppendNumber(stored.get<int64_t>(), out);
+        case Json::value_t::number_unsigned:
+            return AppendNumber(stored.get<uint64_t>(), out);
+        default:
+            // null, booleans and floating point numbers, as the library writes them
+            out += stored.dump();
+            return;
+    }
+    size_t maxIndex = 0;
+    if (IsArrayLike(stored, maxIndex)) {
+        out += '[';
+        for (size_t i = 0; i <= maxIndex; ++i) {
+            if (i > 0) out += ',';
+            auto it = stored.find(std::to_string(i));
+            if (it == stored.end()) out += "null";
+            else AppendRendered(*it, out);
+        }
+        out += ']';
+        return;
+    }
+    out += '{';
+    bool first = true;
+    for (const auto& [key, child] : stored.items()) {
+        if (!first) out += ',';
+        first = false;
+        AppendString(key, out);
+        out += ':';
+        AppendRendered(child, out);
+    }
+    out += '}';
+}
+
 std::string JsonTree::Etag(const Json& stored) { return EtagOfRendered(Render(stored)); }
 
 std::string JsonTree::EtagOfRendered(const Json& rendered) {
     return rendered.is_null() ? "null_etag" : Crypto::Sha256Hex(rendered.dump());
+}
+
+std::string JsonTree::EtagOfText(const std::string& renderedText) {
+    return renderedText == "null" ? "null_etag" : Crypto::Sha256Hex(renderedText);
 }
 
 Json JsonTree::Replaced(Json base, const DbPath& relative, const Json& value) {

@@ -26,9 +26,13 @@ public:
     static Json Normalize(const Json& value);
     // Wire form of a stored value: objects whose keys are mostly 0..n-1 become arrays.
     static Json Render(const Json& stored);
+    // Render(stored).dump(), written straight from the stored form: no copy of the tree is
+    // made, so a large read holds the tree's lock for the writing only.
+    static std::string RenderText(const Json& stored);
     // Hash of the wire form; an empty location has "null_etag".
     static std::string Etag(const Json& stored);
     static std::string EtagOfRendered(const Json& rendered);
+    static std::string EtagOfText(const std::string& renderedText);
     // `base` with the value at `relative` below it replaced (stored form in, stored form out).
     static Json Replaced(Json base, const DbPath& relative, const Json& value);
 
@@ -40,6 +44,7 @@ public:
 
 private:
     static Json NormalizeAt(const Json& value, int depth);
+    static void AppendRendered(const Json& stored, std::string& out);
 
     Json root_;
 };

@@ -64,7 +64,7 @@ std::string Metrics::Text(size_t streams) const {
         out += "snortlock_request_seconds_sum{" + labels + "} " + Real(latency.sum) + "\n";
         out += "snortlock_request_seconds_count{" + labels + "} " + std::to_string(latency.count) + "\n";
     }
-    Counter(out, "snortlock_streams_open", "Event streams open now.", streams, "gauge");
+    Counter(out, "snortlock_streams_open", "Event streams open now, the server's own tally follower included.", streams, "gauge");
     Counter(out, "snortlock_commits_total", "Database writes committed.", commits_);
     Counter(out, "snortlock_write_ids_deduped_total", "Repeated writes known by their write id and not applied again.", deduped_);
     Counter(out, "snortlock_store_errors_total", "Requests that failed in the store.", storeErrors_);

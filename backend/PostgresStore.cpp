@@ -251,6 +251,13 @@ void PostgresStore::SetSetting(const std::string& key, const std::string& value)
     PutSetting(*connection, key, value);
 }
 
+void PostgresStore::SetSettings(const Settings& settings) {
+    auto connection = pool_.Take();
+    connection->InTransaction([&] {
+        for (const auto& [key, value] : settings) PutSetting(*connection, key, value);
+    });
+}
+
 Store::Settings PostgresStore::SettingsWithPrefix(const std::string& prefix) {
     auto connection = pool_.Take();
     // Byte order, as SQLite sorts.

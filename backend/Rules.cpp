@@ -4,6 +4,8 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace snortlock::backend {
 
@@ -40,21 +42,37 @@ std::optional<DbPath> RecordOf(const DbPath& at, const std::string& uid) {
     return std::nullopt;
 }
 
-// Whether the catalogue of `category`, in some locale, holds the clip `video`: a record keyed
-// by it, as the catalogue keys records by their uniqueKey. A lookup per locale, whatever the
-// size of the catalogue.
-bool CatalogueHolds(const JsonTree& tree, const std::string& category, const std::string& video) {
+// The clip records of `category` in every locale of the catalogue.
+std::vector<const Json*> CategoryVideos(const JsonTree& tree, const std::string& category) {
+    std::vector<const Json*> found;
     const Json* locales = tree.Find(ContentPath("database"));
-    if (!locales || !locales->is_object()) return false;
+    if (!locales || !locales->is_object()) return found;
     for (const auto& [locale, categories] : locales->items()) {
         if (!categories.is_object()) continue;
-        auto found = categories.find(category);
-        if (found == categories.end() || !found->is_object()) continue;
-        auto videos = found->find("videos");
-        if (videos == found->end() || !videos->is_object()) continue;
-        if (videos->contains(video)) return true;
+        auto at = categories.find(category);
+        if (at == categories.end() || !at->is_object()) continue;
+        auto videos = at->find("videos");
+        if (videos != at->end() && videos->is_object()) found.push_back(&*videos);
     }
-    return false;
+    return found;
+}
+
+// The uniqueKeys of a category's clips, gathered once per write: the game names a clip by its
+// uniqueKey, which is mostly, not always, its record's key.
+using UniqueKeys = std::map<std::string, std::set<std::string>>;
+
+// Whether the catalogue of `category`, in some locale, holds the clip `video`.
+bool CatalogueHolds(const JsonTree& tree, const std::string& category, const std::string& video, UniqueKeys& seen) {
+    auto videos = CategoryVideos(tree, category);
+    for (const Json* records : videos)
+        if (records->contains(video)) return true;
+    auto [keys, added] = seen.try_emplace(category);
+    if (added)
+        for (const Json* records : videos)
+            for (const auto& [key, record] : records->items())
+                if (record.is_object() && record.contains("uniqueKey") && record.at("uniqueKey").is_string())
+                    keys->second.insert(record.at("uniqueKey").get<std::string>());
+    return keys->second.contains(video);
 }
 
 }  // namespace
@@ -78,12 +96,13 @@ bool Rules::CanWrite(const Auth& auth, const std::vector<std::pair<DbPath, Json>
         if (!record) return false;
         records[std::move(*record)].push_back(&entry);
     }
+    UniqueKeys uniqueKeys;
     for (const auto& [record, written] : records) {
         Json before = tree.Get(record);
         Json after = before;
         for (const auto* entry : written)
             after = JsonTree::Replaced(std::move(after), record.RelativePathOf(entry->first), entry->second);
-        bool valid = record[0] == "votes" ? IsTally(after) && CatalogueHolds(tree, record[1], record[2])
+        bool valid = record[0] == "votes" ? IsTally(after) && CatalogueHolds(tree, record[1], record[2], uniqueKeys)
                                           : IsGameServicesRecord(record[2], after, before);
         if (!valid) return false;
     }

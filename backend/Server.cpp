@@ -1,5 +1,7 @@
 #include "backend/Server.h"
 
+#include <sys/resource.h>
+
 #include "backend/AccountsEndpoint.h"
 #include "backend/Analytics.h"
 #include "backend/ClosedLocationsEndpoint.h"
@@ -10,13 +12,23 @@
 #include "backend/PushMessaging.h"
 #include "backend/RemoteConfig.h"
 #include "backend/studio/Studio.h"
+#include "engine/core/Log.h"
 
 namespace snortlock::backend {
 
 namespace {
 
+size_t ConnectionCap(const ServerOptions& options) {
+    if (options.maxConnections > 0) return options.maxConnections;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+    size_t descriptors = static_cast<size_t>(limit.rlim_cur);
+    return descriptors > 2 * ServerOptions::kReservedDescriptors ? descriptors - ServerOptions::kReservedDescriptors
+                                                               : descriptors / 2;
+}
+
 HttpServer::Limits LimitsOf(const ServerOptions& options) {
-    return {options.maxConnections, options.maxBodyBytes,
+    return {ConnectionCap(options), options.maxBodyBytes,
             std::chrono::milliseconds(static_cast<int64_t>(options.headTimeoutSeconds * 1000))};
 }
 
@@ -76,9 +88,15 @@ void Server::RebaseFileAddresses() {
     Store& store = context_.GetStore();
     std::string base = context_.BaseUrl();
     auto previous = store.GetSetting("files_base");
-    if (!previous) store.SetSetting("files_base", base);
-    else if (*previous != base)
-        context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/", {{"files_base", base}});
+    try {
+        if (!previous) store.SetSetting("files_base", base);
+        else if (*previous != base)
+            context_.GetDatabase().RebaseStrings(*previous + "/files/", base + "/files/", {{"files_base", base}});
+    } catch (const StoreError& error) {
+        // A full disk must not keep the server from serving what it holds; the addresses move at
+        // the next start that can store them.
+        engine::Log::Warning(std::string("Server -> file addresses stay on their old base for now: ") + error.what());
+    }
 }
 
 void Server::Start(std::function<void()> onFailure) { http_.Start(std::move(onFailure)); }

@@ -18,7 +18,10 @@ struct ServerOptions {
     double keepAliveSeconds = 15;
     int64_t tokenLifetimeSeconds = 3600;
     size_t maxBodyBytes = 8u << 20;
-    size_t maxConnections = 4096;  // open connections, streams included; more are refused at once
+    // Open connections, streams included; more are refused at once. 0: the open-file limit less
+    // kReservedDescriptors, so that the cap is met before the descriptors run out.
+    size_t maxConnections = 0;
+    static constexpr size_t kReservedDescriptors = 128;
     double headTimeoutSeconds = 10;  // to receive a whole request head, idle wait included
     std::string apiKey;            // empty: any key is accepted
     std::string tokenSecret;       // empty: the secret file of the data folder

@@ -292,6 +292,13 @@ void SqliteStore::SetSetting(const std::string& key, const std::string& value) {
     PutSetting(key, value);
 }
 
+void SqliteStore::SetSettings(const Settings& settings) {
+    std::lock_guard lock(mutex_);
+    InTransaction([&] {
+        for (const auto& [key, value] : settings) PutSetting(key, value);
+    });
+}
+
 void SqliteStore::PutSetting(const std::string& key, const std::string& value) {
     Statement upsert(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)");
     upsert.Bind(1, key).Bind(2, value).Run();

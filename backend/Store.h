@@ -112,6 +112,8 @@ public:
 
     virtual std::optional<std::string> GetSetting(const std::string& key) = 0;
     virtual void SetSetting(const std::string& key, const std::string& value) = 0;
+    // Several settings in one transaction: all are kept or none.
+    virtual void SetSettings(const Settings& settings) = 0;
     // Every setting whose key starts with `prefix`, ordered by key.
     virtual Settings SettingsWithPrefix(const std::string& prefix) = 0;
 

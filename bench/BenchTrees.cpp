@@ -6,6 +6,7 @@ namespace {
 const bool kTreesSet = [] {
     ::setenv("SNORTLOCK_BINARY_DIR", SNORTLOCK_BUILD_TREE, 0);
     ::setenv("SNORTLOCK_SOURCE_DIR", SNORTLOCK_SOURCE_TREE, 0);
+    ::setenv("SNORTLOCK_ASSETS_DIR", SNORTLOCK_ASSETS_TREE, 0);
     return true;
 }();
 }  // namespace

@@ -2,8 +2,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(SQLite3 REQUIRED)
-# The engine's outside libraries are found here, once, so that a program linking the objects of
-# several facilities (snortlock_static_program) sees all their targets.
+# The engine's outside libraries are found here, once, so that their imported targets are
+# known in every folder that links the tree's libraries.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(simdjson REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
@@ -46,72 +46,151 @@ function(snortlock_add_children dir)
   endforeach()
 endfunction()
 
-# snortlock_library(NAME [SOURCES...] [DEPS...]): a library of the sources of the current
-# folder (recursively, *.cpp) unless SOURCES is given. Libraries are shared so that every
-# component registration beside its class is loaded, whether or not code names the class,
-# and so that the many test programs link fast.
+# snortlock_include_root(TARGET SCOPE): gives TARGET an include root of its own holding only its
+# folder (a link to it, at the folder's place in the tree), so that "engine/ui/Image.h" is found
+# through the root of engine_ui and through nothing else. A target sees the headers of its own
+# folder and of the targets it links; a header of any other folder fails to build.
+function(snortlock_include_root target scope)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(root "${CMAKE_BINARY_DIR}/include-roots/${target}")
+  get_filename_component(parent "${root}/${folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
+  target_include_directories(${target} ${scope} "${root}")
+endfunction()
+
+# snortlock_library(NAME [SOURCES...] [DEPS...]): a static library of the sources of the current
+# folder (recursively, *.cpp) unless SOURCES is given; a folder without sources (records only)
+# gives an interface library. Every program takes the tree's libraries whole
+# (snortlock_link_whole), so each component registration beside its class is in it whether or
+# not code names the class.
 function(snortlock_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
-  add_library(${name} SHARED ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_INCLUDES})
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
-  set_property(TARGET ${name} PROPERTY SNORTLOCK_TREE_LIBRARY TRUE)
-  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endfunction()
-
-# Appends to `objects` the tree libraries under `target` (itself included), each after those it
-# needs, and to `outside` the libraries from outside the tree that they link.
-function(snortlock_collect_libraries target objects outside)
-  get_property(seen GLOBAL PROPERTY SNORTLOCK_COLLECTED)
-  if(target IN_LIST seen)
+  if(NOT A_SOURCES)
+    add_library(${name} INTERFACE)
+    snortlock_include_root(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
     return()
   endif()
-  set_property(GLOBAL APPEND PROPERTY SNORTLOCK_COLLECTED ${target})
-  get_target_property(deps ${target} LINK_LIBRARIES)
-  foreach(dep IN LISTS deps)
-    if(TARGET ${dep})
-      get_target_property(inTree ${dep} SNORTLOCK_TREE_LIBRARY)
-    else()
-      set(inTree FALSE)
-    endif()
-    if(inTree)
-      snortlock_collect_libraries(${dep} ${objects} ${outside})
-    elseif(dep)
-      set_property(GLOBAL APPEND PROPERTY ${outside} ${dep})
-    endif()
-  endforeach()
-  set_property(GLOBAL APPEND PROPERTY ${objects} ${target})
+  add_library(${name} STATIC ${A_SOURCES})
+  snortlock_include_root(${name} PUBLIC)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY SNORTLOCK_TREE_LIBRARIES ${name})
 endfunction()
 
-# snortlock_static_program(NAME SOURCES... LIBS...): an executable built from the objects of LIBS
-# and of every tree library they need, linked to the outside libraries alone. Linked to the
-# tree's shared libraries, a program spends most of its start in the dynamic loader binding
-# their C++ symbols to one another. Every object of those libraries is in it, so each
-# component registration beside its class is too, and the objects come in the order the
-# libraries need each other, so static initialisers run in the same order as when shared.
-function(snortlock_static_program name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  set_property(GLOBAL PROPERTY SNORTLOCK_COLLECTED "")
-  set_property(GLOBAL PROPERTY ${name}_OBJECTS "")
-  set_property(GLOBAL PROPERTY ${name}_OUTSIDE "")
-  foreach(lib IN LISTS A_LIBS)
-    snortlock_collect_libraries(${lib} ${name}_OBJECTS ${name}_OUTSIDE)
+# snortlock_program(NAME SOURCES... DEPS...): an executable of the tree, seeing the headers of its
+# own folder and of DEPS only.
+function(snortlock_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  snortlock_include_root(${name} PRIVATE)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+endfunction()
+
+# Every target defined below DIR, into `out`.
+function(snortlock_targets_below dir out)
+  get_property(found DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    snortlock_targets_below("${child}" below)
+    list(APPEND found ${below})
   endforeach()
-  get_property(libraries GLOBAL PROPERTY ${name}_OBJECTS)
-  get_property(outside GLOBAL PROPERTY ${name}_OUTSIDE)
-  list(REMOVE_DUPLICATES outside)
-  # The program's own sources see the libraries' headers and definitions without linking them.
-  add_library(${name}_sources OBJECT ${A_SOURCES})
-  target_link_libraries(${name}_sources PRIVATE ${A_LIBS})
-  set(objects $<TARGET_OBJECTS:${name}_sources>)
-  foreach(lib IN LISTS libraries)
-    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The project's own library targets among the link items ITEMS (a `$<LINK_ONLY:...>` read
+# through), into `out`.
+function(snortlock_library_items items out)
+  set(found)
+  foreach(item IN LISTS items)
+    if(item MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
+      set(item "${CMAKE_MATCH_1}")
+    endif()
+    if(TARGET "${item}")
+      get_target_property(imported "${item}" IMPORTED)
+      get_target_property(type "${item}" TYPE)
+      if(NOT imported AND type MATCHES "LIBRARY$")
+        list(APPEND found "${item}")
+      endif()
+    endif()
   endforeach()
-  add_executable(${name} ${objects})
-  target_link_libraries(${name} PRIVATE ${outside})
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Appends LIBRARY and the project libraries it links to the global list SNORTLOCK_LINK_ORDER,
+# each after those it needs (a depth-first walk).
+function(snortlock_walk_links library)
+  get_property(order GLOBAL PROPERTY SNORTLOCK_LINK_ORDER)
+  if(library IN_LIST order)
+    return()
+  endif()
+  get_target_property(items ${library} INTERFACE_LINK_LIBRARIES)
+  get_target_property(type ${library} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(own ${library} LINK_LIBRARIES)
+    list(APPEND items ${own})
+  endif()
+  snortlock_library_items("${items}" deps)
+  foreach(dep IN LISTS deps)
+    snortlock_walk_links(${dep})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY SNORTLOCK_LINK_ORDER ${library})
+endfunction()
+
+# Called once, when the whole tree is configured: every program takes each tree library it needs
+# whole ($<LINK_LIBRARY:WHOLE_ARCHIVE,...>) and once. A static program starts without the dynamic
+# loader binding the tree's C++ symbols to one another (most of the start of a program linked to
+# the tree as 36 shared libraries), and whole archives keep the component registrations no code
+# names. Each program lists all the project libraries it reaches, each before those it needs, so
+# that CMake repeats none of them on its link line (a whole archive linked twice defines
+# everything twice); every other mention of a tree library takes the same feature.
+function(snortlock_link_whole)
+  get_property(libraries GLOBAL PROPERTY SNORTLOCK_TREE_LIBRARIES)
+  snortlock_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(items ${target} LINK_LIBRARIES)
+    if(NOT items)
+      continue()
+    endif()
+    snortlock_library_items("${items}" direct)
+    set_property(GLOBAL PROPERTY SNORTLOCK_LINK_ORDER "")
+    foreach(library IN LISTS direct)
+      snortlock_walk_links(${library})
+    endforeach()
+    get_property(order GLOBAL PROPERTY SNORTLOCK_LINK_ORDER)
+    list(REVERSE order)
+    list(REMOVE_ITEM items ${direct})
+    set_property(TARGET ${target} PROPERTY SNORTLOCK_LINKS ${items} ${order})
+  endforeach()
+  foreach(target IN LISTS targets)
+    get_target_property(links ${target} SNORTLOCK_LINKS)
+    if(links)
+      set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "${links}")
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(items ${target} ${property})
+      if(NOT items)
+        continue()
+      endif()
+      set(whole)
+      foreach(item IN LISTS items)
+        if(item IN_LIST libraries)
+          set(item "$<LINK_LIBRARY:WHOLE_ARCHIVE,${item}>")
+        elseif(item MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$" AND CMAKE_MATCH_1 IN_LIST libraries)
+          set(item "$<LINK_ONLY:$<LINK_LIBRARY:WHOLE_ARCHIVE,${CMAKE_MATCH_1}>>")
+        endif()
+        list(APPEND whole "${item}")
+      endforeach()
+      set_property(TARGET ${target} PROPERTY ${property} "${whole}")
+    endforeach()
+  endforeach()
 endfunction()
 
 # snortlock_test(NAME SOURCES... DEPS...): one GoogleTest executable, one ctest entry.
@@ -125,7 +204,7 @@ function(snortlock_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "SNORTLOCK_SOURCE_DIR=${CMAKE_SOURCE_DIR};SNORTLOCK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "SNORTLOCK_SOURCE_DIR=${CMAKE_SOURCE_DIR};SNORTLOCK_BINARY_DIR=${CMAKE_BINARY_DIR};SNORTLOCK_ASSETS_DIR=${SNORTLOCK_ASSETS_DIR}")
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
@@ -158,6 +237,11 @@ function(snortlock_bench name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # `cmake --build --preset bench` builds them all.
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${name})
   target_compile_definitions(${name} PRIVATE SNORTLOCK_BUILD_TREE="${CMAKE_BINARY_DIR}"
-    SNORTLOCK_SOURCE_TREE="${CMAKE_SOURCE_DIR}")
+    SNORTLOCK_SOURCE_TREE="${CMAKE_SOURCE_DIR}" SNORTLOCK_ASSETS_TREE="${SNORTLOCK_ASSETS_DIR}")
 endfunction()

@@ -7,6 +7,8 @@
 source "$(dirname "$0")/lib.sh"
 BIN="${SNORTLOCK_BACKEND_BIN:-$ROOT/build/release/apps/snortlock-backend/snortlock-backend}"
 DATA="${SNORTLOCK_BACKEND_DATA:-$ROOT/out/backend-data}"
+# The sample media the build made in the server's build folder.
+MEDIA="$(dirname "$BIN")/../../assets/generated/backend"
 PIDFILE="$DATA/server.pid"
 
 running() { [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null; }
@@ -19,8 +21,7 @@ start() {
   mkdir -p "$DATA"
   if [ ! -f "$DATA/.seeded" ]; then
     step "seed the backend"
-    bash "$ROOT/scripts/assets/sample-content.sh" "$ROOT"
-    "$BIN" seed --data "$DATA" --media "$ROOT/assets/generated/backend" >/dev/null
+    "$BIN" seed --data "$DATA" --media "$MEDIA" >/dev/null
     touch "$DATA/.seeded"
   fi
   step "start the backend"

@@ -27,16 +27,21 @@ ensure_packages() {
   fi
 }
 
-# build DIR [cmake args...]
+# The build folder of a configure preset of CMakePresets.json: build/PRESET, or
+# $SNORTLOCK_BUILD_DIR when set (any folder, in the tree or out of it).
+build_dir() { echo "${SNORTLOCK_BUILD_DIR:-$ROOT/build/$1}"; }
+
+# build PRESET: configures the preset's folder once, then builds it.
 build() {
-  local dir="$1"; shift
-  step "configure $dir"
-  mkdir -p "$ROOT/$dir"
-  if [ ! -f "$ROOT/$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >"$ROOT/$dir.configure.log" 2>&1 ||
-      { tail -30 "$ROOT/$dir.configure.log" >&2; fail "see $dir.configure.log"; }
+  local preset="$1" dir
+  dir="$(build_dir "$preset")"
+  step "configure $preset"
+  mkdir -p "$dir"
+  if [ ! -f "$dir/build.ninja" ]; then
+    (cd "$ROOT" && cmake --preset "$preset" -B "$dir") >"$dir.configure.log" 2>&1 ||
+      { tail -30 "$dir.configure.log" >&2; fail "see $dir.configure.log"; }
   fi
-  step "build $dir"
-  cmake --build "$ROOT/$dir" -j "$JOBS" >"$ROOT/$dir.build.log" 2>&1 ||
-    { grep -E "error|Error" "$ROOT/$dir.build.log" | head -40 >&2; fail "see $dir.build.log"; }
+  step "build $preset"
+  cmake --build "$dir" -j "$JOBS" >"$dir.build.log" 2>&1 ||
+    { grep -E "error|Error" "$dir.build.log" | head -40 >&2; fail "see $dir.build.log"; }
 }

@@ -49,6 +49,11 @@ const std::vector<Admin>& AdminCommands() {
     return commands;
 }
 
+constexpr double kDay = 24 * 60 * 60;
+constexpr int64_t kTenYears = int64_t{10} * 365 * 24 * 60 * 60;
+constexpr size_t kMaxBody = size_t{1} << 30;
+constexpr size_t kMaxConnections = 1000000;
+
 // A number above zero (durations and counts that zero would break).
 const CLI::Validator kPositive(
     [](std::string& text) {
@@ -89,16 +94,20 @@ CommandLine::CommandLine(int argc, char** argv) {
     serve->add_option("--port", serve_.port, "The port; 0 picks a free one")->check(CLI::Range(0, 65535));
     serve->add_option("--listen", serve_.listenAddress, "The address to listen on");
     serve->add_option("--public-url", serve_.publicUrl, "The base of the addresses handed out");
+    // Bounded, so that no value overflows the clocks and counts it becomes.
     serve->add_option("--keep-alive", serve_.keepAliveSeconds, "Seconds between keep-alives on idle streams")
-        ->check(kPositive);
+        ->check(CLI::Range(0.01, kDay));
     serve->add_option("--token-lifetime", serve_.tokenLifetimeSeconds, "Seconds an id token is valid")
-        ->check(kPositive);
-    serve->add_option("--max-body", serve_.maxBodyBytes, "The largest request body, in bytes");
-    serve->add_option("--max-connections", serve_.maxConnections, "The most connections open at once")
-        ->check(kPositive);
+        ->check(CLI::Range(int64_t{1}, kTenYears));
+    serve->add_option("--max-body", serve_.maxBodyBytes, "The largest request body, in bytes")
+        ->check(CLI::Range(size_t{1}, kMaxBody));
+    serve->add_option("--max-connections", serve_.maxConnections,
+                      "The most connections open at once, streams included (default: the open-file limit, "
+                      "raised to its hard limit, less a reserve for the server's own files)")
+        ->check(CLI::Range(size_t{1}, kMaxConnections));
     serve->add_option("--head-timeout", serve_.headTimeoutSeconds,
                       "Seconds a connection has to send a whole request head, idle wait included")
-        ->check(kPositive);
+        ->check(CLI::Range(0.001, kDay));
     serve->add_option("--api-key", serve_.apiKey, "The key sign-ups must give; none: any key");
     serve->add_option("--sign-ups-per-minute", serve_.signUpsPerMinute,
                       "The most sign-ups one peer address makes a minute (default 60); more are answered 429")

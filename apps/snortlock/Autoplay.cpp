@@ -28,6 +28,7 @@ constexpr double kWatchSeconds = 1.5;
 constexpr double kStatsSeconds = 4.5;
 constexpr double kErrorSeconds = 1.0;
 constexpr double kFlushSeconds = 15;
+constexpr double kSettleSeconds = 0.7;
 
 }  // namespace
 
@@ -152,9 +153,14 @@ void Autoplay::Advance(Phase phase) {
 
 void Autoplay::Tick() {
     if (done_) return;
-    if (!splashShot_ && StartScreenShown()) {
-        splashShot_ = true;
-        Shoot("round00_start");
+    if (!splashShot_) {
+        // Once its transitions have run their course: the longest takes 0.6 s.
+        if (!StartScreenShown()) startShownSince_ = -1;
+        else if (startShownSince_ < 0) startShownSince_ = GameNow();
+        if (startShownSince_ >= 0 && GameNow() - startShownSince_ >= kSettleSeconds) {
+            splashShot_ = true;
+            Shoot("round00_start");
+        }
     }
     if (!pendingPress_.empty()) {
         std::string name = std::exchange(pendingPress_, {});

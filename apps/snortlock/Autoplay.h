@@ -77,6 +77,7 @@ private:
     double settlingSince_ = 0;
     std::string pendingPress_;
     bool splashShot_ = false;
+    double startShownSince_ = -1;  // game time since the start screen has been up
     int panelStep_ = 0;
     bool done_ = false;
     int exitCode_ = 0;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,8 +105,11 @@ bool GameRunner::ParseOption(const std::string& option, CommandLine& args) {
     if (option == "--locale") {
         std::string code;
         if (!args.Value(option, code)) return false;
+        std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (std::find(kLocales.begin(), kLocales.end(), code) == kLocales.end())
+            args.error = "--locale takes en, ar or fr, not '" + code + "'";
         locale_ = code;
-        return true;
+        return args.error.empty();
     }
     if (option == "--verdicts") {
         if (!args.Value(option, verdicts_)) return false;
@@ -174,6 +179,19 @@ bool GameRunner::Start() {
                      dataDir_.c_str(), problem.c_str());
         return false;
     }
+    if (std::string held = dataLock_.Take(dataDir_); !held.empty()) {
+        // A game started to open a link gives it to the game that holds the folder.
+        if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
+            std::fprintf(stderr, "snortlock: handed the link to the running game\n");
+            linkHandedOver_ = true;
+            return false;
+        }
+        std::fprintf(stderr,
+                     "snortlock: the data folder %s is in use (%s); one game at a time may play on it, or the "
+                     "player's counts would be saved over each other (see --data-dir)\n",
+                     dataDir_.c_str(), held.c_str());
+        return false;
+    }
     engine::Application::Configure("Snortlock", Version(), cacheDir_, dataDir_);
     if (options().headless) {
         // No sound device is looked for without a display: clips and music play silently.
@@ -192,10 +210,6 @@ bool GameRunner::Start() {
     engine::Time::SetTimeScale(timeScale_);
     Log::SetFile(dataDir_ + "/snortlock.log");
 
-    if (deepLink_ && engine::net::DeepLinks::SendToRunningInstance(dataDir_, *deepLink_)) {
-        Log::Info("GameRunner -> Handed the link to the running game");
-        return false;
-    }
     deepLinks_ = std::make_unique<engine::net::DeepLinks>(dataDir_);
     if (auto problem = deepLinks_->Listen(); !problem.empty()) Log::Warning("GameRunner -> No deep links: " + problem);
     if (deepLink_) engine::net::DeepLinks::Raise(*deepLink_);
@@ -236,6 +250,7 @@ void GameRunner::BeforeFrame(int frame) {
 }
 
 int GameRunner::Finish(int exitCode) {
+    if (linkHandedOver_) return 0;  // the running game has the link: this one's work is done
     if (autoplay_ && exitCode == 0) exitCode = autoplay_->ExitCode();
     if (autoplay_ && autoplay_->ExitCode() != 0)
         std::fprintf(stderr, "snortlock: autoplay gave up after %d of %d rounds: no round was played for %d seconds\n",

@@ -1,8 +1,11 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "apps/snortlock/DataFolderLock.h"
 #include "apps/snortlock/Runner.h"
 
 namespace engine::net {
@@ -38,6 +41,7 @@ private:
     // An http:// or https:// address with a host.
     static bool IsHttpAddress(const std::string& url);
 
+    DataFolderLock dataLock_;  // held from the start to the process's end
     std::string backendUrl_;
     std::string settingsFile_;
     std::string dataDir_;
@@ -49,6 +53,9 @@ private:
     float timeScale_ = 1;
     std::optional<std::string> deepLink_;
     std::optional<std::string> locale_;
+    // The languages of the game, as the flag button cycles them.
+    static constexpr std::array<std::string_view, 3> kLocales{"en", "ar", "fr"};
+    bool linkHandedOver_ = false;
     std::unique_ptr<Autoplay> autoplay_;
     std::string frameStatsFile_;
     std::unique_ptr<FrameStats> frameStats_;

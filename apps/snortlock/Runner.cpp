@@ -1,7 +1,8 @@
 #include "apps/snortlock/Runner.h"
 
-#include <csignal>
+#include <array>
 #include <atomic>
+#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,8 @@ namespace {
 std::atomic<int> g_stopSignal{0};
 extern "C" void OnStopSignal(int signal) { g_stopSignal.store(signal); }
 
-// SIGINT and SIGTERM end the frame loop instead of the process, for as long as it lives.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) end the frame loop instead of the process,
+// for as long as it lives.
 class StopSignals {
 public:
     StopSignals() {
@@ -33,16 +35,15 @@ public:
         struct sigaction action {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &old_[i]);
     }
     ~StopSignals() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
     }
 
 private:
-    struct sigaction oldInt_ {}, oldTerm_ {};
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> old_{};
 };
 }  // namespace
 
@@ -227,7 +228,8 @@ bool Runner::RunFrames() {
         if (runtime_->quitRequested() || g_stopSignal.load()) break;
     }
     if (int signal = g_stopSignal.load()) Log::Info(std::string("Runner -> Stopping on ") + strsignal(signal));
-    if (static_cast<int>(renderer_->ScreenshotsWritten()) < screenshotsRequested_) {
+    bool shotsLost = static_cast<int>(renderer_->ScreenshotsWritten()) < screenshotsRequested_;
+    if (shotsLost || renderer_->Capture().Failures() > 0) {
         Log::Error("Runner -> Some screenshots could not be written to " + options_.screenshots);
         return false;
     }

@@ -42,8 +42,9 @@ public:
     Runner();
     virtual ~Runner();
 
-    // Exit code: 0 done, 1 failed (scene, display, screenshot), 2 bad arguments; 128 + the
-    // signal's number after SIGINT or SIGTERM, which stop the run the orderly way in every mode.
+    // Exit code: 0 done, 1 failed (scene, display, a screenshot of anyone's), 2 bad arguments;
+    // 128 + the signal's number after SIGINT, SIGTERM or SIGHUP, which stop the run the orderly
+    // way in every mode.
     int Main(int argc, char** argv);
 
     // The build's version, the one number every part of the game shows.

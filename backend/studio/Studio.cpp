@@ -14,6 +14,7 @@
 #include "backend/RemoteConfig.h"
 #include "backend/Rules.h"
 #include "backend/SampleContent.h"
+#include "backend/Utf8.h"
 #include "backend/studio/MultipartForm.h"
 #include "backend/studio/StudioFigures.h"
 #include "engine/core/Mp4Check.h"
@@ -72,20 +73,35 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The order of the clips table for one column.
+// The order of the clips table for one column; each clip's sort key is made once.
 void SortClips(std::vector<StudioFigures::Clip>& clips, const std::string& sort, bool ascending) {
-    auto key = [&](const StudioFigures::Clip& c) {
-        if (sort == "title") return std::tuple(0.0, Lower(c.title.empty() ? c.key : c.title));
-        if (sort == "key") return std::tuple(0.0, c.key);
-        if (sort == "category") return std::tuple(0.0, c.category + "/" + c.key);
-        if (sort == "laughers") return std::tuple(double(c.laughers), c.key);
-        if (sort == "straight") return std::tuple(double(c.straight), c.key);
-        if (sort == "rate") return std::tuple(c.LaughRate(), c.key);
-        return std::tuple(double(c.Verdicts()), c.key);
+    auto number = [&](const StudioFigures::Clip& c) {
+        if (sort == "laughers") return double(c.laughers);
+        if (sort == "straight") return double(c.straight);
+        if (sort == "rate") return c.LaughRate();
+        return double(c.Verdicts());
     };
-    std::stable_sort(clips.begin(), clips.end(), [&](const auto& a, const auto& b) {
+    bool textual = sort == "title" || sort == "key" || sort == "category";
+    struct Keyed {
+        double number;
+        std::string text;
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const auto& c = clips[i];
+        std::string text = sort == "title" ? Lower(c.title.empty() ? c.key : c.title) : sort == "category" ? c.category + "/" + c.key : c.key;
+        keyed.push_back({textual ? 0.0 : number(c), std::move(text), i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+        auto key = [](const Keyed& k) { return std::tie(k.number, k.text); };
         return ascending ? key(a) < key(b) : key(b) < key(a);
     });
+    std::vector<StudioFigures::Clip> sorted;
+    sorted.reserve(clips.size());
+    for (const auto& k : keyed) sorted.push_back(std::move(clips[k.index]));
+    clips = std::move(sorted);
 }
 
 std::vector<std::string> Categories(const std::vector<StudioFigures::Clip>& clips, const Json& config) {
@@ -105,7 +121,7 @@ std::vector<std::string> Categories(const std::vector<StudioFigures::Clip>& clip
 }  // namespace
 
 Studio::Studio(ServerContext& context, Services services)
-    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()) {}
+    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()), history_(context) {}
 
 void Studio::Register(HttpRouter& server) {
     accounts_.Register(server);
@@ -167,13 +183,18 @@ void Studio::SignIn(const HttpRequest& req, HttpResponse& res) {
     if (expected.empty() || !Crypto::ConstantTimeEquals(req.Param("csrf"), expected))
         return SignInPage(req, res, "The form's CSRF token is missing or wrong. Try again.", 403);
     std::string name = req.Param("name");
+    if (name.empty() || name.size() > 100) return SignInPage(req, res, "Wrong name or password.", 401);
     if (int64_t wait = throttle_.Wait(name); wait > 0) {
         res.SetHeader("Retry-After", std::to_string(wait));
         return SignInPage(req, res, "Too many wrong passwords for " + name + ": try again in " + std::to_string(wait) + " s.", 429);
     }
     if (!accounts_.Verify(name, req.Param("password"))) {
         throttle_.Failed(name);
-        engine::Log::Warning("Studio -> a sign-in as " + name + " failed");
+        // The name is the sender's text: nothing in it may break the log's lines.
+        std::string shown = name;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        engine::Log::Warning("Studio -> a sign-in as " + shown + " failed");
         return SignInPage(req, res, "Wrong name or password.", 401);
     }
     throttle_.Succeeded(name);
@@ -189,14 +210,19 @@ void Studio::SignOut(const HttpRequest& req, HttpResponse& res, StudioPages::Fra
     Redirect(res, "/studio/login");
 }
 
-void Studio::Overview(const HttpRequest&, HttpResponse& res, StudioPages::Frame& frame) {
+StudioFigures::Overview Studio::Summary() {
     auto overview = StudioFigures::Summarize(context_.GetDatabase(), context_.GetStore().Events());
-    SendHtml(res, 200, StudioPages::Overview(frame, overview));
+    // Not the tally history's own stream: the players' and pages' streams.
+    overview.streams -= std::min<size_t>(overview.streams, 1);
+    return overview;
+}
+
+void Studio::Overview(const HttpRequest&, HttpResponse& res, StudioPages::Frame& frame) {
+    SendHtml(res, 200, StudioPages::Overview(frame, Summary()));
 }
 
 void Studio::OverviewFigures(const HttpRequest&, HttpResponse& res, StudioPages::Frame&) {
-    auto overview = StudioFigures::Summarize(context_.GetDatabase(), context_.GetStore().Events());
-    SendHtml(res, 200, StudioPages::OverviewFigures(overview));
+    SendHtml(res, 200, StudioPages::OverviewFigures(Summary()));
 }
 
 void Studio::Live(const HttpRequest&, HttpResponse& res, StudioPages::Frame&) {
@@ -233,7 +259,8 @@ void Studio::Clip(const HttpRequest& req, HttpResponse& res, StudioPages::Frame&
         if (clip.category != req.matches[1] || clip.key != req.matches[2]) continue;
         // The record holds the address players use; the page plays it from its own origin.
         size_t files = clip.url.find("/files/");
-        return SendHtml(res, 200, StudioPages::Clip(frame, clip, files == std::string::npos ? clip.url : clip.url.substr(files)));
+        return SendHtml(res, 200, StudioPages::Clip(frame, clip, files == std::string::npos ? clip.url : clip.url.substr(files),
+                                                    history_.Of(clip.category, clip.key)));
     }
     SendHtml(res, 404, "<!doctype html><title>No such clip</title><p>No such clip. <a href=\"/studio/clips\">Clips</a></p>");
 }
@@ -283,6 +310,7 @@ void Studio::UploadClip(const HttpRequest& req, HttpResponse& res, StudioPages::
     std::string category = form->Field("category"), key = form->Field("key"), title = form->Field("title");
     if (!SampleContent::IsSafeKey(category) || !SampleContent::IsSafeKey(key))
         return SettingsAfter(res, frame, "", "Category and clip keys may hold only letters, digits, '-' and '_'.");
+    if (title.size() > 200 || !Utf8::IsValid(title)) return SettingsAfter(res, frame, "", "A title is at most 200 bytes of UTF-8.");
     fs::path target = context_.Folder().FilesDir() / "clips" / category / (key + ".mp4");
     fs::create_directories(target.parent_path());
     fs::path part = target;

@@ -5,8 +5,10 @@
 #include "backend/HttpRouter.h"
 #include "backend/ServerContext.h"
 #include "backend/studio/StudioAccounts.h"
+#include "backend/studio/StudioFigures.h"
 #include "backend/studio/StudioPages.h"
 #include "backend/studio/StudioSessions.h"
+#include "backend/studio/TallyHistory.h"
 
 namespace snortlock::backend {
 
@@ -51,6 +53,7 @@ private:
     void SetAdOutcome(const HttpRequest& req, HttpResponse& res, StudioPages::Frame& frame);
     void SetMinVersion(const HttpRequest& req, HttpResponse& res, StudioPages::Frame& frame);
 
+    StudioFigures::Overview Summary();
     // The settings page with the outcome of a change: "" refused nothing.
     void SettingsAfter(HttpResponse& res, StudioPages::Frame& frame, const std::string& done, const std::string& problem);
     // A database write as the admin, through the rules; "" or the reason it was refused.
@@ -63,6 +66,7 @@ private:
     StudioAccounts accounts_;
     StudioSessions sessions_;
     SignInThrottle throttle_;
+    TallyHistory history_;
 };
 
 }  // namespace snortlock::backend

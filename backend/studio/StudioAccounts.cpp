@@ -32,7 +32,6 @@ std::string Hash(const std::string& password) {
 
 StudioAccounts::StudioAccounts(ServerContext& context) : context_(context) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
-    unknownHash_ = Hash(Crypto::RandomToken(16));
 }
 
 void StudioAccounts::Register(HttpRouter& server) {
@@ -71,6 +70,7 @@ bool StudioAccounts::Verify(const std::string& name, const std::string& password
     if (name == kAdminName) return Crypto::ConstantTimeEquals(password, context_.AdminCredential());
     auto stored = IsValidName(name) ? context_.GetStore().GetSetting(kPrefix + name) : std::nullopt;
     bool known = stored && !stored->empty();
+    std::call_once(unknownOnce_, [this] { unknownHash_ = Hash(Crypto::RandomToken(16)); });
     const std::string& hash = known ? *stored : unknownHash_;
     bool matches = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
     return known && matches;

@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ public:
 
 private:
     ServerContext& context_;
-    std::string unknownHash_;  // checked against when the name is unknown
+    // Checked against when the name is unknown; made at the first sign-in, so that the admin
+    // commands' short-lived servers do not pay for it.
+    std::once_flag unknownOnce_;
+    std::string unknownHash_;
 };
 
 }  // namespace snortlock::backend

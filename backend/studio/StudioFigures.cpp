@@ -1,5 +1,6 @@
 #include "backend/studio/StudioFigures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -11,9 +12,18 @@ namespace snortlock::backend {
 
 namespace {
 
-const DbPath& Catalogue() {
-    static const DbPath path = *DbPath::Parse(std::string(Rules::kContent) + "/database/en-US");
-    return path;
+// The node at `path` ("a/b/c") below `root`, or nullptr.
+const Json* Below(const Json& root, const std::string& path) {
+    const Json* node = &root;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = std::min(path.find('/', start), path.size());
+        std::string key = path.substr(start, end - start);
+        if (!node->is_object() || !node->contains(key)) return nullptr;
+        node = &node->at(key);
+        start = end + 1;
+    }
+    return node;
 }
 
 int64_t Count(const Json& record, const char* field) {
@@ -44,36 +54,41 @@ std::vector<std::string> StudioFigures::LastDays(int count) {
 }
 
 std::vector<StudioFigures::Clip> StudioFigures::Clips(const Database& database) {
-    Json catalogue = database.Read(Catalogue()).value;
-    Json votes = database.Read(*DbPath::Parse("votes")).value;
     std::vector<Clip> clips;
-    if (!catalogue.is_object()) return clips;
-    for (const auto& [category, node] : catalogue.items()) {
-        if (!node.is_object() || !node.contains("videos") || !node.at("videos").is_object()) continue;
-        const Json* tallies = votes.is_object() && votes.contains(category) ? &votes.at(category) : nullptr;
-        for (const auto& [key, record] : node.at("videos").items()) {
-            Clip clip{category, key, Text(record, "title"), Text(record, "url")};
-            if (tallies && tallies->is_object() && tallies->contains(key)) {
-                clip.laughers = Count(tallies->at(key), "laughers");
-                clip.straight = Count(tallies->at(key), "notLaughers");
+    // One look at the whole tree, so the catalogue and the tallies are of the same moment.
+    database.Inspect(*DbPath::Parse(""), [&clips](const Json& root) {
+        const Json* catalogue = Below(root, std::string(Rules::kContent) + "/database/en-US");
+        const Json* votes = Below(root, "votes");
+        if (!catalogue || !catalogue->is_object()) return;
+        for (const auto& [category, node] : catalogue->items()) {
+            const Json* records = Below(node, "videos");
+            if (!records || !records->is_object()) continue;
+            const Json* tallies = votes ? Below(*votes, category) : nullptr;
+            for (const auto& [key, record] : records->items()) {
+                Clip clip{category, key, Text(record, "title"), Text(record, "url")};
+                if (const Json* tally = tallies && tallies->is_object() && tallies->contains(key) ? &tallies->at(key) : nullptr) {
+                    clip.laughers = Count(*tally, "laughers");
+                    clip.straight = Count(*tally, "notLaughers");
+                }
+                clips.push_back(std::move(clip));
             }
-            clips.push_back(std::move(clip));
         }
-    }
+    });
     return clips;
 }
 
 StudioFigures::Overview StudioFigures::Summarize(const Database& database, const std::vector<Store::AnalyticsEvent>& events) {
     Overview overview;
     overview.streams = database.StreamCount();
-    Json votes = database.Read(*DbPath::Parse("votes")).value;
-    if (votes.is_object())
+    database.Inspect(*DbPath::Parse("votes"), [&overview](const Json& votes) {
+        if (!votes.is_object()) return;
         for (const auto& [category, tallies] : votes.items())
             if (tallies.is_object())
                 for (const auto& [key, tally] : tallies.items()) {
                     overview.laughers += Count(tally, "laughers");
                     overview.straight += Count(tally, "notLaughers");
                 }
+    });
     auto days = LastDays(14);
     const std::string& today = days.back();
     const std::string& weekStart = days[days.size() - 7];

@@ -21,13 +21,14 @@ header form{margin:0}main{padding:12px;max-width:1100px;margin:auto}
 .card,section{background:#fff;border-radius:8px;padding:10px 12px;box-shadow:0 1px 2px #0002;margin-bottom:12px}
 .card b{display:block;font-size:24px}.card span{color:#5a6275;font-size:13px}
 .scroll{overflow-x:auto}table{border-collapse:collapse;width:100%}th,td{padding:5px 6px;border-bottom:1px solid #e3e6ee;text-align:left;white-space:nowrap}
-td.n,th.n{text-align:right}th a{color:inherit}
+td.n,th.n{text-align:right}th a{color:inherit}td:first-child{white-space:normal;overflow-wrap:anywhere;min-width:8em}
 svg.chart{width:100%;max-width:720px;height:auto}svg rect{fill:#3d6fd8}svg .axis{stroke:#9aa3b5}
 svg text{font-size:9px;fill:#39404f}svg .value{text-anchor:middle}svg .label{text-anchor:start}
 form.row{display:flex;flex-wrap:wrap;gap:6px;align-items:end}label{display:flex;flex-direction:column;font-size:13px;gap:2px}
 input,select,textarea,button{font:inherit;padding:5px 7px;border:1px solid #b9c0cf;border-radius:5px;max-width:100%}
 button{background:#3d6fd8;color:#fff;border:0;cursor:pointer}header button{background:#39404f}
 .notice{padding:8px 12px;border-radius:6px;background:#e2f3e6;margin-bottom:12px}.notice.refused{background:#fbe3e0}
+.entry{padding:6px 0;border-bottom:1px solid #e3e6ee}.entry small{color:#5a6275}.entry form{margin-top:3px}
 .pages{display:flex;gap:10px;margin-top:8px}video{width:100%;max-width:360px;background:#000}
 )";
 
@@ -132,9 +133,11 @@ std::string StudioPages::Clips(const Frame& frame, const std::vector<StudioFigur
     filter += "</select></label><input type=\"hidden\" name=\"sort\" value=\"" + Html::Escape(query.sort) +
               "\"><button>Filter</button></form>";
     std::string head = "<tr>";
-    for (auto [sort, name, numeric] : {std::tuple{"category", "Category", false}, {"title", "Title", false}, {"key", "Key", false},
-                                       {"laughers", "Laughed", true}, {"straight", "Straight faces", true},
-                                       {"rate", "Laugh rate", true}, {"verdicts", "Verdicts", true}}) {
+    // Title and figures first, so a phone shows them without scrolling sideways.
+    for (auto [sort, name, numeric] : {std::tuple{"title", "Title", false}, {"verdicts", "Verdicts", true},
+                                       {"rate", "Laugh rate", true}, {"laughers", "Laughed", true},
+                                       {"straight", "Straight faces", true}, {"key", "Key", false},
+                                       {"category", "Category", false}}) {
         bool current = query.sort == sort;
         std::string arrow = current ? (query.ascending ? " ▲" : " ▼") : "";
         head += std::string("<th") + (numeric ? " class=\"n\"" : "") + "><a href=\"" +
@@ -145,12 +148,11 @@ std::string StudioPages::Clips(const Frame& frame, const std::vector<StudioFigur
     for (size_t i = first; i < clips.size() && i < first + ClipQuery::kPageSize; ++i) {
         const auto& clip = clips[i];
         std::string address = "/studio/clips/" + Html::Escape(clip.category) + "/" + Html::Escape(clip.key);
-        rows += "<tr><td>" + Html::Escape(clip.category) + "</td><td><a href=\"" + address + "\">" +
-                Html::Escape(clip.title.empty() ? clip.key : clip.title) + "</a></td><td>" + Html::Escape(clip.key) +
-                "</td><td class=\"n\">" + std::to_string(clip.laughers) + "</td><td class=\"n\">" +
-                std::to_string(clip.straight) + "</td><td class=\"n\">" +
+        rows += "<tr><td><a href=\"" + address + "\">" + Html::Escape(clip.title.empty() ? clip.key : clip.title) +
+                "</a></td><td class=\"n\">" + std::to_string(clip.Verdicts()) + "</td><td class=\"n\">" +
                 Html::Percent(double(clip.laughers), double(clip.Verdicts())) + "</td><td class=\"n\">" +
-                std::to_string(clip.Verdicts()) + "</td></tr>";
+                std::to_string(clip.laughers) + "</td><td class=\"n\">" + std::to_string(clip.straight) + "</td><td>" +
+                Html::Escape(clip.key) + "</td><td>" + Html::Escape(clip.category) + "</td></tr>";
     }
     std::string nav = "<div class=\"pages\">";
     if (page > 1) nav += "<a href=\"" + ClipsAddress(query, query.sort, query.ascending, page - 1) + "\">← previous</a>";
@@ -163,13 +165,29 @@ std::string StudioPages::Clips(const Frame& frame, const std::vector<StudioFigur
                       nav + "</section>");
 }
 
-std::string StudioPages::Clip(const Frame& frame, const StudioFigures::Clip& clip, const std::string& fileUrl) {
+std::string StudioPages::Clip(const Frame& frame, const StudioFigures::Clip& clip, const std::string& fileUrl,
+                              const std::vector<TallyHistory::Sample>& history) {
     std::string body = "<section><video controls autoplay muted playsinline src=\"" + Html::Escape(fileUrl) +
                        "\"></video><p>Category " + Html::Escape(clip.category) + " · key " + Html::Escape(clip.key) +
                        "</p></section><section><h2>Tally</h2>" +
                        SvgChart::Bars("Tally", {{"laughed", double(clip.laughers)}, {"straight face", double(clip.straight)}}, 140) +
                        "<p>Laugh rate " + Html::Percent(double(clip.laughers), double(clip.Verdicts())) + " of " +
                        std::to_string(clip.Verdicts()) + " verdicts.</p></section>";
+    body += "<section><h2>Tally over time</h2>";
+    if (history.empty()) body += "<p>No verdict since the server started keeping the history.</p>";
+    std::vector<SvgChart::Bar> verdicts;
+    std::string table = "<div class=\"scroll\"><table id=\"history\"><tr><th>Hour (UTC)</th><th class=\"n\">Laughed</th>"
+                        "<th class=\"n\">Straight faces</th><th class=\"n\">Laugh rate</th></tr>";
+    size_t first = history.size() > 48 ? history.size() - 48 : 0;
+    for (size_t i = first; i < history.size(); ++i) {
+        const auto& sample = history[i];
+        verdicts.push_back({sample.hour.substr(5, 5) + " " + sample.hour.substr(11) + "h", double(sample.laughers + sample.straight)});
+        table += "<tr><td>" + Html::Escape(sample.hour) + ":00</td><td class=\"n\">" + std::to_string(sample.laughers) +
+                 "</td><td class=\"n\">" + std::to_string(sample.straight) + "</td><td class=\"n\">" +
+                 Html::Percent(double(sample.laughers), double(sample.laughers + sample.straight)) + "</td></tr>";
+    }
+    if (!history.empty()) body += SvgChart::Bars("Verdicts by the end of each hour", verdicts, 140) + table + "</table></div>";
+    body += "</section>";
     return Layout(frame, clip.title.empty() ? clip.key : clip.title, "Clips", body);
 }
 
@@ -188,20 +206,21 @@ std::string StudioPages::Analytics(const Frame& frame, const StudioFigures::Anal
 
 std::string StudioPages::Settings(const Frame& frame, const SettingsData& data) {
     std::string config = "<section><h2>Remote configuration</h2><p>Known keys are checked; a refused value leaves the "
-                         "published one in place.</p><table>";
+                         "published one in place. An emptied value falls back to the game's built-in one.</p>";
     auto published = data.config;
     for (const auto& key : ConfigRules::Known()) published.try_emplace(key.name, "");
     for (const auto& [key, value] : published) {
         auto known = std::find_if(ConfigRules::Known().begin(), ConfigRules::Known().end(),
                                   [&](const ConfigRules::Key& k) { return key == k.name; });
         std::string rule = known == ConfigRules::Known().end() ? "free text" : std::string(known->rule) + "; built in: " + known->fallback;
-        config += "<tr><td>" + Form(frame, "/studio/settings/config",
-                                    "<input type=\"hidden\" name=\"key\" value=\"" + Html::Escape(key) + "\">" +
-                                        Input("value", key + " (" + rule + ")", value),
-                                    "Save") + "</td></tr>";
+        config += "<div class=\"entry\"><b>" + Html::Escape(key) + "</b> <small>" + Html::Escape(rule) + "</small>" +
+                  Form(frame, "/studio/settings/config",
+                       "<input type=\"hidden\" name=\"key\" value=\"" + Html::Escape(key) + "\">" +
+                           "<input name=\"value\" aria-label=\"" + Html::Escape(key) + "\" value=\"" + Html::Escape(value) + "\">",
+                       "Save") + "</div>";
     }
-    config += "<tr><td>" + Form(frame, "/studio/settings/config", Input("key", "New key") + Input("value", "Value"), "Add") +
-              "</td></tr></table></section>";
+    config += "<div class=\"entry\"><b>Another key</b>" +
+              Form(frame, "/studio/settings/config", Input("key", "Key") + Input("value", "Value"), "Add") + "</div></section>";
 
     std::string push = "<section><h2>Push messages</h2>" +
                        Form(frame, "/studio/settings/push", Input("title", "Title") + Input("body", "Body"), "Send to every device") +

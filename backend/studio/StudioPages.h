@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backend/studio/StudioFigures.h"
+#include "backend/studio/TallyHistory.h"
 
 namespace snortlock::backend {
 
@@ -35,7 +36,9 @@ public:
     static std::string Clips(const Frame& frame, const std::vector<StudioFigures::Clip>& clips, const ClipQuery& query,
                              const std::vector<std::string>& categories);
     // `fileUrl`: where this page's origin serves the clip.
-    static std::string Clip(const Frame& frame, const StudioFigures::Clip& clip, const std::string& fileUrl);
+    // `history`: the tally per hour, oldest first.
+    static std::string Clip(const Frame& frame, const StudioFigures::Clip& clip, const std::string& fileUrl,
+                            const std::vector<TallyHistory::Sample>& history);
     static std::string Analytics(const Frame& frame, const StudioFigures::Analytics& analytics);
 
     struct SettingsData {

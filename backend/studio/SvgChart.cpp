@@ -7,12 +7,15 @@
 namespace snortlock::backend {
 
 std::string SvgChart::Bars(const std::string& title, const std::vector<Bar>& bars, int height) {
-    const int barWidth = 24, gap = 6, top = 16, bottom = 34;
-    const int width = std::max<int>(120, static_cast<int>(bars.size()) * (barWidth + gap) + gap);
+    const int barWidth = 24, gap = 6, top = 16, bottom = 46;
+    // Room on the right for the last label, which leans out past its bar.
+    const int width = std::max<int>(120, static_cast<int>(bars.size()) * (barWidth + gap) + gap + 24);
     double highest = 0;
     for (const Bar& bar : bars) highest = std::max(highest, bar.value);
     const double plot = height - top - bottom;
-    std::string svg = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " + std::to_string(width) + " " +
+    // Never drawn larger than one and a half times its own size, however wide the screen.
+    std::string svg = "<svg class=\"chart\" role=\"img\" style=\"max-width:" + std::to_string(width * 3 / 2) +
+                      "px\" viewBox=\"0 0 " + std::to_string(width) + " " +
                       std::to_string(height) + "\" preserveAspectRatio=\"xMinYMin meet\"><title>" + Html::Escape(title) +
                       "</title>";
     svg += "<line x1=\"0\" y1=\"" + std::to_string(height - bottom) + "\" x2=\"" + std::to_string(width) + "\" y2=\"" +

@@ -107,19 +107,17 @@ Figures WhileShowing(Bench& bench, const std::shared_ptr<ads::InterstitialAd>& a
 
 int main() {
     if (!std::getenv("SNORTLOCK_BINARY_DIR")) ::setenv("SNORTLOCK_BINARY_DIR", ADS_BENCH_BINARY_DIR, 1);
-    std::string source = ADS_BENCH_SOURCE_DIR;
-    if (std::system(("bash '" + source + "/scripts/assets/sample-content.sh' '" + source + "' > /dev/null").c_str()) != 0)
-        return 1;
     fs::path data = fs::temp_directory_path() / ("ads-bench-" + std::to_string(::getpid()));
     fs::create_directories(data / "files");
-    fs::copy(source + "/assets/generated/backend/ads", data / "files" / "ads", fs::copy_options::recursive);
+    const std::string assets = SNORTLOCK_ASSETS_TREE;
+    fs::copy(assets + "/generated/backend/ads", data / "files" / "ads", fs::copy_options::recursive);
     auto server = snortlock::testsupport::ServeBackend(data.string(), 0);
 
     Log::SetStderrEnabled(false);
     MediaOptions::Defaults().audioOutput = "null";
     ads::AdNetwork::SetSource(std::make_shared<ads::HouseAdSource>(server.url));
-    Assets::SetRoot(source + "/assets");
-    SceneManager::SetSceneFolder(source + "/assets/scenes");
+    Assets::SetRoot(assets);
+    SceneManager::SetSceneFolder(assets + "/scenes");
     int status = 0;
     {
         Bench bench;

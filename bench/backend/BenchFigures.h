@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StreamClients.h"
@@ -22,6 +24,21 @@ inline double ProcStatus(int pid, const std::string& field) {
 inline double Percentile(std::vector<double> values, double q) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[std::min(values.size() - 1, static_cast<size_t>(values.size() * q))];
+}
+
+// StreamClients::WaitAll over groups of streams, each read by a thread of its own so that the
+// reading side does not dominate the delay it measures; the arrivals of all streams.
+inline std::vector<StreamClients::Clock::time_point> WaitAll(std::vector<std::unique_ptr<StreamClients>>& groups,
+                                                             const std::string& marker,
+                                                             std::chrono::milliseconds timeout) {
+    std::vector<std::vector<StreamClients::Clock::time_point>> arrived(groups.size());
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < groups.size(); ++i)
+        readers.emplace_back([&, i] { arrived[i] = groups[i]->WaitAll(marker, timeout); });
+    for (auto& reader : readers) reader.join();
+    std::vector<StreamClients::Clock::time_point> all;
+    for (auto& group : arrived) all.insert(all.end(), group.begin(), group.end());
+    return all;
 }
 
 // The delays of writes to the streams that read them, in milliseconds.

@@ -39,7 +39,7 @@ double SlowestWriteUntil(BackendProcess& server, const std::atomic<bool>& stop) 
 int main() {
     StreamClients::RaiseDescriptorLimit(kStreams + 1024);
     TempDir data;
-    BackendProcess server(data.Path(), {"--max-connections", std::to_string(kStreams + 50)});
+    BackendProcess server(data.Path(), {"--max-connections", std::to_string(kStreams + 600)});
     auto client = server.Client();
 
     std::vector<std::unique_ptr<StreamClients>> groups;
@@ -49,17 +49,7 @@ int main() {
             targets.push_back("/votes/c/" + Clip(i) + ".json?auth=" + server.AdminCredential());
         groups.push_back(std::make_unique<StreamClients>(server.Url(), targets));
     }
-    auto waitAll = [&groups](const std::string& marker, std::chrono::milliseconds timeout) {
-        std::vector<std::vector<StreamClients::Clock::time_point>> arrived(groups.size());
-        std::vector<std::thread> readers;
-        for (size_t i = 0; i < groups.size(); ++i)
-            readers.emplace_back([&, i] { arrived[i] = groups[i]->WaitAll(marker, timeout); });
-        for (auto& reader : readers) reader.join();
-        std::vector<StreamClients::Clock::time_point> all;
-        for (auto& group : arrived) all.insert(all.end(), group.begin(), group.end());
-        return all;
-    };
-    auto opened = waitAll("\"data\":null}", std::chrono::seconds(120));
+    auto opened = WaitAll(groups, "\"data\":null}", std::chrono::seconds(120));
     size_t connected = std::count_if(opened.begin(), opened.end(),
                                      [](auto t) { return t != StreamClients::Clock::time_point::max(); });
 
@@ -72,7 +62,7 @@ int main() {
         auto start = StreamClients::Clock::now();
         client->Patch("/votes/c.json?print=silent", server.AdminHeaders(), body, "application/json");
         answers.push_back(std::chrono::duration<double, std::milli>(StreamClients::Clock::now() - start).count());
-        deliveries.Add(start, waitAll("\"data\":{\"laughers\":" + std::to_string(p) + "}}", std::chrono::seconds(30)));
+        deliveries.Add(start, WaitAll(groups, "\"data\":{\"laughers\":" + std::to_string(p) + "}}", std::chrono::seconds(30)));
     }
 
     std::atomic<bool> stop{false};

@@ -36,17 +36,7 @@ int main() {
     for (size_t i = 0; i < kReaders; ++i)
         groups.push_back(std::make_unique<StreamClients>(server.Url(), "/fan.json?auth=" + server.AdminCredential(),
                                                          kStreams / kReaders + (i < kStreams % kReaders)));
-    auto waitAll = [&groups](const std::string& marker, std::chrono::milliseconds timeout) {
-        std::vector<std::vector<StreamClients::Clock::time_point>> arrived(groups.size());
-        std::vector<std::thread> readers;
-        for (size_t i = 0; i < groups.size(); ++i)
-            readers.emplace_back([&, i] { arrived[i] = groups[i]->WaitAll(marker, timeout); });
-        for (auto& reader : readers) reader.join();
-        std::vector<StreamClients::Clock::time_point> all;
-        for (auto& group : arrived) all.insert(all.end(), group.begin(), group.end());
-        return all;
-    };
-    auto opened = waitAll("\"data\":{\"v\":-1}}", std::chrono::seconds(120));
+    auto opened = WaitAll(groups, "\"data\":{\"v\":-1}}", std::chrono::seconds(120));
     size_t connected = std::count_if(opened.begin(), opened.end(),
                                      [](auto t) { return t != StreamClients::Clock::time_point::max(); });
     double rssWithStreams = ProcStatus(server.Pid(), "VmRSS");
@@ -56,7 +46,7 @@ int main() {
     for (int i = 0; i < kWrites; ++i) {
         auto start = StreamClients::Clock::now();
         client->Put("/fan/v.json?print=silent", server.AdminHeaders(), std::to_string(i), "application/json");
-        deliveries.Add(start, waitAll("\"data\":" + std::to_string(i) + "}", std::chrono::seconds(20)));
+        deliveries.Add(start, WaitAll(groups, "\"data\":" + std::to_string(i) + "}", std::chrono::seconds(20)));
     }
     std::printf("streams_descriptor_limit: %zu files\n", static_cast<size_t>(limit.rlim_cur));
     std::printf("streams_open: %zu streams\n", connected);

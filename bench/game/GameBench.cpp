@@ -1,14 +1,18 @@
 // The game, headless against the seeded real backend, autoplayed for N rounds (argv[1],
-// default 50):
+// default 50); with "--sound" after it, the game's sound is really mixed, by OpenAL's wave
+// driver into a file of the run's folder, instead of going to the silent driver:
 //   launch_to_first_clip_frame: from the game's start to its first clip playing on screen
 //     (the "Prank Show Delay" line), and its parts from the game's log lines as they arrive:
 //     startup_process_start (launch to the first line), startup_sign_in, then
 //     startup_config and startup_mirror (side by side, each from the sign-in to its last
 //     line), startup_fixed_wait (from both being done to the first clip download),
 //     startup_download and startup_player_start (to the clip on screen)
-//   clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
+//   clip_frame_p10 / clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
 //   peak_resident_memory: the game's VmHWM at the end of the run
 //   resident_memory_round_10 / resident_memory_last_round / resident_growth_after_round_10
+//   anonymous_memory_round_10 / anonymous_memory_last_round / anonymous_growth_after_round_10:
+//     the resident memory that is no file's (RssAnon), without the library pages that new
+//     code paths bring in as play goes on
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -82,6 +86,8 @@ struct Run {
     long peakKb = -1;
     long roundTenKb = -1;
     long lastRoundKb = -1;
+    long roundTenAnonKb = -1;
+    long lastRoundAnonKb = -1;
     int exitCode = -1;
 };
 
@@ -126,9 +132,9 @@ Run Play(std::vector<std::string> args, const fs::path& logFile, int rounds) {
             std::smatch match;
             if (std::regex_search(line, match, roundLine)) {
                 int round = std::stoi(match[1]);
-                long rss = StatusKb(pid, "VmRSS");
-                if (round == std::min(10, rounds)) run.roundTenKb = rss;
-                if (round == rounds) run.lastRoundKb = rss;
+                long rss = StatusKb(pid, "VmRSS"), anon = StatusKb(pid, "RssAnon");
+                if (round == std::min(10, rounds)) run.roundTenKb = rss, run.roundTenAnonKb = anon;
+                if (round == rounds) run.lastRoundKb = rss, run.lastRoundAnonKb = anon;
             }
         }
     }
@@ -146,6 +152,13 @@ int main(int argc, char** argv) {
     if (rounds == 0) return 2;
     const fs::path root = gamebench::SeededRoot("snortlock-game-bench");
     if (root.empty()) return 1;
+    const bool sound = argc > 2 && std::string(argv[2]) == "--sound";
+    if (sound) {
+        std::ofstream(root / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\n[wave]\nfile = "
+                                            << (root / "played.wav").string() << "\n";
+        ::setenv("ALSOFT_CONF", (root / "alsoft.conf").c_str(), 1);
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
     nettest::BackendServer server((root / "backend").string());
     fs::path frames = root / "frames.txt";
     Run run = Play({e2e::BuildDir() + "/apps/snortlock/snortlock", "--headless", "--scene", "Main", "--backend",
@@ -165,6 +178,7 @@ int main(int argc, char** argv) {
         if (clip) clipFrames.push_back(milliseconds);
 
     std::printf("rounds: %d rounds\n", rounds);
+    std::printf("sound_mixed: %d flag\n", sound ? 1 : 0);
     std::printf("launch_to_first_clip_frame: %.2f s\n", run.firstClipSeconds);
     const StartUp& s = run.startUp;
     const double ready = std::max(s.configured, s.mirrored);
@@ -179,14 +193,20 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, seconds] : stages) std::printf("%s: %.3f s\n", name, seconds);
     std::printf("clip_frames: %zu frames\n", clipFrames.size());
+    // The fast tenth: on a busy machine the other processes' share moves it least.
+    std::printf("clip_frame_p10: %.2f ms\n", Percentile(clipFrames, 0.1));
     std::printf("clip_frame_median: %.2f ms\n", Percentile(clipFrames, 0.5));
     std::printf("clip_frame_p99: %.2f ms\n", Percentile(clipFrames, 0.99));
     auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
     const int early = std::min(10, rounds);
     std::printf("peak_resident_memory: %.1f MB\n", mb(run.peakKb));
-    std::printf("resident_memory_round_%d: %.1f MB\n", early, mb(run.roundTenKb));
-    std::printf("resident_memory_last_round: %.1f MB\n", mb(run.lastRoundKb));
-    std::printf("resident_growth_after_round_%d: %.1f MB\n", early, mb(run.lastRoundKb - run.roundTenKb));
+    auto growth = [&](const char* kind, long roundTenKb, long lastRoundKb) {
+        std::printf("%s_memory_round_%d: %.1f MB\n", kind, early, mb(roundTenKb));
+        std::printf("%s_memory_last_round: %.1f MB\n", kind, mb(lastRoundKb));
+        std::printf("%s_growth_after_round_%d: %.1f MB\n", kind, early, mb(lastRoundKb - roundTenKb));
+    };
+    growth("resident", run.roundTenKb, run.lastRoundKb);
+    growth("anonymous", run.roundTenAnonKb, run.lastRoundAnonKb);
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

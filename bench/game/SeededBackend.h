@@ -30,7 +30,7 @@ inline std::filesystem::path SeededRoot(const std::string& name) {
     fs::path root = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     fs::create_directories(root);
     if (e2e::Run({nettest::BackendServer::Binary(), "seed", "--data", (root / "backend").string(), "--media",
-                  e2e::SourceDir() + "/assets/generated/backend"},
+                  e2e::AssetsDir() + "/generated/backend"},
                  root / "seed.log") != 0) {
         std::fprintf(stderr, "seeding the backend failed: %s\n", e2e::ReadFile(root / "seed.log").c_str());
         return {};

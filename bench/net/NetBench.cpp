@@ -1,6 +1,7 @@
 // Figures of the backend client against the real server on a loopback port:
 //   catalogue_N_mirrored: from the mirrors' creation until every clip of an N-clip first
-//     snapshot (20,000, 60,000 and 100,000; a first snapshot past 8 MiB) is mirrored and registered in the stored category stats;
+//     snapshot (20,000, 60,000 and 100,000, the last two past a stream's 8 MiB queue) is
+//     mirrored and registered in the stored category stats;
 //   catalogue_N_longest_frame: the longest frame meanwhile (both also without the stats, to
 //     show the backend client's own share);
 //   idle_two_streams_main_thread_per_frame: main-thread work per frame of a client whose two

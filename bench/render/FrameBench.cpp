@@ -80,8 +80,8 @@ double MedianMs(int runs, const std::function<void()>& body) {
 }
 
 std::string FontPath(const char* file) {
-    const char* root = std::getenv("SNORTLOCK_SOURCE_DIR");
-    std::filesystem::path generated = std::filesystem::path(root ? root : ".") / "assets/generated/fonts" / file;
+    const char* root = std::getenv("SNORTLOCK_ASSETS_DIR");
+    std::filesystem::path generated = std::filesystem::path(root ? root : "assets") / "generated/fonts" / file;
     if (std::filesystem::exists(generated)) return generated.string();
     return std::string("/usr/share/fonts/truetype/dejavu/") + file;
 }

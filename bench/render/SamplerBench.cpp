@@ -2,6 +2,7 @@
 // (bilinear) to 540x960, the same frame turned by 30 degrees at that scale, and translucent
 // solid rectangles. Each of our image draws sees a new texture version, as a playing video
 // gives. Prints `name: value unit` lines.
+#include "bench/MedianTime.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Painter.h"
 #include "engine/render/PixelOps.h"
@@ -24,17 +25,7 @@ namespace {
 constexpr int SourceWidth = 270, SourceHeight = 480, Width = 540, Height = 960;
 constexpr int Runs = 300;
 
-double MedianMs(const std::function<void()>& body) {
-    for (int i = 0; i < 10; ++i) body();
-    std::vector<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+double MedianMs(const std::function<void()>& body) { return bench::MedianMs(body, Runs, 10); }
 
 // A frame with detail at every scale, as a video frame has.
 TexturePtr VideoFrame() {

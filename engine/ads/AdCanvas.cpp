@@ -43,8 +43,8 @@ GameObject* Backdrop(GameObject* root) {
     return backdrop;
 }
 
-GameObject* Corner(GameObject* root) {
-    GameObject* corner = GameObject::Create("AdCorner", root);
+GameObject* Corner(GameObject* parent) {
+    GameObject* corner = GameObject::Create("AdCorner", parent);
     auto* box = Box(corner, {1, 1}, {1, 1}, {140, 140});
     box->pivot = {1, 1};
     box->anchoredPosition = {-30, -30};

@@ -23,8 +23,8 @@ RectTransform* Box(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vec
 GameObject* Label(GameObject* parent, const std::string& name, const std::string& text, float fontSize);
 // A dark backdrop over the whole screen that takes every tap, so none reaches the game.
 GameObject* Backdrop(GameObject* root);
-// The top-right corner box that holds a close button.
-GameObject* Corner(GameObject* root);
+// The top-right corner box of `parent` that holds a close button.
+GameObject* Corner(GameObject* parent);
 // A close button filling its parent; Escape presses it too.
 GameObject* CloseButton(GameObject* parent, std::function<void()> onClick);
 

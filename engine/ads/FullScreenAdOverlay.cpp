@@ -1,5 +1,6 @@
 #include "engine/ads/FullScreenAdOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ads/AdCanvas.h"
@@ -8,6 +9,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace engine::ads {
@@ -56,15 +58,32 @@ void FullScreenAdOverlay::Build() {
     tagBox->anchoredPosition = {40, -40};
     tagBox->sizeDelta = {100, 70};
 
-    GameObject* corner = AdCanvas::Corner(root);
+    // In the creative's own top-right corner, so it covers none of the screen beside the ad.
+    GameObject* corner = AdCanvas::Corner(creative);
+    corner_ = corner->GetComponent<RectTransform>();
+    creativeBox_ = creative->GetComponent<RectTransform>();
+    picture_ = picture;
+    PlaceCorner();
     countdown_ = AdCanvas::Label(corner, "AdCountdown", "", 56)->GetComponent<Text>();
     GameObject* close = AdCanvas::CloseButton(corner, [this] { Close(); });
     close->SetActive(false);
     closeButton_ = close;
 }
 
+// The picture keeps its shape inside the creative's box; the corner goes inside the picture.
+void FullScreenAdOverlay::PlaceCorner() {
+    const TexturePtr& texture = picture_->texture;
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return;
+    Rect box = creativeBox_->rect();
+    float aspect = float(texture->Width()) / float(texture->Height());
+    float width = std::min(box.width, box.height * aspect), height = std::min(box.height, box.width / aspect);
+    constexpr float kInset = 20;
+    corner_->anchoredPosition = {-(box.width - width) / 2 - kInset, -(box.height - height) / 2 - kInset};
+}
+
 void FullScreenAdOverlay::Update() {
     if (!ad_->IsShowing()) return Dismiss();  // destroyed by its owner
+    PlaceCorner();
     if (player_) {
         player_->Poll();
         if (!ad_->IsShowing()) return;

@@ -9,6 +9,8 @@
 #include "engine/scene/Object.h"
 
 namespace engine {
+class RawImage;
+class RectTransform;
 class Text;
 }
 
@@ -37,12 +39,16 @@ private:
     void Build();
     void Fail(const AdError& error);
     void Dismiss();
+    void PlaceCorner();
 
     static inline Ref<FullScreenAdOverlay> current;
     std::shared_ptr<FullScreenAd> ad_;
     std::unique_ptr<MpvPlayer> player_;
     TexturePtr frames_;
     Ref<GameObject> closeButton_;
+    Ref<RectTransform> corner_;
+    Ref<RectTransform> creativeBox_;
+    Ref<RawImage> picture_;
     Ref<Text> countdown_;
     double shownFor_ = 0;
     bool opened_ = false;

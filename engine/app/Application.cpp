@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/scene/Runtime.h"
 
 extern char** environ;
@@ -69,6 +70,11 @@ std::string FolderProblem(const std::string& folder) {
     return {};
 }
 
+void Application::OpenFailed(const std::string& reason) {
+    Log::Error("Application -> Cannot open the address: " + reason);
+    OnUrlOpenFailed.Raise(reason);
+}
+
 void Application::SetUrlOpener(std::vector<std::string> commandPrefix) { state().opener = std::move(commandPrefix); }
 
 bool Application::OpenURL(const std::string& url) {
@@ -84,13 +90,17 @@ bool Application::OpenURL(const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        Log::Error("Application -> cannot open the address: no '" + args[0] + "' to run");
+        OpenFailed("no '" + args[0] + "' to run (" + std::strerror(rc) + ")");
         return false;
     }
-    // Reap the opener in the background so it leaves no zombie.
-    std::thread([pid] {
+    // Reap the opener in the background so it leaves no zombie; its verdict comes back to the
+    // main thread, where the player can be told.
+    std::thread([pid, opener = args[0]] {
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (waitpid(pid, &status, 0) != pid) return;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        MainThread::Post([reason = "'" + opener + "' failed with status " + std::to_string(code)] { OpenFailed(reason); });
     }).detach();
     return true;
 }

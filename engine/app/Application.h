@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/StaticEvent.h"
+
 namespace engine {
 
 // What the platform tells the game about itself and does for it.
@@ -21,12 +23,18 @@ public:
     // Opens an address with the desktop's handler. The address is one argument of the
     // command, never parsed by a shell. Returns false when no handler could be started.
     static bool OpenURL(const std::string& url);
+    // Raised on the main thread, with the reason in words, when an address could not be opened:
+    // no handler to start, or the handler said it failed. Also logged as an error.
+    static inline StaticEvent<const std::string&> OnUrlOpenFailed;
     // The program OpenURL runs (default "xdg-open"); tests point it at a recorder. Empty: the
     // address is only logged, for runs without a desktop.
     static void SetUrlOpener(std::vector<std::string> commandPrefix);
 
     // Asks the runtime to stop after the current frame.
     static void Quit();
+
+private:
+    static void OpenFailed(const std::string& reason);
 };
 
 // Empty when `folder` exists (it is made when missing) and a file can be written in it;

@@ -35,9 +35,7 @@ void GameServicesPanel::SetLanguage(const std::string& shownLanguage) {
 }
 
 const std::string& GameServicesPanel::Translate(const std::string& text) const {
-    for (const Translation& t : translations)
-        if (t.language == language && t.text == text) return t.translated;
-    return text;
+    return engine::Translate(translations, language, text);
 }
 
 void GameServicesPanel::Rebuild() {

@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/text/Translation.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::gameservices {
@@ -26,15 +27,7 @@ public:
     };
     // One of the panel's texts (a title, "Locked", ...) in another language, as the platform's
     // own screens follow the player's language.
-    struct Translation {
-        std::string language;
-        std::string text;
-        std::string translated;
-        template <class B>
-        static void Reflect(B& b) {
-            b.Field("language", &Translation::language).Field("text", &Translation::text).Field("translated", &Translation::translated);
-        }
-    };
+    using Translation = engine::Translation;
     std::vector<Translation> translations;
     // The language the rows are shown in: texts with a translation to it are replaced. Right-to-
     // left texts (Arabic, say) are shaped, and a row whose title is one is mirrored.

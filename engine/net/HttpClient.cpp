@@ -140,7 +140,7 @@ struct HttpClient::Impl {
             return length;
         }
         if (t->response.body.size() + length > t->request.maxBodyBytes) {
-            t->abortReason = "the response is larger than " + std::to_string(t->request.maxBodyBytes) + " bytes";
+            t->response.tooLarge = true;
             return 0;
         }
         t->response.body.append(data, length);
@@ -194,6 +194,8 @@ struct HttpClient::Impl {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
         }
         if (r.method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        // An answer whose length says it is too large is refused before its body is fetched.
+        if (!t->stream) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
         for (const auto& h : r.headers) t->headerList = curl_slist_append(t->headerList, h.c_str());
         // No 100-continue round trip: our peers answer bodies directly.
         t->headerList = curl_slist_append(t->headerList, "Expect:");
@@ -219,6 +221,9 @@ struct HttpClient::Impl {
         active.erase(it);
         HttpResponse& response = t->response;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
+        if (code == CURLE_FILESIZE_EXCEEDED) response.tooLarge = true;
+        if (response.tooLarge)
+            t->abortReason = "the response is larger than " + std::to_string(t->request.maxBodyBytes) + " bytes";
         if (code != CURLE_OK) {
             if (!t->abortReason.empty()) {
                 response.error = t->abortReason;

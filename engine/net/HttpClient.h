@@ -35,6 +35,9 @@ struct HttpResponse {
     std::string error;
     // True when the failure happened before anything could have reached the server.
     bool notSent = false;
+    // True when the body is larger than the request's maxBodyBytes (said by its length, or
+    // found on the way): asking again gives the same.
+    bool tooLarge = false;
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
 

@@ -20,7 +20,8 @@ bool IsPng(std::span<const std::uint8_t> b) {
 bool IsJpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
 bool SizeAllowed(long w, long h) {
-    return w > 0 && h > 0 && w <= ImageCodec::MaxSide && h <= ImageCodec::MaxSide;
+    return w > 0 && h > 0 && w <= ImageCodec::MaxSide && h <= ImageCodec::MaxSide &&
+           static_cast<std::int64_t>(w) * h <= ImageCodec::MaxPixels;
 }
 
 std::optional<Bitmap> DecodePng(std::span<const std::uint8_t> bytes) {

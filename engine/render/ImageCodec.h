@@ -12,10 +12,13 @@ namespace engine {
 // PNG (libpng) and JPEG (stb) in and out of straight-alpha RGBA bitmaps.
 class ImageCodec {
 public:
-    // Larger images are refused rather than allocated.
+    // Larger images are refused rather than allocated: a side past MaxSide, or more pixels in
+    // all than MaxPixels (64 MB of RGBA), told by the image's header before any decoding.
     static constexpr int MaxSide = 16384;
+    static constexpr std::int64_t MaxPixels = 4096LL * 4096;
 
-    // PNG or JPEG, told apart by their signatures; nullopt when neither decodes.
+    // PNG or JPEG, told apart by their signatures; nullopt when neither decodes or the image is
+    // too large.
     static std::optional<Bitmap> Decode(std::span<const std::uint8_t> bytes);
     static std::optional<Bitmap> DecodeFile(const std::string& path);
 

@@ -281,7 +281,7 @@ bool Painter::DrawCached(const Source& source, const ImageDraw& image, const Rec
     const bool sliced = image.type == ImageType::Sliced && sprite.border.Any();
     SpriteCache::Key key{sprite.texture->Version(), sprite.texture->Id(), source.bounds, sliced ? sprite.border : Border{},
                          sliced ? image.borderScale * m.a : 0, width, height, source.bilinear};
-    const SpriteCache::Entry* entry = cache_.Get(key, [&](SpriteCache::Entry& e) {
+    const SpriteCache::Entry* entry = cache_.Get(key, sprite.texture, [&](SpriteCache::Entry& e) {
         e.width = width;
         e.height = height;
         e.pixels.resize(static_cast<std::size_t>(width) * height);

@@ -26,8 +26,10 @@ std::vector<std::string> ScreenCapture::OnFrameRendered(const Bitmap& frame) {
         std::string path = (std::filesystem::path(folder_) / name).string();
         if (ImageCodec::WritePng(frame, path))
             written.push_back(path);
-        else
+        else {
+            ++failures_;
             Log::Error("ScreenCapture -> Could not write screenshot: " + path);
+        }
     }
     pending_.clear();
     return written;

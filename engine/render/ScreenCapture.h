@@ -17,14 +17,17 @@ public:
     // A file name, not a path: separators are replaced so the file stays in the folder.
     void Request(const std::string& fileName);
     bool Pending() const { return !pending_.empty(); }
-    // Returns the paths written; failures are logged with their path.
+    // Returns the paths written; failures are logged with their path and counted.
     std::vector<std::string> OnFrameRendered(const Bitmap& frame);
+    // Screenshots that could not be written, from whoever asked for them.
+    int Failures() const { return failures_; }
 
     static std::string SafeFileName(const std::string& fileName);
 
 private:
     std::string folder_ = ".";
     std::vector<std::string> pending_;
+    int failures_ = 0;
 };
 
 }  // namespace engine

@@ -23,24 +23,28 @@ bool SpriteCache::Moving(const Key& key) {
     return seen->second.moving;
 }
 
-void SpriteCache::EvictOtherVersions(std::uint64_t textureId, std::uint64_t version) {
-    for (auto it = items_.begin(); it != items_.end();) {
-        if (it->first.textureId != textureId || it->first.texture == version) {
-            ++it;
-            continue;
-        }
-        bytes_ -= static_cast<std::size_t>(it->first.width) * it->first.height * 4;
-        map_.erase(it->first);
-        it = items_.erase(it);
-    }
+SpriteCache::Items::iterator SpriteCache::Evict(Items::iterator item) {
+    bytes_ -= static_cast<std::size_t>(item->key.width) * item->key.height * 4;
+    map_.erase(item->key);
+    return items_.erase(item);
 }
 
-const SpriteCache::Entry* SpriteCache::Get(const Key& key, const std::function<void(Entry&)>& build) {
+void SpriteCache::EvictOtherVersions(std::uint64_t textureId, std::uint64_t version) {
+    for (auto it = items_.begin(); it != items_.end();)
+        it = it->key.textureId == textureId && it->key.texture != version ? Evict(it) : std::next(it);
+}
+
+void SpriteCache::EvictGoneTextures() {
+    for (auto it = items_.begin(); it != items_.end();) it = it->texture.expired() ? Evict(it) : std::next(it);
+}
+
+const SpriteCache::Entry* SpriteCache::Get(const Key& key, const std::shared_ptr<const Texture>& texture,
+                                          const std::function<void(Entry&)>& build) {
     const bool moving = Moving(key);
     auto found = map_.find(key);
     if (found != map_.end()) {
         items_.splice(items_.begin(), items_, found->second);
-        return &found->second->second;
+        return &found->second->entry;
     }
     std::size_t bytes = static_cast<std::size_t>(key.width) * key.height * 4;
     if (bytes > budget_ / 4) return nullptr;
@@ -52,17 +56,13 @@ const SpriteCache::Entry* SpriteCache::Get(const Key& key, const std::function<v
         if (requested_.size() > 4096) requested_.clear();
         return nullptr;
     }
-    items_.emplace_front(key, Entry{});
-    Entry& entry = items_.front().second;
+    EvictGoneTextures();
+    items_.push_front({key, Entry{}, texture});
+    Entry& entry = items_.front().entry;
     build(entry);
     map_[key] = items_.begin();
     bytes_ += bytes;
-    while (bytes_ > budget_ && items_.size() > 1) {
-        const Item& last = items_.back();
-        bytes_ -= static_cast<std::size_t>(last.first.width) * last.first.height * 4;
-        map_.erase(last.first);
-        items_.pop_back();
-    }
+    while (bytes_ > budget_ && items_.size() > 1) Evict(std::prev(items_.end()));
     return &entry;
 }
 

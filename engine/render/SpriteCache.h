@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +18,8 @@ namespace engine {
 // Least recently used entries go first once the byte budget is exceeded. A texture drawn at a
 // second version is a moving picture (a video's render texture): only its latest frame is
 // kept, admitted on its first request, since its earlier frames will never be drawn again.
+// What was kept of a texture that is gone (a closed video's last frame) goes at the next
+// admission.
 class SpriteCache {
 public:
     struct Key {
@@ -36,9 +39,9 @@ public:
 
     explicit SpriteCache(std::size_t budgetBytes = 48u << 20) : budget_(budgetBytes) {}
 
-    // The cached entry, built with `build` when admitted; nullptr when the caller should draw
-    // directly this time.
-    const Entry* Get(const Key& key, const std::function<void(Entry&)>& build);
+    // The cached entry of `texture`, built with `build` when admitted; nullptr when the caller
+    // should draw directly this time.
+    const Entry* Get(const Key& key, const std::shared_ptr<const Texture>& texture, const std::function<void(Entry&)>& build);
     std::size_t Bytes() const { return bytes_; }
     std::size_t Count() const { return map_.size(); }
 
@@ -46,7 +49,12 @@ private:
     struct Hash {
         std::size_t operator()(const Key& k) const;
     };
-    using Item = std::pair<Key, Entry>;
+    struct Item {
+        Key key;
+        Entry entry;
+        std::weak_ptr<const Texture> texture;
+    };
+    using Items = std::list<Item>;
 
     struct Seen {
         std::uint64_t version;  // the latest drawn
@@ -54,11 +62,13 @@ private:
     };
     bool Moving(const Key& key);
     void EvictOtherVersions(std::uint64_t textureId, std::uint64_t version);
+    void EvictGoneTextures();
+    Items::iterator Evict(Items::iterator item);
 
     std::size_t budget_;
     std::size_t bytes_ = 0;
-    std::list<Item> items_;  // most recent first
-    std::unordered_map<Key, std::list<Item>::iterator, Hash> map_;
+    Items items_;  // most recent first
+    std::unordered_map<Key, Items::iterator, Hash> map_;
     std::unordered_set<std::size_t> requested_;
     std::unordered_map<std::uint64_t, Seen> versions_;  // by texture id
 };

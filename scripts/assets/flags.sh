@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The flags of the language switch, drawn once into assets/generated/flags/.
+# The flags of the language switch, drawn into GENERATED/flags/.   Usage: flags.sh GENERATED
 set -euo pipefail
-root="$1"
-out="$root/assets/generated/flags"
-[ -f "$out/.done-v1" ] && exit 0
-python3 "$root/scripts/assets/flags.py" "$out"
-touch "$out/.done-v1"
+out="$1/flags"
+rm -rf "$out"
+python3 "$(dirname "$0")/flags.py" "$out"

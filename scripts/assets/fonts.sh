@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Copies the fonts the game draws with from Debian's font packages into assets/generated/fonts.
+# Copies the fonts the game draws with from Debian's font packages into GENERATED/fonts/.
 # Noto Naskh Arabic carries the Arabic presentation forms (U+FE70..U+FEFF) the right-to-left
 # labels need; DejaVu Sans has them too and is the fallback. Plain labels draw shaped Arabic in
 # DejaVu Sans and take the combined shadda forms (U+FC5E..U+FC62), which it lacks, from Noto Naskh.
+# Usage: fonts.sh GENERATED
 set -euo pipefail
-root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
-out="$root/assets/generated/fonts"
+out="$1/fonts"
+rm -rf "$out"
 mkdir -p "$out"
 fonts=(
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -18,6 +19,5 @@ for font in "${fonts[@]}"; do
     echo "fonts.sh: missing $font (packages fonts-dejavu-core, fonts-noto-core)" >&2
     exit 1
   fi
-  target="$out/$(basename "$font")"
-  cmp -s "$font" "$target" 2>/dev/null || cp "$font" "$target"
+  cp "$font" "$out/"
 done

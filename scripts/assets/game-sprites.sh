@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The game's sprites, drawn once into assets/generated/game/.
+# The game's sprites, drawn into GENERATED/game/.   Usage: game-sprites.sh GENERATED
 set -euo pipefail
-root="$1"
-out="$root/assets/generated/game"
-[ -f "$out/.done-v2" ] && exit 0
-python3 "$root/scripts/assets/game_sprites.py" "$out"
-touch "$out/.done-v2"
+out="$1/game"
+rm -rf "$out"
+python3 "$(dirname "$0")/game_sprites.py" "$out"

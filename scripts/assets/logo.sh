@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# Draws the splash logo into assets/generated/logo (redrawn only when the drawing changes).
+# Draws the splash logo into GENERATED/logo/.   Usage: logo.sh GENERATED
 set -euo pipefail
-root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
-out="$root/assets/generated/logo"
-script="$root/scripts/assets/logo.py"
+out="$1/logo"
+rm -rf "$out"
 mkdir -p "$out"
-if [ ! -f "$out/logo.png" ] || [ "$script" -nt "$out/logo.png" ]; then
-  python3 "$script" "$out/logo.png.part"
-  mv "$out/logo.png.part" "$out/logo.png"
-fi
+python3 "$(dirname "$0")/logo.py" "$out/logo.png"

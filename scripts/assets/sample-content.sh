@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
 # Makes the backend's sample content with ffmpeg: short clips (colour pattern, tone, label),
-# promotion videos and house-ad creatives, into assets/generated/backend/. Idempotent.
+# promotion videos and house-ad creatives, into GENERATED/backend/.   Usage: sample-content.sh GENERATED
 set -euo pipefail
-ROOT="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
-OUT="$ROOT/assets/generated/backend"
+OUT="$1/backend"
+rm -rf "$OUT"
 mkdir -p "$OUT"
-# Tests and run.sh may make the content at the same time.
-exec 9>"$OUT/.lock"
-flock 9
-[ -f "$OUT/.done-v1" ] && exit 0
 
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 label() { printf "drawtext=fontfile=%s:text='%s':fontsize=%s:fontcolor=white:box=1:boxcolor=black@0.6:x=(w-text_w)/2:y=(h-text_h)/2" "$FONT" "$1" "$2"; }
@@ -16,7 +12,6 @@ label() { printf "drawtext=fontfile=%s:text='%s':fontsize=%s:fontcolor=white:box
 # video OUT LABEL HUE SECONDS TONE_HZ [WIDTH HEIGHT]
 video() {
   local out="$1" text="$2" hue="$3" seconds="$4" tone="$5" size="${6:-360}x${7:-640}"
-  [ -s "$out" ] && return 0
   mkdir -p "$(dirname "$out")"
   ffmpeg -nostdin -loglevel error -y \
     -f lavfi -i "testsrc2=size=$size:rate=25:duration=$seconds" \
@@ -30,7 +25,6 @@ video() {
 # image OUT LABEL COLOUR WIDTH HEIGHT
 image() {
   local out="$1"
-  [ -s "$out" ] && return 0
   mkdir -p "$(dirname "$out")"
   ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=$3:size=$4x$5" -frames:v 1 \
     -vf "$(label "$2" $(( $5 / 3 < 40 ? $5 / 3 : 40 )))" "$out.part.png"
@@ -52,4 +46,3 @@ video "$OUT/ads/interstitial.mp4" "House ad" 200 3 880
 video "$OUT/ads/rewarded.mp4" "Rewarded house ad" 250 5 660
 image "$OUT/ads/interstitial.png" "House ad" "0x2a6fdb" 360 640
 image "$OUT/ads/banner.png" "House banner" "0xdb6f2a" 320 50
-touch "$OUT/.done-v1"

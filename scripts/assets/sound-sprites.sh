@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The icons of the sound settings panel, drawn once into assets/generated/sound-ui/.
+# The icons of the sound settings panel, drawn into GENERATED/sound-ui/.   Usage: sound-sprites.sh GENERATED
 set -euo pipefail
-root="$1"
-out="$root/assets/generated/sound-ui"
-[ -f "$out/.done" ] && exit 0
-python3 "$root/scripts/assets/sound_sprites.py" "$out"
-touch "$out/.done"
+out="$1/sound-ui"
+rm -rf "$out"
+python3 "$(dirname "$0")/sound_sprites.py" "$out"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game's music and sound effects, synthesised with sox (no downloads), into
-# assets/generated/sounds/:
+# GENERATED/sounds/:
 #   music_loop.ogg            8 s background loop (120 bpm, four chords, bass and a soft kick)
 #   tap.wav                   button tap
 #   verdict_laughed.wav       falling "wah-wah" for a laugh
@@ -8,11 +8,10 @@
 #   stats_reveal.wav          rising four-note arpeggio as the stats screen comes in
 #   prompt.wav                two-note ding for a prompt
 #   splash_jingle.wav         1.2 s chime under the splash logo
-# Usage: sounds.sh ROOT
+# Usage: sounds.sh GENERATED
 set -euo pipefail
-out="$1/assets/generated/sounds"
-version=4
-[ "$(cat "$out/.done" 2>/dev/null)" = "$version" ] && exit 0
+out="$1/sounds"
+rm -rf "$out"
 mkdir -p "$out"
 tmp="$(mktemp -d "$out/.tmp.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
@@ -63,6 +62,4 @@ arpeggio splash_jingle 0.15 G4 C5 E5 G5 C6
 note p1 0.3 G5; note p2 0.5 E5
 s "$tmp/p1.wav" "$tmp/p2.wav" "$tmp/prompt.wav" norm -5
 
-rm -f "$out/stats_countup.wav"
 mv "$tmp"/{music_loop.ogg,tap.wav,verdict_laughed.wav,verdict_straight_face.wav,stats_reveal.wav,prompt.wav,splash_jingle.wav} "$out/"
-echo "$version" > "$out/.done"

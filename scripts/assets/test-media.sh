@@ -7,10 +7,10 @@
 #   empty.mp4     zero bytes
 #   truncated.mp4 the first half of pattern.mp4 (its index is at the end, so it is gone)
 #   text.mp4      a text file with a clip's name
-# Usage: test-media.sh ROOT [OUTDIR]  (OUTDIR defaults to ROOT/assets/generated/test-media)
+# Usage: test-media.sh GENERATED  (into GENERATED/test-media)
 set -euo pipefail
-out="${2:-$1/assets/generated/test-media}"
-[ -s "$out/.done" ] && exit 0
+out="$1/test-media"
+rm -rf "$out"
 mkdir -p "$out"
 tmp="$(mktemp -d "$out/.tmp.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
@@ -35,4 +35,3 @@ head -c $((size / 2)) "$tmp/pattern.mp4" > "$tmp/truncated.mp4"
 printf 'This is not a clip.\nJust text in a file named like one.\n' > "$tmp/text.mp4"
 
 mv "$tmp"/*.mp4 "$out/"
-echo ok > "$out/.done"

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Draws the UI sprites of the demo and the screens (white shapes with soft edges, tinted by
-# the images that show them) into assets/generated/ui with ffmpeg's pixel expressions.
+# the images that show them) into GENERATED/ui with ffmpeg's pixel expressions.
+# Usage: ui-sprites.sh GENERATED
 set -euo pipefail
-root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
-out="$root/assets/generated/ui"
-version=2
-[ "$(cat "$out/.version" 2>/dev/null)" = "$version" ] && exit 0
+out="$1/ui"
 command -v ffmpeg >/dev/null || { echo "ui-sprites.sh: ffmpeg is missing (package ffmpeg)" >&2; exit 1; }
+rm -rf "$out"
 mkdir -p "$out"
 
 # draw NAME WIDTH HEIGHT ALPHA-EXPRESSION (of X, Y; 0..1 coverage)
@@ -23,4 +22,3 @@ draw circle 64 64 "32-hypot(X-31.5,Y-31.5)"       # knobs and dots
 draw bar 320 28 "$(rounded 320 28 14)"            # horizontal fill bars (filled images stretch)
 draw vbar 28 136 "$(rounded 28 136 14)"           # vertical fill bars
 draw ring 128 128 "min(64-hypot(X-63.5,Y-63.5),hypot(X-63.5,Y-63.5)-46)"  # radial fills
-echo "$version" >"$out/.version"

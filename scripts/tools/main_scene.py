@@ -6,6 +6,7 @@ edit here, run it, commit both. Usage: main_scene.py [OUTPUT]
 """
 import json
 import os
+import re
 import sys
 
 objects = []
@@ -70,6 +71,11 @@ def text(value, size=48, color=INK, align="MiddleCenter", bold=False, cid=None):
     if bold:
         f["fontStyle"] = "Bold"
     return comp("Text", cid, **f)
+
+
+def french(text):
+    """French typography: a non-breaking space before ? ! : ; so a wrap cannot orphan them."""
+    return re.sub(r" ([?!:;])", "\u00a0\\1", text)
 
 
 def call(target, component, method, argument=None):
@@ -493,8 +499,8 @@ SHARE_TEXTS = [
                   "Bet you laugh before the clip ends.",
                   "I dare you to watch this without snorting."],
      "shortLinks": ["play", "dare", "try"]},
-    {"local": "fr", "title": "Snortlock", "subTitle": "Sauras-tu regarder une blague sans rire ?",
-     "messages": ["J'ai gardé mon sérieux devant un Snortlock. À toi !", "Parie que tu vas rire avant la fin."],
+    {"local": "fr", "title": "Snortlock", "subTitle": french("Sauras-tu regarder une blague sans rire ?"),
+     "messages": [french("J'ai gardé mon sérieux devant un Snortlock. À toi !"), "Parie que tu vas rire avant la fin."],
      "shortLinks": ["fr-play", "fr-dare"]},
     {"local": "es", "title": "Snortlock", "subTitle": "¿Puedes ver una broma sin reírte?",
      "messages": ["Aguanté la risa con un Snortlock. ¡Te toca!", "Apuesto a que te ríes antes del final."],
@@ -588,19 +594,35 @@ LOCALIZED_TEXTS = [
     ("achievementsPanelCloseLabel", "key",  "panel_close"),
     ("loadingText",               "rtl",    "Getting the clips ready...", "جار تجهيز المقاطع...", "Préparation des clips..."),
 ]
+def times_ar(n):
+    """"times" after a number: plural from 3 to 10, singular from 11 on."""
+    return "مرات" if 3 <= n <= 10 else "مرة"
+
+
 # The rows of the game-services panels: English, then the other languages.
 PANEL_TEXTS = {
     "leaderboard": {"Straight faces": {"ar": "وجوه جادة", "fr": "Visages impassibles"},
                     "Laughs": {"ar": "ضحكات", "fr": "Rires"},
                     "Shares": {"ar": "مشاركات", "fr": "Partages"}},
     "achievements": {"Locked": {"ar": "مقفل", "fr": "Verrouillé"}, "Unlocked": {"ar": "مفتوح", "fr": "Débloqué"},
-                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} مرة",
+                     **{f"Kept a straight face {n} times": {"ar": f"حافظت على جديتك {n} {times_ar(n)}",
                                                             "fr": f"Resté de marbre {n} fois"} for n in (5, 50, 100, 500, 1000)},
-                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} مرة", "fr": f"A ri {n} fois"} for n in (5, 50, 100, 500, 1000)},
-                     **{f"Shared {n} times": {"ar": f"شاركت {n} مرة", "fr": f"Partagé {n} fois"} for n in (5, 50, 100, 500, 1000)}},
+                     **{f"Laughed {n} times": {"ar": f"ضحكت {n} {times_ar(n)}", "fr": f"A ri {n} fois"}
+                        for n in (5, 50, 100, 500, 1000)},
+                     **{f"Shared {n} times": {"ar": f"شاركت {n} {times_ar(n)}", "fr": f"Partagé {n} fois"}
+                        for n in (5, 50, 100, 500, 1000)}},
 }
 # Texts the game sets itself, shown by a right-to-left label so that Arabic arrives shaped.
-CODE_SET_TEXTS = ["errorMessage"]
+CODE_SET_TEXTS = ["errorMessage", "shareToastText"]
+# The notes of the share toast (where a share went, a page that could not be opened), by language.
+NOTICE_TEXTS = {
+    "Copied! Paste it anywhere to share.": {"ar": "تم النسخ! الصقه في أي مكان للمشاركة.",
+                                            "fr": french("Copié ! Colle-le où tu veux pour partager.")},
+    "Saved to the share outbox.": {"ar": "حُفظ في صندوق المشاركة.", "fr": "Enregistré dans la boîte de partage."},
+    "The page could not be opened: no browser was found.": {
+        "ar": "تعذر فتح الصفحة: لم يُعثر على متصفح.",
+        "fr": french("La page n'a pas pu être ouverte : aucun navigateur trouvé.")},
+}
 LANGUAGE_NAMES = {"en": "English", "ar": "العربية", "fr": "Français"}
 FLAGS = {"en": "generated/flags/GB.png", "ar": "generated/flags/SA.png", "fr": "generated/flags/FR.png"}
 FONTS = {False: {"en": "generated/fonts/DejaVuSans.ttf", "ar": "generated/fonts/NotoNaskhArabic-Regular.ttf"},
@@ -617,7 +639,7 @@ def text_component(o):
 
 
 def locals_of(en, ar, fr):
-    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, fr))]
+    return [{"key": key, "text": value} for key, value in zip(LOCALES, (en, ar, french(fr)))]
 
 
 def right_to_left_label(o, mirror=True):
@@ -639,6 +661,11 @@ def right_to_left_label(o, mirror=True):
     o["components"].append(comp("LocalizedStyle", localStyles=styles))
 
 
+def translations(texts):
+    return [{"language": local, "text": en, "translated": translated}
+            for en, others in texts.items() for local, translated in others.items()]
+
+
 def localize():
     # The title leaves room in the header for the language switch and the sound settings.
     title = find("title")
@@ -652,7 +679,7 @@ def localize():
             continue
         en, ar, fr = texts
         if path == "arabic":
-            o["components"].append(comp("ArabicTextUGUI", text=en))
+            o["components"].append(comp("ArabicTextUGUI", text=en, tashkeel=True))  # «قيّم» keeps its shadda
             o["components"].append(comp("ArabicLocalization.LocalizedText", locals=locals_of(en, ar, fr)))
         else:
             right_to_left_label(o, mirror=path == "rtl")
@@ -680,12 +707,14 @@ def localize():
     # language through translations of their texts.
     for oid, texts in (("leaderboardPanel", PANEL_TEXTS["leaderboard"]), ("achievementsPanel", PANEL_TEXTS["achievements"])):
         panel = next(c for c in find(oid)["components"] if c["type"].endswith("Panel"))
-        panel["fields"]["translations"] = [{"language": local, "text": en, "translated": translated}
-                                           for en, others in texts.items() for local, translated in others.items()]
+        panel["fields"]["translations"] = translations(texts)
+    notice = next(c for c in find("shareNotice")["components"] if c["type"] == "ShareConfirmation")
+    notice["fields"]["translations"] = translations(NOTICE_TEXTS)
     obj("panelLanguage", "Panel Language", None, components=[comp("LocalizedEvents", locals=[
         {"key": local, "events": [call(oid, kind, "SetLanguage", local)
                                   for oid, kind in (("leaderboardPanel", "LeaderboardPanel"),
-                                                    ("achievementsPanel", "AchievementsPanel"))]}
+                                                    ("achievementsPanel", "AchievementsPanel"),
+                                                    ("shareNotice", "ShareConfirmation"))]}
         for local in LOCALES])])
 
     # The chosen language for the whole run; the splash scene brings the same manager first.

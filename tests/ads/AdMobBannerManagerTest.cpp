@@ -96,11 +96,13 @@ TEST_F(BannerTest, TheModeChoosesTheUnitAndTheRequestCarriesTheBannerKeyword) {
     }
 }
 
-TEST_F(BannerTest, ALoadFailureAsksAgainAtOnceAndReadinessOutlivesTheReplacement) {
+TEST_F(BannerTest, ALoadFailureAsksAgainAfterAWaitAndReadinessOutlivesTheReplacement) {
     source->queued = {ads::AdError{ads::AdError::NoFill, "No fill"}, ads::AdError{ads::AdError::NetworkError, "refused"}};
     auto* manager = Manager();
-    Frames(10);
+    Frames(20);
     EXPECT_TRUE(log.Contains("No fill (code 3)"));
+    EXPECT_EQ(source->slots.size(), 1u) << "not asked again at once";
+    Frames(2 * 60);
     EXPECT_TRUE(log.Contains("refused (code 2)"));
     EXPECT_TRUE(log.Contains("Banner view loaded an ad with response: house"));
     EXPECT_TRUE(log.Contains("Banner ad recorded an impression."));
@@ -111,6 +113,22 @@ TEST_F(BannerTest, ALoadFailureAsksAgainAtOnceAndReadinessOutlivesTheReplacement
     manager->SetBannerPosition(static_cast<int>(AdPosition::Bottom));  // a new view, still loading
     EXPECT_TRUE(manager->IsBannerReady());
     EXPECT_TRUE(manager->ShowBanner());
+}
+
+// Without fill a banner is asked for again after 0.5, 1, 2, 4 ... seconds, not many times a
+// second, and only the failures that double the streak are logged.
+TEST_F(BannerTest, AUnitWithoutFillIsAskedAgainLessAndLessOften) {
+    source->queued.assign(100, ads::AdError{ads::AdError::NoFill, "No fill"});
+    auto* manager = Manager();
+    Frames(16 * 60);
+    for (int i = 0; i < 60; ++i) {
+        manager->IsBannerReady();  // readiness asked meanwhile does not hurry the next try
+        Frames(1);
+    }
+    EXPECT_GE(source->slots.size(), 5u);
+    EXPECT_LE(source->slots.size(), 7u) << "0.5 + 1 + 2 + 4 + 8 seconds of waits";
+    EXPECT_LE(log.Count("No fill (code 3)"), 4);
+    EXPECT_TRUE(log.Contains("failures in a row; next try in"));
 }
 
 TEST_F(BannerTest, HidingBeforeAnyViewDoesNothingAndAHiddenBannerTakesNoTaps) {

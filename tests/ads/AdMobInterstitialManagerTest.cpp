@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/MainThread.h"
+#include "engine/ui/Transform.h"
 
 #include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "tests/ads/AdsFixture.h"
@@ -77,6 +80,28 @@ TEST_F(InterstitialTest, AClosedAdIsAnnouncedAtTheNextUpdateWithTheNextAdAlready
     EXPECT_EQ(failedToShow, 0);
     EXPECT_NE(manager->interstitial, shown);
     EXPECT_TRUE(manager->IsInterstitialReady());
+}
+
+// The close box sits on the ad itself, not on the screen's corner beside or over its edge,
+// whatever the creative's shape (the scripted creative is square).
+TEST_F(InterstitialTest, TheCloseBoxLiesInsideTheAdItCloses) {
+    auto* manager = Manager();
+    Frames(2);
+    ASSERT_TRUE(manager->ShowInterstitial());
+    Frames(3 * 60 + 2);
+    GameObject* close = GameObject::Find("adCloseButton");
+    GameObject* creative = GameObject::Find("AdCreative");
+    ASSERT_TRUE(close && creative && close->activeInHierarchy());
+    Rect box = creative->GetComponent<Transform>()->WorldLayout().PixelBounds();
+    float side = std::min(box.width, box.height);
+    Rect picture{box.x + (box.width - side) / 2, box.y + (box.height - side) / 2, side, side};
+    Rect button = close->GetComponent<Transform>()->WorldLayout().PixelBounds();
+    EXPECT_GE(button.x, picture.x);
+    EXPECT_GE(button.y, picture.y);
+    EXPECT_LE(button.XMax(), picture.XMax());
+    EXPECT_LE(button.YMax(), picture.YMax());
+    EXPECT_LT(picture.XMax() - button.XMax(), 0.05f * picture.width) << "in the corner";
+    EXPECT_LT(button.y - picture.y, 0.05f * picture.height) << "in the corner";
 }
 
 TEST_F(InterstitialTest, AnAdThatCannotBeShownIsAnnouncedAsSuchAndNeverAsClosed) {

@@ -101,6 +101,22 @@ TEST_F(RewardedTest, TheSubscriberShowsItsTargetsOnlyWhileAnAdIsReadyAskingEvery
     EXPECT_TRUE(button->activeSelf());
 }
 
+// A subscriber asks every frame; without fill that is no longer a request every frame.
+TEST_F(RewardedTest, ASubscriberAskingEveryFrameWithoutFillAsksTheNetworkLessAndLessOften) {
+    source->queued.assign(100, ads::AdError{ads::AdError::NoFill, "No fill"});
+    GameObject* button = GameObject::Create("WatchForReward");
+    GameObject::Create("Subscriber")->AddComponent<AdsAgentSubscriber>()->targets = {button};
+    Manager();
+    Frames(10 * 60);
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_GE(source->slots.size(), 4u);
+    EXPECT_LE(source->slots.size(), 6u) << "0.5 + 1 + 2 + 4 seconds of waits";
+    EXPECT_LE(log.Count("RewardedAd ad failed to load an ad with error : No fill (code 3)"), 4);
+    source->queued.clear();
+    Frames(9 * 60);
+    EXPECT_TRUE(button->activeSelf()) << "a fill ends the wait";
+}
+
 TEST_F(RewardedTest, ASubscriberAskingEveryFrameLeavesTheAdOnScreenAlone) {
     GameObject* button = GameObject::Create("WatchForReward");
     GameObject::Create("Subscriber")->AddComponent<AdsAgentSubscriber>()->targets = {button};

@@ -5,6 +5,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Transform.h"
 #include "kit/Ad Management/Demos/Scripts/AdsDemoManager.h"
 #include "kit/Ad Management/Scripts/AdMobBannerManager.h"
 #include "tests/ads/AdsFixture.h"
@@ -18,9 +19,9 @@ namespace {
 class AdsDemoSceneTest : public ads_test::AdsFixture {
 protected:
     AdsDemoSceneTest() {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        Assets::SetRoot(std::string(source ? source : ".") + "/assets");
-        SceneManager::SetSceneFolder(std::string(source ? source : ".") + "/assets/scenes");
+        const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+        Assets::SetRoot(assets ? assets : "assets");
+        SceneManager::SetSceneFolder(std::string(assets ? assets : "assets") + "/scenes");
         Destroy(&events->gameObject());  // the scene brings its own
     }
     std::string Status() { return runtime.FindObjectOfType<AdsDemoManager>()->status->text; }
@@ -57,6 +58,16 @@ TEST_F(AdsDemoSceneTest, ItsButtonsShowEachKindOfAdAndMoveTheBannerRoundTheScree
         ASSERT_TRUE(banner->banner->IsLoaded());
         seen.push_back(banner->banner->PixelRect());
         EXPECT_TRUE(EventSystem::RaycastAll({seen.back().x + 5, seen.back().y + 5})) << i;
+        // Wherever the banner goes, every button of the demo can still be pressed.
+        for (const char* name : {"interstitialButton", "rewardButton", "showBannerButton", "hideBannerButton",
+                                 "moveBannerButton"}) {
+            Rect button = GameObject::Find(name)->GetComponent<Transform>()->WorldLayout().PixelBounds();
+            const Rect& strip = seen.back();
+            bool apart = button.XMax() <= strip.x || strip.XMax() <= button.x || button.YMax() <= strip.y ||
+                         strip.YMax() <= button.y;
+            EXPECT_TRUE(apart) << name << " under the banner at anchor " << i << " (y " << strip.y << " to "
+                               << strip.YMax() << "; button " << button.y << " to " << button.YMax() << ")";
+        }
     }
     EXPECT_EQ(seen.front().y, 0) << "Top after Bottom";
     EXPECT_EQ(seen.back(), bottom) << "round all seven anchors and back to the bottom";

@@ -29,13 +29,10 @@ namespace {
 
 const std::string kProduction = "ca-app-pub-1111111111111111/5555555555";
 
-// The house-ad creatives of the sample content, made once by its script.
+// The house-ad creatives of the sample content, which the build makes.
 fs::path SampleCreatives() {
-    const char* root = std::getenv("SNORTLOCK_SOURCE_DIR");
-    std::string source = root ? root : ".";
-    std::string command = "bash '" + source + "/scripts/assets/sample-content.sh' '" + source + "' > /dev/null";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
-    return fs::path(source) / "assets/generated/backend/ads";
+    const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+    return fs::path(assets ? assets : "assets") / "generated/backend/ads";
 }
 
 // The ad managers against the real server on a loopback port, creatives over real HTTP.

@@ -48,7 +48,7 @@ protected:
         shared = fs::temp_directory_path() / ("snortlock-sound-backend-" + std::to_string(::getpid()));
         fs::create_directories(shared);
         ASSERT_EQ(e2e::Run({nettest::BackendServer::Binary(), "seed", "--data", (shared / "data").string(), "--media",
-                            e2e::SourceDir() + "/assets/generated/backend"},
+                            e2e::AssetsDir() + "/generated/backend"},
                            shared / "seed.log"),
                   0)
             << e2e::ReadFile(shared / "seed.log");

@@ -230,5 +230,49 @@ TEST_F(AdminTest, APublicAddressIsHandedOutAndTheCommandsStillReachTheServer) {
     EXPECT_EQ(url, server.Url());
 }
 
+// A backup taken while the server writes is whole, and a restore brings its state back; the
+// folder a server holds cannot be restored over.
+TEST_F(AdminTest, BackupWhileServingAndRestore) {
+    SKIP_UNLESS_SQLITE_STORE();  // a PostgreSQL store is backed up with pg_dump
+    TempDir elsewhere;
+    const std::string copy = (elsewhere.Path() / "copy.sqlite").string();
+    const std::string restored = (elsewhere.Path() / "restored").string();
+    {
+        BackendProcess server(data.Path());
+        EXPECT_EQ(Admin({"set", "a", R"({"b": 1})"}).first, 0);
+        EXPECT_EQ(Admin({"set-config", "loading_period", "9"}).first, 0);
+        EXPECT_EQ(Admin({"backup", "--to", copy}).first, 0);
+        EXPECT_EQ(Admin({"set", "a", R"({"b": 2})"}).first, 0);
+        EXPECT_NE(Admin({"restore", "--from", copy}).first, 0);  // the server holds the folder
+    }
+    EXPECT_NE(BackendProcess::Run({"restore", "--data", restored, "--from", (elsewhere.Path() / "none").string()}).first, 0);
+    ASSERT_EQ(BackendProcess::Run({"restore", "--data", restored, "--from", copy}).first, 0);
+    BackendProcess server(restored);
+    EXPECT_EQ(Json::parse(server.Client()->Get("/a.json", server.AdminHeaders())->body), (Json{{"b", 1}}));
+    auto fetched = server.Client()->Post("/v1/projects/p/namespaces/firebase:fetch?key=k", "{}", "application/json");
+    EXPECT_EQ(Json::parse(fetched->body)["entries"]["loading_period"], "9");
+}
+
+// Operators see the process and its store answer, and the counters of the write path.
+TEST_F(AdminTest, HealthAndMetrics) {
+    BackendProcess server(data.Path());
+    auto client = server.Client();
+    auto health = client->Get("/healthz");
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body, "ok\n");
+    ASSERT_EQ(client->Put("/x.json", server.AdminHeaders(), "1", "application/json")->status, 200);
+    client->Get("/nowhere/at/all.json");
+    auto metrics = client->Get("/metrics");
+    ASSERT_EQ(metrics->status, 200);
+    EXPECT_TRUE(metrics->get_header_value("Content-Type").starts_with("text/plain; version=0.0.4"));
+    // The route is its pattern, its backslash escaped as the format says.
+    for (const char* line : {R"(snortlock_requests_total{method="PUT",route="/(.*)\\.json",status="200"} 1)",
+                             R"(snortlock_requests_total{method="GET",route="/(.*)\\.json",status="403"} 1)",
+                             R"(snortlock_request_seconds_bucket{route="/(.*)\\.json",le="+Inf"} 2)",
+                             "snortlock_commits_total 1", "snortlock_streams_open 1",  // the tally history's own "snortlock_disk_full_total 0",
+                             "snortlock_write_ids_deduped_total 0", "snortlock_store_errors_total 0"})
+        EXPECT_NE(metrics->body.find(line), std::string::npos) << line << "\n" << metrics->body;
+}
+
 }  // namespace
 }  // namespace snortlock::backend::testing

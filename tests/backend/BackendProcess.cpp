@@ -24,11 +24,8 @@ TempDir::~TempDir() {
 }
 
 fs::path SampleMedia() {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    fs::path root = source ? source : ".";
-    std::string command = "bash '" + (root / "scripts/assets/sample-content.sh").string() + "' '" + root.string() + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("sample-content.sh failed");
-    return root / "assets/generated/backend";
+    const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+    return fs::path(assets ? assets : "assets") / "generated/backend";
 }
 
 std::string BackendProcess::Binary() { return testsupport::BackendBinary(); }

@@ -130,6 +130,36 @@ TEST_F(BadInputTest, KeysAndTextThatAreNotUtf8AreRefusedAndBreakNothing) {
     EXPECT_EQ(AdminGet(""), (Json{{"caf\xC3\xA9", 1}}));
 }
 
+// A target in absolute form, as sent through a proxy, names the same resource as its path.
+TEST_F(BadInputTest, AbsoluteFormTargetsAreServedAsTheirPath) {
+    AdminPut("/pub", 1);
+    const std::string admin = "?auth=" + server->AdminCredential();
+    const std::string at = server->Url();
+    for (const std::string& target : {at + "/pub.json" + admin, "HTTP://other.example:80/pub.json" + admin}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(StatusOf(server->Url(), target), "HTTP/1.1 200 OK");
+    }
+    EXPECT_EQ(StatusOf(server->Url(), "http://x/no/such/endpoint"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(StatusOf(server->Url(), "ftp://x/pub.json"), "HTTP/1.1 400 Bad Request");
+}
+
+// HEAD of a stream answers the stream's head and nothing after it; the connection serves on.
+TEST_F(BadInputTest, HeadOfAStreamSendsNoBody) {
+    RawConnection connection(server->Url(), 3);
+    const std::string target = "/s.json?auth=" + server->AdminCredential();
+    connection.Send("HEAD " + target + " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
+    // Keep-alives come every 0.2 s on a stream: a moment shows whether one started.
+    std::string head = connection.ReadUntil("\r\n\r\n");
+    head += connection.ReadFor(std::chrono::milliseconds(600));
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+    EXPECT_NE(head.find("text/event-stream"), std::string::npos) << head;
+    ASSERT_TRUE(head.ends_with("\r\n\r\n")) << "the head alone: " << head;
+    connection.Send("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    std::string rest = connection.ReadAll();
+    EXPECT_TRUE(rest.starts_with("HTTP/1.1 200 OK\r\n")) << "no event before the next answer: " << rest;
+    EXPECT_TRUE(rest.ends_with("\r\n\r\nnull")) << rest;
+}
+
 TEST_F(BadInputTest, UnknownEndpointsAndBadEscapesGetClearErrors) {
     EXPECT_EQ(StatusOf(server->Url(), "/no/such/endpoint"), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(StatusOf(server->Url(), "/a%zzb.json"), "HTTP/1.1 400 Bad Request");

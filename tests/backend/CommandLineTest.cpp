@@ -55,6 +55,13 @@ TEST(CommandLineTest, HelpAndVersionGoToStdoutAndBadLinesAreRefusedOnStderr) {
         {{"serve", "--data", file, "--port", "1.5"}, 2},
         {{"serve", "--data", file, "--keep-alive", "0"}, 2},
         {{"serve", "--data", file, "--max-body", "lots"}, 2},
+        {{"serve", "--help"}, 0, "open-file limit"},
+        // Values that would overflow or mean no limit at all.
+        {{"serve", "--data", file, "--max-body", "-1"}, 2},
+        {{"serve", "--data", file, "--head-timeout", "1e300"}, 2},
+        {{"serve", "--data", file, "--keep-alive", "1e-9"}, 2},
+        {{"serve", "--data", file, "--token-lifetime", "9223372036854775807"}, 2},
+        {{"serve", "--data", file, "--max-connections", "0"}, 2},
         {{"serve", "--port", "0"}, 2},
         {{"get", "--data", data}, 2},
         {{"get", "--data", data, "/x", "/y"}, 2},

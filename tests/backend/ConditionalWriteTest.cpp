@@ -191,6 +191,28 @@ TEST_F(ConditionalWriteTest, AnAppliedWriteIdIsKeptWhateverTheTrafficOfItsPath) 
     EXPECT_EQ(AdminGet("/votes/c1/k1"), landed);
 }
 
+// A large table is read from a copy of the tree that writes reach a moment later: a read
+// right after a write still shows it, and its ETag is the one a conditional write matches.
+TEST_F(ConditionalWriteTest, ALargeTableReadRightAfterAWriteShowsIt) {
+    Json table = Json::object();
+    for (int i = 0; i < 300; ++i) table["k" + std::to_string(i)] = -1;
+    AdminPut("/table", table);
+    httplib::Headers withEtag = server->AdminHeaders();
+    withEtag.emplace("X-Firebase-ETag", "true");
+    for (int i = 0; i < 40; ++i) {
+        AdminPut("/table/k" + std::to_string(i), i);
+        auto read = client->Get("/table.json", withEtag);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(Json::parse(read->body)["k" + std::to_string(i)], i);
+        if (i % 10 == 0) {
+            table = Json::parse(read->body);
+            table["k0"] = i;
+            EXPECT_EQ(PutIfMatch("/table.json", read->get_header_value("ETag"), table, server->AdminHeaders())->status, 200);
+        }
+    }
+    EXPECT_EQ(AdminGet("/table")["k0"], 30);
+}
+
 // Ids an older server kept per path, without their writer, still count as applied.
 TEST_F(ConditionalWriteTest, AWriteIdKeptByAnOlderServerStillCountsAsApplied) {
     SKIP_UNLESS_SQLITE_STORE();

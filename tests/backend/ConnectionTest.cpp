@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "RawConnection.h"
@@ -61,32 +62,81 @@ TEST_F(ConnectionTest, TheHeadDeadlineClosesASlowSender) {
     EXPECT_TRUE(slow[0].ClosedByServer());
 }
 
-TEST_F(ConnectionTest, AConnectionPastTheCapIsRefusedQuicklyWhileHeldOnesAreServed) {
+// Streams take at most the cap less a reserve (here 3 - 1): one more is refused at once, the
+// held ones go on, an ordinary request is served, and a place that frees is taken.
+TEST_F(ConnectionTest, AStreamPastItsShareIsRefusedQuicklyWhileHeldOnesAreServed) {
     Start({"--max-connections", "3"});
     AdminPut("/held", 1);
     std::vector<std::unique_ptr<EventStreamReader>> held;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         held.push_back(Listen("/held"));
         ASSERT_TRUE(held.back()->Next());
     }
     RawConnection refused(server->Url());
-    EXPECT_TRUE(refused.ReadAll().starts_with("HTTP/1.1 503 "));
+    refused.Send("GET /held.json?auth=" + server->AdminCredential() +
+                 " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
+    EXPECT_TRUE(refused.ReadUntil("\r\n").starts_with("HTTP/1.1 503 "));
+    refused.Close();
     // The streams it holds go on: their keep-alive events keep coming.
     for (auto& stream : held) {
         auto event = stream->Next(true);
         ASSERT_TRUE(event);
         EXPECT_EQ(event->name, "keep-alive");
     }
+    EXPECT_EQ(server->Client()->Get("/held.json", server->AdminHeaders())->status, 200);
     // And once one leaves, its place is taken.
     held.pop_back();
-    auto client = server->Client();
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
-        auto result = client->Get("/held.json", server->AdminHeaders());
-        if (result) status = result->status;
-        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::optional<Json> first;
+    for (int attempt = 0; attempt < 50 && !first; ++attempt) {
+        auto again = Listen("/held");
+        if (auto event = again->Next(); event && event->name == "put") first = event->data;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(first);
+}
+
+// One client fills the connection cap with streams of a public table, or with bodies sent a
+// byte at a time: a sign-up and a tally write still get in, and the slow bodies are closed.
+TEST_F(ConnectionTest, OrdinaryRequestsAreServedWhenOneClientFillsTheCap) {
+    Start({"--max-connections", "16"});
+    server->AddToCatalogue("c", {"k"});
+    AdminPut("/votes/c/k", {{"laughers", 0}, {"notLaughers", 0}});
+    const std::string table = "/flamelink/environments/production/content/gameVersion/en-US.json";
+    AdminPut("/flamelink/environments/production/content/gameVersion/en-US", {{"v", 1}});
+    auto signUpAndVote = [&](int laughers) {
+        auto player = server->Client();
+        player->set_read_timeout(5, 0);
+        player->set_connection_timeout(5, 0);
+        auto session = player->Post("/v1/accounts:signUp?key=test", "{}", "application/json");
+        ASSERT_TRUE(session);
+        ASSERT_EQ(session->status, 200) << session->body;
+        std::string token = Json::parse(session->body)["idToken"];
+        auto vote = player->Put(("/votes/c/k.json?auth=" + token).c_str(),
+                                Json{{"laughers", laughers}, {"notLaughers", 0}}.dump(), "application/json");
+        ASSERT_TRUE(vote);
+        EXPECT_EQ(vote->status, 200) << vote->body;
+    };
+    {
+        std::vector<std::unique_ptr<RawConnection>> streams;
+        for (int i = 0; i < 16; ++i) {
+            streams.push_back(std::make_unique<RawConnection>(server->Url()));
+            streams.back()->Send("GET " + table + " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
+            streams.back()->ReadUntil("\r\n\r\n");
+        }
+        signUpAndVote(1);
+    }
+    std::vector<std::unique_ptr<RawConnection>> bodies;
+    for (int i = 0; i < 16; ++i) {
+        bodies.push_back(std::make_unique<RawConnection>(server->Url()));
+        bodies.back()->Send("PUT /slow.json HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    signUpAndVote(2);
+    EXPECT_EQ(AdminGet("/votes/c/k"), (Json{{"laughers", 2}, {"notLaughers", 0}}));
+    // Left alone, a body that stalls is closed after a short grace, long before the body deadline.
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(bodies.back()->ClosedByServer());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -15,41 +17,64 @@
 namespace snortlock::backend::testing {
 namespace {
 
-class DurabilityTest : public ServerFixture {};
+class DurabilityTest : public ServerFixture {
+protected:
+    // Four writers write until `killNow` says so (asked every 50 ms, for 60 s at most), the
+    // server is killed and started again: every write it acknowledged is back, nothing else is.
+    void KillWhileWriting(const std::function<bool()>& killNow) {
+        std::atomic<bool> stop{false};
+        std::vector<std::vector<int>> acknowledged(4);
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 4; ++w) {
+            writers.emplace_back([&, w] {
+                auto writer = server->Client();
+                for (int i = 0; !stop; ++i) {
+                    std::string path = "/log/w" + std::to_string(w) + "/" + std::to_string(i) + ".json";
+                    auto result = writer->Put(path.c_str(), server->AdminHeaders(), std::to_string(i), "application/json");
+                    if (!result || result->status != 200) break;
+                    acknowledged[w].push_back(i);
+                }
+            });
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!killNow() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(server->Stop(SIGKILL), 128 + SIGKILL);
+        stop = true;
+        for (auto& writer : writers) writer.join();
+
+        Start();
+        Json tree = AdminGet("/log");
+        for (int w = 0; w < 4; ++w) {
+            ASSERT_FALSE(acknowledged[w].empty());
+            Json written = tree["w" + std::to_string(w)];
+            // Every acknowledged write is back; at most the one in flight at the kill may be extra.
+            for (int i : acknowledged[w]) EXPECT_EQ(written[i], i) << "writer " << w << " lost write " << i;
+            EXPECT_LE(written.size(), acknowledged[w].size() + 1);
+        }
+    }
+};
 
 // Every write the server acknowledged is there after SIGKILL and a restart; nothing else is.
 TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
     Json session = server->SignUp();
-    std::atomic<bool> stop{false};
-    std::vector<std::vector<int>> acknowledged(4);
-    std::vector<std::thread> writers;
-    for (int w = 0; w < 4; ++w) {
-        writers.emplace_back([&, w] {
-            auto writer = server->Client();
-            for (int i = 0; !stop; ++i) {
-                std::string path = "/log/w" + std::to_string(w) + "/" + std::to_string(i) + ".json";
-                auto result = writer->Put(path.c_str(), server->AdminHeaders(), std::to_string(i), "application/json");
-                if (!result || result->status != 200) break;
-                acknowledged[w].push_back(i);
-            }
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(server->Stop(SIGKILL), 128 + SIGKILL);
-    stop = true;
-    for (auto& writer : writers) writer.join();
-
-    Start();
-    Json tree = AdminGet("/log");
-    for (int w = 0; w < 4; ++w) {
-        ASSERT_FALSE(acknowledged[w].empty());
-        Json written = tree["w" + std::to_string(w)];
-        // Every acknowledged write is back; at most the one in flight at the kill may be extra.
-        for (int i : acknowledged[w]) EXPECT_EQ(written[i], i) << "writer " << w << " lost write " << i;
-        EXPECT_LE(written.size(), acknowledged[w].size() + 1);
-    }
+    auto started = std::chrono::steady_clock::now();
+    KillWhileWriting([&] { return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(300); });
     // Tokens stay valid across restarts: the secret lives in the data folder.
     EXPECT_EQ(client->Get(("/votes.json?auth=" + session["idToken"].get<std::string>()).c_str())->status, 200);
+}
+
+// The log is folded into the snapshot while writers go on (from the copy of the tree that
+// reads are served from): a kill after that still loses nothing and adds nothing.
+TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkillAfterACompactionWhileWriting) {
+    SKIP_UNLESS_SQLITE_STORE();  // reads the SQLite file
+    StoreFile store(data.Path());
+    std::optional<std::chrono::steady_clock::time_point> compacted;
+    KillWhileWriting([&] {
+        if (!compacted && store.Value("SELECT COUNT(*) FROM snapshot") == "1") compacted = std::chrono::steady_clock::now();
+        return compacted && std::chrono::steady_clock::now() - *compacted > std::chrono::milliseconds(300);
+    });
+    EXPECT_TRUE(compacted) << "the log was never compacted";
 }
 
 TEST_F(DurabilityTest, SecretsAreOwnerOnlyAndAStopIsClean) {
@@ -169,6 +194,40 @@ TEST_F(DurabilityTest, WritesPastTheFileSizeLimitAre507) {
     EXPECT_EQ(statuses[200] + statuses[507], 17) << "no other answer";
     LimitFileSize(server->Pid(), RLIM_INFINITY);
     AdminPut("/after", 1);
+}
+
+// A restart on a new port moves the file addresses; on a full disk it cannot, and serves on
+// with the old ones until a later start can.
+TEST_F(DurabilityTest, ARestartOnAFullDiskServesAndMovesTheAddressesLater) {
+    SKIP_UNLESS_SQLITE_STORE();
+    Json clips = Json::object();
+    for (int i = 0; i < 2000; ++i) clips["c" + std::to_string(i)] = server->Url() + "/files/clips/" + std::to_string(i) + ".mp4";
+    AdminPut("/clips", clips);
+    const std::string oldBase = server->Url();
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 << 10;  // room for the shared-memory index, not for the moved addresses
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::unique_ptr<BackendProcess> full;
+    std::string failed;
+    try {
+        full = std::make_unique<BackendProcess>(data.Path());
+    } catch (const std::exception& error) {
+        failed = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(full) << "the server did not start on a full disk: " << failed;
+    auto read = full->Client()->Get("/clips/c7.json", full->AdminHeaders());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Json::parse(read->body), oldBase + "/files/clips/7.mp4");
+    EXPECT_EQ(full->Stop(SIGTERM), 0);
+
+    Start();
+    EXPECT_EQ(AdminGet("/clips/c7"), server->Url() + "/files/clips/7.mp4");
 }
 
 // Concurrent writes are committed together: one that does not fit fails alone, and those it

@@ -4,11 +4,14 @@
 
 namespace snortlock::backend::testing {
 
-EventStreamReader::EventStreamReader(const std::string& url, const std::string& target) : client_(url) {
+EventStreamReader::EventStreamReader(const std::string& url, const std::string& target, const httplib::Headers& headers)
+    : client_(url) {
     client_.set_read_timeout(30, 0);
-    thread_ = std::thread([this, target] {
+    httplib::Headers all = headers;
+    all.emplace("Accept", "text/event-stream");
+    thread_ = std::thread([this, target, all] {
         client_.Get(
-            target.c_str(), {{"Accept", "text/event-stream"}},
+            target.c_str(), all,
             [this](const httplib::Response& response) {
                 std::lock_guard lock(mutex_);
                 status_ = response.status;

@@ -21,7 +21,8 @@ public:
         Json data;
     };
 
-    EventStreamReader(const std::string& url, const std::string& target);
+    // `headers` go with the request (a cookie, for instance).
+    EventStreamReader(const std::string& url, const std::string& target, const httplib::Headers& headers = {});
     ~EventStreamReader();
 
     // The next event other than keep-alive (or any event, with keepAlives), nullopt on timeout or end.

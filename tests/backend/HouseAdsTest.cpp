@@ -75,6 +75,19 @@ TEST_F(HouseAdsTest, SampleUnitsAndTestDevicesFillAndTheAdminDecidesTheRest) {
     EXPECT_EQ(client->Put("/admin/ads/outcome", Json{{"outcome", "fill"}}.dump(), "application/json")->status, 401);
 }
 
+// One placement asks with the same keyword every time, and still gets images and videos.
+TEST_F(HouseAdsTest, AnInterstitialPlacementGetsImagesAndVideosByTurns) {
+    std::vector<std::string> kinds;
+    for (int i = 0; i < 6; ++i) {
+        auto result = client->Get(("/v1/ads?format=interstitial&keyword=Interstitial_Snortlock_Android&unit=" + kSample).c_str());
+        ASSERT_TRUE(result && result->status == 200);
+        Json ad = Json::parse(result->body);
+        kinds.push_back(ad["creative"]["type"]);
+        EXPECT_EQ(ad["closeDelay"].get<int>(), kinds.back() == "video" ? 5 : 3);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"image", "video", "image", "video", "image", "video"}));
+}
+
 TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
     std::string adId = Json::parse(Ask(kSample, "&consent=true")->body)["adId"];
     EXPECT_EQ(Report(adId, "impression"), 200);
@@ -90,6 +103,23 @@ TEST_F(HouseAdsTest, ImpressionsCountOncePerAdAndClicksEveryTime) {
     EXPECT_EQ(names, (std::vector<std::string>{"ad_impression", "ad_click", "ad_click"}));
     EXPECT_EQ(events[0]["params"], (Json{{"adId", adId}, {"unit", kSample}, {"format", "banner"}, {"consent", 1}}));
     for (const auto& e : events) EXPECT_TRUE(std::regex_match(e["time"].get<std::string>(), std::regex(R"(\d{4}-.*Z)"))) << e;
+}
+
+// A unit that is not UTF-8 is refused up front (its click was a 500), and one peer's clicks
+// are limited to 60 a minute.
+TEST_F(HouseAdsTest, UnitsAreTextAndClicksAreLimitedPerPeer) {
+    EXPECT_EQ(Ask("ca-app-pub-3940256099942544/%FF")->status, 400);
+    std::string adId = Json::parse(Ask(kSample)->body)["adId"];
+    int recorded = 0, refused = 0;
+    for (int i = 0; i < 70; ++i) {
+        int status = Report(adId, "click");
+        if (status == 200) ++recorded;
+        else if (status == 429) ++refused;
+    }
+    EXPECT_EQ(recorded, 60);
+    EXPECT_EQ(refused, 10);
+    EXPECT_EQ(Report(adId, "impression"), 200) << "impressions are not clicks";
+    EXPECT_EQ(Json::parse(client->Get("/admin/events", server->AdminHeaders())->body).size(), 61u);
 }
 
 TEST_F(HouseAdsTest, TheAdminCommandSetsTheOutcomeOfARunningServer) {

@@ -21,6 +21,32 @@ TEST(JsonTreeTest, StoresArraysAsObjectsAndRendersThemBack) {
     }
 }
 
+// A large read is written straight from the stored form: the same text as rendering, then
+// dumping, whatever the value.
+TEST(JsonTreeTest, RenderedTextIsTheDumpOfTheRenderedValue) {
+    const std::vector<Json> values = {
+        Json(),
+        Json(42),
+        Json(-7),
+        Json(18446744073709551615u),
+        Json(1.25),
+        Json(true),
+        Json("quote \" back \\ line \n tab \t ctrl \x01 caf\xC3\xA9"),
+        Json("\b\f\r\x1f\x7f / \xF0\x9F\x98\x80"),
+        Json::parse(R"([1, null, {"a": [true, false]}, "x"])"),
+        Json::parse(R"({"0": 1, "2": 3})"),
+        Json::parse(R"({"0": 1, "5": 3})"),
+        Json::parse(R"({"1": "a", "x": {"0": {"0": {"k\"ey": 2}}}, "b": 1e300})"),
+    };
+    for (const Json& value : values) {
+        SCOPED_TRACE(value.dump());
+        Json stored = JsonTree::Normalize(value);
+        std::string text = JsonTree::RenderText(stored);
+        EXPECT_EQ(text, JsonTree::Render(stored).dump());
+        EXPECT_EQ(JsonTree::EtagOfText(text), JsonTree::Etag(stored));
+    }
+}
+
 TEST(JsonTreeTest, RemovingTheLastChildPrunesEmptyParents) {
     JsonTree tree;
     tree.Set(*DbPath::Parse("a/b/c"), 1);

@@ -2,10 +2,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 namespace snortlock::backend::testing {
@@ -41,6 +43,21 @@ public:
         ssize_t n;
         while (received.find(text) == std::string::npos && (n = read(fd_, buffer, sizeof buffer)) > 0)
             received.append(buffer, static_cast<size_t>(n));
+        return received;
+    }
+    // Whatever arrives within `window` (less when the server closes the connection).
+    std::string ReadFor(std::chrono::milliseconds window) {
+        std::string received;
+        char buffer[4096];
+        auto deadline = std::chrono::steady_clock::now() + window;
+        for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+            pollfd ready{fd_, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            if (poll(&ready, 1, static_cast<int>(left)) <= 0) break;
+            ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<size_t>(n));
+        }
         return received;
     }
     // Everything until the server closes the connection (or a read times out).

@@ -27,6 +27,7 @@ protected:
         ServerFixture::SetUp();
         Json catalogue = {{"k", {{"uniqueKey", "k"}, {"url", "http://x/k.mp4"}}}};
         for (int i = 2; i <= 9; ++i) catalogue["k" + std::to_string(i)] = {{"uniqueKey", "k" + std::to_string(i)}};
+        catalogue["record-of-u"] = {{"uniqueKey", "u"}};  // a clip named by its uniqueKey alone
         AdminPut(kCatalogue, catalogue);
         AdminPut(kPromotion, {{"g", {{"title", "G"}}}});
         AdminPut(kVersions, {{"g", {{"minAndroidVersion", "1.0.0.1"}}}});
@@ -107,6 +108,7 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
         {Who::Player, "PATCH", "/votes", R"({"c/k9/laughers":1,"c/k9/notLaughers":1,"c/k9/more":1})", 403},
         // A tally only of a clip the catalogue of its category holds.
         {Who::Player, "PUT", "/votes/c/unknown", R"({"laughers":1,"notLaughers":0})", 403},
+        {Who::Player, "PUT", "/votes/c/u", R"({"laughers":1,"notLaughers":0})", 200},
         {Who::Player, "PUT", "/votes/other/k", R"({"laughers":1,"notLaughers":0})", 403},
         {Who::Player, "PATCH", "/votes/c", R"({"k2/laughers":1,"unknown":{"laughers":1,"notLaughers":0}})", 403},
         {Who::Player, "PUT", kCatalogue + "/k/url", R"("http://evil/")", 403},
@@ -145,7 +147,8 @@ TEST_F(RulesTest, PlayersReadTheContentAndWriteOnlyWellFormedTallies) {
     EXPECT_EQ(AdminGet("/votes/c"), (Json{{"k", {{"laughers", 6}, {"notLaughers", 3}}},
                                          {"k2", {{"laughers", 0}, {"notLaughers", 1}}},
                                          {"k4", {{"laughers", 2}, {"notLaughers", 0}}},
-                                         {"k5", {{"laughers", 1}, {"notLaughers", 0}}}}));
+                                         {"k5", {{"laughers", 1}, {"notLaughers", 0}}},
+                                         {"u", {{"laughers", 1}, {"notLaughers", 0}}}}));
 }
 
 TEST_F(RulesTest, ARefusedPatchReachesNoListener) {

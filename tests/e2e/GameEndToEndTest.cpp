@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         fs::create_directories(root);
         ASSERT_EQ(e2e::Run({nettest::BackendServer::Binary(), "seed", "--data", backendData.string(), "--media",
-                            e2e::SourceDir() + "/assets/generated/backend"},
+                            e2e::AssetsDir() + "/generated/backend"},
                            root / "seed.log"),
                   0)
             << e2e::ReadFile(root / "seed.log");

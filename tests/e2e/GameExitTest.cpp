@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/prefs/PlayerPrefs.h"
+#include "kit/Localization/Scripts/LocalizationManager.h"
 #include "tests/e2e/GameProcess.h"
 #include "tests/support/PerTestPath.h"
 
@@ -59,6 +61,20 @@ TEST_F(GameExit, ADataFolderThatCannotBeWrittenStopsTheGameWithItsName) {
         << Errors();
 }
 
+// Two games on one data folder would save the player's count over each other: the second one
+// says so and stops, and the first plays on.
+TEST_F(GameExit, ASecondGameOnTheSameDataFolderRefusesToStart) {
+    e2e::Process first(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "1"}), root / "game.log");
+    fs::path socket = data / "deeplink.sock";
+    for (int i = 0; i < 300 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(socket)) << Errors();
+    EXPECT_EQ(e2e::Run(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9"}), root / "second.log", 20), 1);
+    std::string second = e2e::ReadFile(root / "second.log");
+    EXPECT_NE(LastLine(second).find("the data folder " + data.string() + " is in use"), std::string::npos) << second;
+    ::kill(first.Pid(), SIGTERM);
+    EXPECT_EQ(first.Wait(60), 128 + SIGTERM) << Errors();
+}
+
 TEST_F(GameExit, AutoplayThatPlaysNoRoundGivesUpThoughRetriesGoOn) {
     int code = e2e::Run(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "2", "--give-up", "12"}),
                         root / "game.log", 120);
@@ -67,15 +83,47 @@ TEST_F(GameExit, AutoplayThatPlaysNoRoundGivesUpThoughRetriesGoOn) {
 }
 
 TEST_F(GameExit, AStopSignalEndsAHeadlessRunTheOrderlyWay) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        e2e::Process game(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "1"}), root / "game.log");
+        fs::path socket = data / "deeplink.sock";
+        for (int i = 0; i < 300 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(fs::exists(socket)) << Errors();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ::kill(game.Pid(), signal);
+        EXPECT_EQ(game.Wait(60), 128 + signal) << Errors();
+        EXPECT_FALSE(fs::exists(socket)) << "the deep-link socket is removed on the way out";
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_FALSE(entry.path().string().ends_with("-wal")) << entry.path() << " left after signal " << signal;
+        EXPECT_NE(e2e::ReadFile(data / "snortlock.log").find("Stopping on"), std::string::npos);
+    }
+}
+
+// A second start with a link hands it to the running game and is done: no failure.
+TEST_F(GameExit, ALinkHandedToTheRunningGameEndsTheSecondStartWell) {
     e2e::Process game(Game({"--scene", "Main", "--backend", "http://127.0.0.1:9", "--autoplay", "1"}), root / "game.log");
     fs::path socket = data / "deeplink.sock";
     for (int i = 0; i < 300 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(socket)) << Errors();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(e2e::Run(Game({"--deep-link", "https://snortlock.page.link/play"}), root / "second.log", 20), 0)
+        << e2e::ReadFile(root / "second.log");
     ::kill(game.Pid(), SIGTERM);
     EXPECT_EQ(game.Wait(60), 128 + SIGTERM) << Errors();
-    EXPECT_FALSE(fs::exists(socket)) << "the deep-link socket is removed on the way out";
-    EXPECT_NE(e2e::ReadFile(data / "snortlock.log").find("Stopping on"), std::string::npos);
+}
+
+// Only the game's languages are taken, in any letter case; the choice is stored in lower case.
+TEST_F(GameExit, AnUnlistedLocaleIsAUsageErrorAndAListedOneIsLowerCased) {
+    for (const char* code : {"de", "", "english"}) {
+        EXPECT_EQ(e2e::Run(Game({"--locale", code, "--backend", "http://127.0.0.1:9"}), root / "game.log", 20), 2) << code;
+        EXPECT_NE(Errors().find("--locale takes en, ar or fr"), std::string::npos) << Errors();
+    }
+    EXPECT_EQ(e2e::Run(Game({"--locale", "AR", "--backend", "http://127.0.0.1:9", "--scene", "Splash", "--virtual-time",
+                             "--frames", "1"}),
+                       root / "game.log", 30),
+              0)
+        << Errors();
+    ASSERT_TRUE(engine::PlayerPrefs::Open((data / "prefs.db").string()));
+    EXPECT_EQ(engine::PlayerPrefs::GetString(Tessarin::Localization::LocalizationManager::PlayerPrefsKey, "?"), "ar");
+    engine::PlayerPrefs::Close();
 }
 
 }  // namespace

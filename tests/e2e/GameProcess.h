@@ -10,7 +10,7 @@ namespace e2e {
 
 using snortlock::testsupport::BuildDir;
 using snortlock::testsupport::ReadFile;
-using snortlock::testsupport::SourceDir;
+using snortlock::testsupport::AssetsDir;
 
 // A program run in the background with its stderr in a file.
 class Process : public snortlock::testsupport::ChildProcess {

@@ -95,6 +95,50 @@ TEST_F(GameControllerClipFault, FailingClipAddressesBackOffEachOnItsOwn) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("cache/sfile.mp4")));
 }
 
+// Many clips failing at once (a full cache disk, a broken catalogue) share the game's one
+// budget for failing background fetches, so the downloads stay a few a minute in all.
+TEST_F(GameControllerClipFault, ManyFailingClipsShareOneBudgetOfRetries) {
+    UseBackend({"s0"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "3"}});
+    nlohmann::json specials = nlohmann::json::object();
+    for (int i = 0; i < 30; ++i) specials["s" + std::to_string(i)] = Record("s" + std::to_string(i));
+    backend.SetQuietly(Specials(), specials);
+    clipAnswer = [](const std::string& key, int, httplib::Response& res) {
+        if (key[0] != 's') return false;
+        res.status = 500;
+        return true;
+    };
+    Boot(600);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Downloading video with key: s0 Failure"); }));
+    RunFor(60);
+    auto requested = Requested();
+    auto failing = std::count_if(requested.begin(), requested.end(), [](const std::string& key) { return key[0] == 's'; });
+    // Eight at once, then one every three seconds.
+    EXPECT_LE(failing, 8 + 62 / 3 + 1);
+    EXPECT_GE(failing, 10) << "the budget refills: retries go on";
+}
+
+// A clip larger than a download may be is left out at once: fetched again it would only fill
+// memory to the limit and be thrown away again.
+TEST_F(GameControllerClipFault, AClipTooLargeToDownloadIsLeftOut) {
+    UseBackend({"sbig"}, {"v1"}, {{"loading_period", "600"}, {"cache_queue_size", "1"}});
+    clipAnswer = [](const std::string& key, int, httplib::Response& res) {
+        if (key != "sbig") return false;
+        res.set_content_provider(std::size_t{500} << 20, "video/mp4", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+            static const std::string zeros(1 << 16, '\0');
+            return sink.write(zeros.data(), zeros.size());
+        });
+        return true;
+    };
+    Boot(600);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains(Playing("v1")); }));
+    RunFor(40);
+    auto requested = Requested();
+    EXPECT_EQ(std::count(requested.begin(), requested.end(), "sbig"), 1);
+    EXPECT_EQ(log.Count("GameController -> Video with key: sbig is left out until the game restarts: the response is "
+                        "larger than"),
+              1);
+}
+
 TEST_F(GameControllerClipFault, AnUnwritableCacheFolderIsSaidPlainlyAndNothingIsDownloaded) {
     UseBackend({"s1"}, {"v1", "v2"}, {{"loading_period", "600"}, {"cache_queue_size", "3"}});
     // A file where the folder should be: nothing can be written into it, even by root.

@@ -44,20 +44,13 @@
 #include "tests/net/FakeBackend.h"
 #include "tests/net/GameData.h"
 #include "tests/studio/ScriptedWebClient.h"
+#include "tests/support/WholeClip.h"
 
 namespace gametest {
 
 using com::Brackenlow::Snortlock::GameController;
 
-// The smallest file laid out as a whole MP4 (ftyp, moov, then media in an mdat box).
-inline std::string WholeClip(const std::string& media) {
-    auto box = [](const std::string& type, const std::string& payload) {
-        auto n = static_cast<std::uint32_t>(8 + payload.size());
-        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
-                           static_cast<char>(n)} + type + payload;
-    };
-    return box("ftyp", "isom") + box("moov", "") + box("mdat", media);
-}
+using snortlock::testsupport::WholeClip;
 
 // The game's identity record with its store pages.
 inline void AddGameIdentity() {

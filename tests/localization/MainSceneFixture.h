@@ -19,15 +19,16 @@ namespace localization_test {
 class MainSceneFixture : public LocalizationFixture {
 protected:
     void LoadMainScene() {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::path assets = std::filesystem::path(source) / "assets";
+        const char* root = std::getenv("SNORTLOCK_ASSETS_DIR");
+        ASSERT_NE(root, nullptr);
+        std::filesystem::path assets = root;
         snortlock_support::WriteMainSceneWithoutServices(assets, folder.path / "scenes", "MainOnly");
         engine::Assets::SetRoot(assets.string());
         engine::SceneManager::SetSceneFolder((folder.path / "scenes").string());
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainOnly"));
         Frame();
-        for (const char* name : {"Your best", "Achievements"}) {
+        // The player has opened and closed the game-services panels and the sound settings once.
+        for (const char* name : {"Your best", "Achievements", "Sound Settings"}) {
             engine::GameObject* panel = FindEvenHidden(name);
             ASSERT_NE(panel, nullptr) << name;
             panel->SetActive(true);

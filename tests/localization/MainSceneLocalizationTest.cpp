@@ -2,7 +2,10 @@
 // and the flag button cycles the languages and keeps the choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/gameservices/GameServicesPanel.h"
+#include "engine/share/ShareSheet.h"
 #include "engine/text/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -88,6 +91,48 @@ TEST_F(MainSceneLocalizationTest, TheGameServicesRowsFollowTheLanguage) {
             Frame();
         }
     }
+}
+
+// Arabic keeps its marks on the shaped button labels and counts "times" in the plural up to
+// ten; French says "tu" throughout and keeps ? ! : ; on the line of the word before them.
+TEST_F(MainSceneLocalizationTest, TheTextsKeepTheirMarksTheirNumberAndTheirTypography) {
+    manager->Switch("ar");
+    for (const char* name : {"rateButtonLabel", "updateButtonLabel"}) {
+        GameObject* object = FindEvenHidden(name);
+        ASSERT_NE(object, nullptr) << name;
+        std::vector<char32_t> chars = Utf8::Decode(object->GetComponent<TextGraphic>()->text).chars;
+        bool shadda = std::any_of(chars.begin(), chars.end(), [](char32_t c) {
+            return c == 0x0651 || (c >= 0xFC5E && c <= 0xFC63) || c == 0xFE7C || c == 0xFE7D;
+        });
+        EXPECT_TRUE(shadda) << name << " lost its shadda";
+    }
+    auto* achievements = FindEvenHidden("Achievements")->GetComponent<gameservices::GameServicesPanel>();
+    EXPECT_EQ(Translate(achievements->translations, "ar", "Laughed 5 times"), "ضحكت 5 مرات");
+    EXPECT_EQ(Translate(achievements->translations, "ar", "Laughed 50 times"), "ضحكت 50 مرة");
+
+    manager->Switch("fr");
+    for (const auto& [name, text] : Shown()) {
+        for (const char* formal : {"Vos ", "vos ", "vous", "Vous", "votre", "Votre"})
+            EXPECT_EQ(text.find(formal), std::string::npos) << name << ": " << text;
+        for (const char* orphan : {" ?", " !", " :", " ;"})
+            EXPECT_EQ(text.find(orphan), std::string::npos) << name << ": " << text;
+    }
+    EXPECT_EQ(Shown()["Rate Title"], "Tu aimes Snortlock\u00a0?");
+}
+
+// The note after a share (or a page that would not open) speaks the player's language.
+TEST_F(MainSceneLocalizationTest, TheShareNoteFollowsTheLanguage) {
+    manager->Switch("ar");
+    ShareSheet::OnShared.Raise(ShareContent{});
+    GameObject* toast = FindEvenHidden("Share Toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->activeSelf());
+    auto* label = toast->GetComponentInChildren<RtlTextLabel>();
+    ASSERT_NE(label, nullptr) << "Arabic arrives shaped";
+    EXPECT_TRUE(HasArabic(label->text)) << label->text;
+    manager->Switch("fr");
+    ShareSheet::OnShared.Raise(ShareContent{});
+    EXPECT_EQ(label->text, "Enregistré dans la boîte de partage.");
 }
 
 // Arabic text on the right-to-left labels aligned to a side is mirrored; its font is Arabic.

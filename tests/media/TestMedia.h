@@ -1,16 +1,9 @@
 #pragma once
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 
-// The clips of scripts/assets/test-media.sh, made once into the build tree.
+// The clips of scripts/assets/test-media.sh, made by the build into its generated assets.
 inline const std::string& TestMediaDir() {
-    static const std::string dir = [] {
-        std::string root = SNORTLOCK_SOURCE_ROOT, out = std::string(SNORTLOCK_BINARY_ROOT) + "/test-media";
-        std::string command = "bash '" + root + "/scripts/assets/test-media.sh' '" + root + "' '" + out + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("test-media.sh failed");
-        return out;
-    }();
+    static const std::string dir = std::string(SNORTLOCK_BINARY_ROOT) + "/assets/generated/test-media";
     return dir;
 }
 

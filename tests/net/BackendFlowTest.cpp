@@ -62,6 +62,15 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));
     }
 
+    // Signed in, with the "add" handler, on a tally votes/1/k of one laugher.
+    std::unique_ptr<App> ReadyToVote() {
+        backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
+        auto app = MakeApp();
+        SignIn(*app);
+        app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+        return app;
+    }
+
     void Record(DatabaseReference reference) { nettest::RecordChildEvents(reference, seen); }
 
     engine::LogCapture log;
@@ -374,10 +383,7 @@ TEST_F(BackendFlow, AStoredVerdictOutlivesADownServerAndARestartAndCountsOnce) {
 // The data folder is full: the verdicts cannot be stored, so they are sent from memory, retried
 // until they land, and the player's log says so once.
 TEST_F(BackendFlow, AVerdictThatCannotBeStoredIsSentFromMemoryAndSaidOnce) {
-    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
-    auto app = MakeApp();
-    SignIn(*app);
-    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    auto app = ReadyToVote();
     backend.writesDown = true;
     {
         // No file may grow: every write to the store fails as on a full disk.
@@ -510,10 +516,7 @@ TEST_F(BackendFlow, AVerdictOutlivesEveryAnswerThatIsNotACertainRefusal) {
 // A captive portal answers a write with its own page: no write counts as made until the
 // database itself has answered, and then the verdict counts once.
 TEST_F(BackendFlow, APortalsPageIsNoAnswerToAWrite) {
-    backend.SetQuietly("votes/1/k", json::parse(R"({"laughers":1,"notLaughers":0})"));
-    auto app = MakeApp();
-    SignIn(*app);
-    app->GetDatabase().RegisterTransactionHandler("add", AddOne);
+    auto app = ReadyToVote();
     backend.portalTakesWrites = true;
     app->GetDatabase().GetReference("votes/1/k").RunDurableTransaction("add", "laughers");
     ASSERT_TRUE(PumpUntil([&] { return backend.puts >= 1; }));

@@ -132,6 +132,7 @@ TEST_F(FirebaseOnServer, FiftyPlayersVoteOnOneClipAtOnceAndNoneIsLost) {
     server->Put(Catalogue(kVideos) + "/hot", Clip("hot"));
     ASSERT_TRUE(RunUntil([&] { return manager->IsReady(); }));
     constexpr int kPlayers = 50;
+    server->Put(Catalogue(kVideos) + "/hot", Clip("hot"));
     std::vector<engine::net::Task<std::shared_ptr<engine::backend::User>>> signIns;
     for (int i = 1; i < kPlayers; ++i) {
         std::string name = "player" + std::to_string(i);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "BackendServer.h"
 #include "ChildEvents.h"
+#include "GameData.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/net/backend/App.h"
@@ -104,6 +106,9 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
          {{"laughers", 2}, {"notLaughers", 2}}},
     };
     nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--api-key", "test-key"});
+    // Players write tallies only of clips in the catalogue.
+    server.Put(nettest::Catalogue("1"), json::parse(R"({"k0":{"uniqueKey":"k0"},"k1":{"uniqueKey":"k1"},
+                                                     "k2":{"uniqueKey":"k2"},"k3":{"uniqueKey":"k3"}})"));
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +163,52 @@ TEST_F(RealServer, AgainstAServerThatIgnoresWriteIdsALostAnswerCountsOnce) {
         ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(20)));
         EXPECT_EQ(server.Get(tally), json::parse(R"({"laughers":2,"notLaughers":1})"));
     }
+}
+
+// While the answer to a verdict's tally write is held up, 1,200 other named writes land on the
+// same tally: the server still knows the verdict's write id when the client asks again, so the
+// verdict counts once.
+TEST_F(RealServer, AVerdictHeldUpWhileTheClipGetsManyVotesCountsOnce) {
+    using Fault = snortlock::testsupport::FaultProxy::Fault;
+    const std::string data = folder.File("server");
+    nettest::BackendServer server(data, {"--keep-alive", "1", "--api-key", "test-key"});
+    server.Put(nettest::Catalogue("1") + "/hot", json::parse(R"({"uniqueKey":"hot"})"));
+    const std::string tally = "votes/1/hot";
+    server.Put(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+    constexpr int kOthers = 1200;
+    auto othersVote = [&] {
+        httplib::Client other("127.0.0.1", server.Port());
+        httplib::Headers headers = {{"Authorization", "Admin " + snortlock::testsupport::AdminCredential(data)},
+                                    {"X-Firebase-ETag", "true"}};
+        auto read = other.Get(("/" + tally + ".json").c_str(), headers);
+        json value = json::parse(read->body);
+        std::string etag = read->get_header_value("ETag");
+        for (int i = 0; i < kOthers; ++i) {
+            value["notLaughers"] = value["notLaughers"].get<int>() + 1;
+            httplib::Headers named = headers;
+            named.emplace("if-match", etag);
+            named.emplace("X-Write-Id", "other-" + std::to_string(i));
+            auto written = other.Put(("/" + tally + ".json").c_str(), named, value.dump(), "application/json");
+            if (!written || written->status != 200) return;
+            etag = written->get_header_value("ETag");
+        }
+    };
+    std::atomic<bool> failed{false};
+    snortlock::testsupport::FaultProxy proxy(
+        server.Port(),
+        [&](const snortlock::testsupport::FaultProxy::Request& request) {
+            bool write = request.method == "PUT" && request.head.find("if-match") != std::string::npos;
+            return write && !failed.exchange(true) ? Fault::CutAnswer : Fault::None;
+        },
+        othersVote);
+    const std::string settings = R"({"databaseUrl":")" + proxy.Url() +
+                                 R"(","apiKey":"test-key","projectId":"snortlock","appId":"app","requestTimeoutMs":20000})";
+    auto app = MakeApp(settings, "held");
+    app->GetDatabase().RegisterTransactionHandler("laugher", AddLaugher);
+    app->GetDatabase().GetReference(tally).RunDurableTransaction("laugher", "");
+    ASSERT_TRUE(PumpUntil([&] { return proxy.Faults() == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return app->Store().Pending().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.Get(tally), (json{{"laughers", 2}, {"notLaughers", 1 + kOthers}}));
 }
 
 TEST_F(RealServer, AnExpiredTokenIsRefreshedAndTheStreamResumes) {

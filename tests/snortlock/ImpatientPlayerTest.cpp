@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using com::Brackenlow::Snortlock::GameController;
 using com::Brackenlow::Snortlock::PrankVideoPlayer;
 using snortlock::testsupport::BuildDir;
-using snortlock::testsupport::SourceDir;
+using snortlock::testsupport::AssetsDir;
 
 namespace {
 
@@ -123,7 +123,7 @@ TEST(ImpatientPlayer, NoDoubleClickOrKeyStartsAClipThePlayerCannotSee) {
         args.insert(args.begin() + 2, {"--data", backendData.string()});
         return snortlock::testsupport::ChildProcess(args, {.stderrFile = root / "admin.log"}).Wait(60);
     };
-    ASSERT_EQ(admin({"seed", "--media", SourceDir() + "/assets/generated/backend"}), 0);
+    ASSERT_EQ(admin({"seed", "--media", AssetsDir() + "/generated/backend"}), 0);
     // A rate prompt and an interstitial every few clips, so that every gate is met.
     ASSERT_EQ(admin({"set-config", "sequence_rate", "2"}), 0);
     ASSERT_EQ(admin({"set-config", "sequence_ad", "3"}), 0);
@@ -131,7 +131,7 @@ TEST(ImpatientPlayer, NoDoubleClickOrKeyStartsAClipThePlayerCannotSee) {
 
     engine::LogCapture log;
     ImpatientRunner game;
-    ASSERT_EQ(game.Run({"--headless", "--scene", "Main", "--assets", SourceDir() + "/assets", "--backend", server.Url(),
+    ASSERT_EQ(game.Run({"--headless", "--scene", "Main", "--assets", AssetsDir(), "--backend", server.Url(),
                         "--data-dir", (root / "player").string(), "--cache-dir", (root / "cache").string(),
                         "--time-scale", "4"}),
               0);

@@ -9,6 +9,9 @@
 #include "studio/CrossPromotion/Scripts/CrossPromotionManager.h"
 #include "studio/Shared/Scripts/GameConfigManager.h"
 #include "tests/studio/StudioFixture.h"
+#include "tests/support/WholeClip.h"
+
+using snortlock::testsupport::WholeClip;
 
 using namespace engine;
 using Tarn::CrossPromotion::CrossPromotionManager;
@@ -43,9 +46,9 @@ protected:
 };
 
 TEST_F(CrossPromotionServerTest, DownloadsTheTableAndCachesTheOtherGamesVideos) {
-    Serve("promos/skyrun/v1.mp4", std::string("\x00\x00\x00\x18" "ftypmp42 sky run one", 24));
-    Serve("promos/skyrun/v2.mp4", "sky run two");
-    Serve("promos/snortlock/v1.mp4", "this game");
+    Serve("promos/skyrun/v1.mp4", WholeClip("sky run one"));
+    Serve("promos/skyrun/v2.mp4", WholeClip("sky run two"));
+    Serve("promos/snortlock/v1.mp4", WholeClip("this game"));
     // Not published yet: the server answers null, a failed trial.
     auto* manager = GameObject::Create("CrossPromotion")->AddComponent<CrossPromotionManager>();
     ASSERT_TRUE(RunUntil([&] { return log.Contains("CrossPromotionManager ->  Downloading Promos Error: "); }));
@@ -61,10 +64,10 @@ TEST_F(CrossPromotionServerTest, DownloadsTheTableAndCachesTheOtherGamesVideos) 
     EXPECT_EQ(manager->currentGameKey, "snortlock");
     EXPECT_FALSE(log.Contains("Caching Videos Done!")) << "one video is still missing on the server";
 
-    Serve("promos/skyrun/missing.mp4", "late but here");
+    Serve("promos/skyrun/missing.mp4", WholeClip("late but here"));
     ASSERT_TRUE(RunUntil([&] { return log.Contains("CrossPromotionManager -> Caching Videos Done!"); }));
-    EXPECT_EQ(studio_test::ReadFile(DataFile("Sky Run_skyrun_v1.mp4")), std::string("\x00\x00\x00\x18" "ftypmp42 sky run one", 24));
-    EXPECT_EQ(studio_test::ReadFile(DataFile("Sky Run_skyrun_v2.mp4")), "late but here");
+    EXPECT_EQ(studio_test::ReadFile(DataFile("Sky Run_skyrun_v1.mp4")), WholeClip("sky run one"));
+    EXPECT_EQ(studio_test::ReadFile(DataFile("Sky Run_skyrun_v2.mp4")), WholeClip("late but here"));
     EXPECT_FALSE(std::filesystem::exists(DataFile("Snortlock_snortlock_v1.mp4")));
 
     std::optional<std::string> promo;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/core/Random.h"
@@ -11,6 +12,7 @@
 #include "studio/CrossPromotion/Scripts/PromoFileName.h"
 #include "studio/Shared/Scripts/GameConfigManager.h"
 #include "tests/studio/StudioFixture.h"
+#include "tests/support/WholeClip.h"
 
 using namespace engine;
 using Tarn::CrossPromotion::CrossPromotionManager;
@@ -19,6 +21,7 @@ using Tarn::Shared::Config;
 using Tarn::Shared::GameConfigManager;
 using studio_test::ReadFile;
 using studio_test::WriteFile;
+using snortlock::testsupport::WholeClip;
 
 namespace {
 
@@ -52,7 +55,7 @@ protected:
     }
     void ServeAllVideos() {
         for (const char* name : {"s1", "a1", "a2", "t1"})
-            web->Always(std::string("http://files.test/") + name + ".mp4", studio_test::ScriptedWebClient::Ok(std::string("bytes of ") + name));
+            web->Always(std::string("http://files.test/") + name + ".mp4", studio_test::ScriptedWebClient::Ok(WholeClip(std::string("bytes of ") + name)));
     }
     // Runs until the table has been read and every video of the other games is on disk.
     void DownloadEverything() {
@@ -114,8 +117,8 @@ TEST_F(CrossPromotionTest, CachesTheOtherGamesVideosHalfASecondApartAndSkipsItsO
     std::vector<std::string> videos(web->requests.begin() + 1, web->requests.end());
     EXPECT_EQ(videos, (std::vector<std::string>{"http://files.test/a1.mp4", "http://files.test/a2.mp4", "http://files.test/t1.mp4"}))
         << "this game's own video and the game without videos cost no download";
-    EXPECT_EQ(ReadFile(DataFile("Sky Run_skyrun_a1.mp4")), "bytes of a1");
-    EXPECT_EQ(ReadFile(DataFile("Tide Pool Panic_tidepool_t1.mp4")), "bytes of t1");
+    EXPECT_EQ(ReadFile(DataFile("Sky Run_skyrun_a1.mp4")), WholeClip("bytes of a1"));
+    EXPECT_EQ(ReadFile(DataFile("Tide Pool Panic_tidepool_t1.mp4")), WholeClip("bytes of t1"));
     EXPECT_FALSE(std::filesystem::exists(DataFile("Snortlock_snortlock_s1.mp4")));
     for (const auto& entry : std::filesystem::directory_iterator(root / "data"))
         EXPECT_EQ(entry.path().extension(), ".mp4") << "no temporary file left: " << entry.path();
@@ -157,6 +160,24 @@ TEST_F(CrossPromotionTest, AVideoThatKeepsFailingBacksOffAndLogsItsStreakSparing
     EXPECT_TRUE(log.Contains("Download Succeeded & Cached @" + DataFile("Sky Run_skyrun_a1.mp4")));
 }
 
+// Thousands of broken videos share the game's one budget for failing background fetches: a
+// few requests a minute in all, not one streak of retries each.
+TEST_F(CrossPromotionTest, ManyFailingVideosShareOneBudgetOfRetries) {
+    nlohmann::json videos = nlohmann::json::array();
+    for (int i = 0; i < 200; ++i) {
+        std::string url = "http://files.test/broken" + std::to_string(i) + ".mp4";
+        videos.push_back({{"uniqueKey", "b" + std::to_string(i)}, {"url", url}});
+        web->Always(url, studio_test::ScriptedWebClient::Fail("HTTP/1.1 404 Not Found"));
+    }
+    web->Always(kTable, studio_test::ScriptedWebClient::Ok(
+                            nlohmann::json{{"skyrun", {{"title", "Sky Run"}, {"videos", videos}}}}.dump()));
+    Manager();
+    Run(60);
+    // Eight at once, then one every three seconds.
+    EXPECT_LE(static_cast<int>(web->requests.size()) - 1, 8 + 60 / 3 + 1);
+    EXPECT_GE(static_cast<int>(web->requests.size()) - 1, 20);
+}
+
 // One wrongly typed field costs that field, not the table: the title 5 reads as "5", a video
 // address that is an object is left out and named, and the other games are promoted.
 TEST_F(CrossPromotionTest, AWronglyTypedFieldCostsOnlyThatField) {
@@ -180,12 +201,29 @@ TEST_F(CrossPromotionTest, AWronglyTypedFieldCostsOnlyThatField) {
 }
 
 TEST_F(CrossPromotionTest, AVideoCachedInAnEarlierRunIsNotFetchedAgain) {
-    WriteFile(DataFile("Sky Run_skyrun_a1.mp4"), "from last week");
+    WriteFile(DataFile("Sky Run_skyrun_a1.mp4"), WholeClip("from last week"));
     DownloadEverything();
     EXPECT_EQ(web->Count("http://files.test/a1.mp4"), 0);
-    EXPECT_EQ(ReadFile(DataFile("Sky Run_skyrun_a1.mp4")), "from last week");
+    EXPECT_EQ(ReadFile(DataFile("Sky Run_skyrun_a1.mp4")), WholeClip("from last week"));
     EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Video @http://files.test/a1.mp4 Is Already Cached @" +
                              DataFile("Sky Run_skyrun_a1.mp4")));
+}
+
+// A cached file cut under its name, or a download cut short with a length that looked right,
+// is no cached video: the one is fetched again, the other retried until it comes whole.
+TEST_F(CrossPromotionTest, OnlyAWholeClipCountsAsACachedVideo) {
+    const std::string whole = WholeClip("bytes of a1");
+    WriteFile(DataFile("Sky Run_skyrun_a1.mp4"), whole.substr(0, whole.size() / 2));
+    const std::string t1 = WholeClip("bytes of t1");
+    web->Queue("http://files.test/t1.mp4", studio_test::ScriptedWebClient::Ok(t1.substr(0, t1.size() - 3)));
+    DownloadEverything();
+    EXPECT_EQ(web->Count("http://files.test/a1.mp4"), 1);
+    EXPECT_EQ(ReadFile(DataFile("Sky Run_skyrun_a1.mp4")), whole);
+    EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Cached video @" + DataFile("Sky Run_skyrun_a1.mp4") +
+                             " is not a whole clip"));
+    EXPECT_EQ(web->Count("http://files.test/t1.mp4"), 2);
+    EXPECT_TRUE(log.Contains("VideoDownloadHandler -> Error Downloading Video @http://files.test/t1.mp4 -> not a whole MP4 file"));
+    EXPECT_EQ(ReadFile(DataFile("Tide Pool Panic_tidepool_t1.mp4")), t1);
 }
 
 TEST_F(CrossPromotionTest, AVideoThatCannotBeWrittenIsAFailureNotASuccess) {

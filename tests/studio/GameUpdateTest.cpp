@@ -51,7 +51,10 @@ TEST_F(GameUpdateTest, TheRunningBuildIsComparedAsAWholeNumberOfItsDigits) {
         const char* minimum;
         bool update;
     } cases[] = {{"1.2.0.18", true}, {"1.2.0.17", false}, {"1.1.9.99", false}, {"1.2.018", true},
-                 {"1.2.0-beta", false}, {"", false}, {"v1", false}};
+                 {"1.2.0-beta", false}, {"", false}, {"v1", false},
+                 // Read as a whole number is read: white space around it and a plus sign are fine.
+                 {" 1.2.0.18", true}, {"1.2.0.18 \n", true}, {"+1.2.0.18", true}, {"\t+1.2.0.18 ", true},
+                 {"1.2. 0.18", false}, {"++1.2.0.18", false}, {" ", false}, {"+", false}};
     for (const auto& c : cases) EXPECT_EQ(Check(c.minimum), c.update) << c.minimum;
 
     Running("1.10.0", 1);  // 11001 < 19999: the digit layouts must match

@@ -85,9 +85,9 @@ TEST_F(LogoTest, DisableLogsSilencesTheLogForTheRestOfTheRun) {
 }
 
 TEST_F(LogoTest, TheSplashSceneShowsTheVersionThenLoadsTheMainSceneWithTheLogOn) {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    std::filesystem::path assets = std::filesystem::path(source) / "assets";
+    const char* folder = std::getenv("SNORTLOCK_ASSETS_DIR");
+    ASSERT_NE(folder, nullptr);
+    std::filesystem::path assets = folder;
     Assets::SetRoot(assets.string());
     std::filesystem::path scenes = root / "scenes";
     std::filesystem::create_directories(scenes);

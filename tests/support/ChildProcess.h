@@ -28,6 +28,11 @@ inline std::string SourceDir() {
     const char* dir = std::getenv("SNORTLOCK_SOURCE_DIR");
     return dir ? dir : ".";
 }
+// The build folder's assets: the source's and the generated ones.
+inline std::string AssetsDir() {
+    const char* dir = std::getenv("SNORTLOCK_ASSETS_DIR");
+    return dir ? dir : "assets";
+}
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,9 +10,9 @@ namespace engine::test {
 // The game's copies under assets/generated/fonts, else the Debian originals.
 inline std::string FontPath(const std::string& file) {
     namespace fs = std::filesystem;
-    const char* root = std::getenv("SNORTLOCK_SOURCE_DIR");
+    const char* root = std::getenv("SNORTLOCK_ASSETS_DIR");
     if (root) {
-        fs::path p = fs::path(root) / "assets/generated/fonts" / file;
+        fs::path p = fs::path(root) / "generated/fonts" / file;
         if (fs::exists(p)) return p.string();
     }
     for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/noto/"})

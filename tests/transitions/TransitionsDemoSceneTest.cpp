@@ -22,12 +22,12 @@ namespace {
 // The demo scene as shipped: every component and field it names is registered, its intro
 // transition ends in a wipe, and after it the screen is uncovered with input back on.
 TEST(TransitionsDemoScene, LoadsAndRunsItsTransitionsToTheEnd) {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+    ASSERT_NE(assets, nullptr);
     PlayerPrefs::DeleteAll();
     Runtime runtime{Runtime::Options{.virtualClock = true}};
-    Assets::SetRoot(std::string(source) + "/assets");
-    SceneManager::SetSceneFolder(std::string(source) + "/assets/scenes");
+    Assets::SetRoot(assets);
+    SceneManager::SetSceneFolder(std::string(assets) + "/scenes");
     int begins = 0;
     Tessarin::DoTweenExtra::Transition::OnTransitionBegin.Subscribe([&] { ++begins; });
     ASSERT_TRUE(SceneManager::LoadSceneNow("TransitionsDemo"));

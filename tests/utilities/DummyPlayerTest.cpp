@@ -13,9 +13,9 @@ using Tessarin::DummyPlayers::DummyPlayer;
 namespace {
 
 TEST(DummyPlayer, ReadsItsProfileFromData) {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    engine::Assets::SetRoot(std::string(source) + "/assets");
+    const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+    ASSERT_NE(assets, nullptr);
+    engine::Assets::SetRoot(assets);
     engine::LoadContext ctx;
     DummyPlayer player;
     engine::FieldCodec<DummyPlayer>::Read(

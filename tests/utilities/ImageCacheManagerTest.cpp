@@ -1,6 +1,7 @@
 #include "kit/Utilities/Scripts/ImageCacheManager.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -250,6 +251,70 @@ TEST_F(ImageCacheTest, ADamagedCacheFileCountsAsNotCached) {
     manager->CacheImage("damaged", MakeSprite(7));
     Flush();
     EXPECT_EQ(ReadText(data / "damaged"), engine::Base64::Encode(engine::ImageCodec::EncodePng(MakeSprite(7)->texture->Pixels())));
+}
+
+// The one line of the file may end with a line break, as text files do.
+TEST_F(ImageCacheTest, ACacheFileEndingWithALineBreakIsRead) {
+    const std::string valid = engine::Base64::Encode(engine::ImageCodec::EncodePng(MakeSprite(9)->texture->Pixels()));
+    Restart(false, true);
+    for (const char* ending : {"\n", "\r\n"}) {
+        { std::ofstream(data / "lined", std::ios::binary) << valid << ending; }
+        engine::SpritePtr sprite = manager->GetImage("lined");
+        ASSERT_NE(sprite, nullptr) << "ending " << (ending[0] == '\r' ? "CRLF" : "LF");
+        EXPECT_EQ(sprite->texture->Pixels().At(2, 1), MakeSprite(9)->texture->Pixels().At(2, 1));
+    }
+}
+
+// A PNG of width x height transparent pixels, written row by row so that no frame-sized
+// buffer is needed to make it.
+std::vector<std::uint8_t> BlankPng(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&png](const char* type, const std::vector<std::uint8_t>& body) {
+        auto put32 = [&png](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) png.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
+        };
+        put32(static_cast<std::uint32_t>(body.size()));
+        std::size_t typeAt = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        put32(static_cast<std::uint32_t>(::crc32(0, png.data() + typeAt, static_cast<uInt>(body.size() + 4))));
+    };
+    std::vector<std::uint8_t> header(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        header[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    header[8] = 8, header[9] = 6;  // 8-bit RGBA
+    chunk("IHDR", header);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::vector<std::uint8_t> row(1 + std::size_t{width} * 4, 0), data, out(1 << 16);
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        z.next_in = y < height ? row.data() : nullptr;
+        z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            data.insert(data.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
+}
+
+// An image past the pixel limit is refused from its header, before a gigabyte of it is made.
+TEST_F(ImageCacheTest, AnImageTooLargeIsRefusedBeforeDecoding) {
+    EXPECT_TRUE(engine::ImageCodec::Decode(BlankPng(64, 32))) << "the maker makes images";
+    const std::vector<std::uint8_t> large = BlankPng(4097, 4096);  // each side allowed, the whole not
+    EXPECT_FALSE(engine::ImageCodec::Decode(large));
+    Restart(false, true);
+    { std::ofstream(data / "large", std::ios::binary) << engine::Base64::Encode(large); }
+    engine::LogCapture log;
+    EXPECT_EQ(manager->GetImage("large"), nullptr);
+    EXPECT_TRUE(log.Contains("ImageCacheManager -> The cache file is damaged and counts as not cached"));
 }
 
 TEST_F(ImageCacheTest, AFailedWriteIsLoggedAndTheQueueGoesOn) {

@@ -34,16 +34,16 @@ engine::Bitmap Picture(int width, int height, std::uint8_t red) {
 class UtilitiesDemoSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
+        const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+        ASSERT_NE(assets, nullptr);
         root = fs::temp_directory_path() / ("kit-utilities-demo-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "backend/files/ads");
         ASSERT_TRUE(engine::ImageCodec::WritePng(Picture(32, 5, 200), (root / "backend/files/ads/banner.png").string()));
         ASSERT_TRUE(engine::ImageCodec::WritePng(Picture(9, 16, 40), (root / "backend/files/ads/interstitial.png").string()));
         engine::Application::Configure("Snortlock", "1.0", (root / "cache").string(), (root / "data").string());
-        engine::Assets::SetRoot(std::string(source) + "/assets");
-        engine::SceneManager::SetSceneFolder(std::string(source) + "/assets/scenes");
+        engine::Assets::SetRoot(assets);
+        engine::SceneManager::SetSceneFolder(std::string(assets) + "/scenes");
     }
     void TearDown() override {
         engine::Screen::SetSize(engine::Screen::DefaultWidth, engine::Screen::DefaultHeight);

@@ -64,12 +64,30 @@ TEST_F(RunnerTest, HeadlessRunWritesTheScheduledScreenshots) {
     EXPECT_EQ(last->At(10, 10), (engine::Color32{0, 0, 0, 255}));
 }
 
+// A screenshot asked for by the shell (autoplay's, say), not by the schedule, that cannot be
+// written fails the run too.
+TEST_F(RunnerTest, AnyScreenshotThatCannotBeWrittenFailsTheRun) {
+    class ShootingRunner : public Runner {
+    protected:
+        void BeforeFrame(int frame) override {
+            if (frame == 2) renderer().Capture().Request("taken.png");
+        }
+    } runner;
+    fs::create_directories(folder / "shots/taken.png");  // a folder where the file would go
+    engine::LogCapture log;
+    EXPECT_EQ(Run({"--headless", "--scene", "Square", "--frames", "3", "--screenshots", (folder / "shots").string(),
+                   "--assets", (folder / "assets").string()},
+                  runner),
+              1);
+    EXPECT_TRUE(log.Contains("Some screenshots could not be written"));
+}
+
 TEST_F(RunnerTest, TheDemoSceneLoadsWithoutErrors) {
-    const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const char* assets = std::getenv("SNORTLOCK_ASSETS_DIR");
+    ASSERT_NE(assets, nullptr);
     engine::LogCapture log;
     ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--frames", "2", "--screenshots", (folder / "demo").string(),
-                   "--assets", (fs::path(source) / "assets").string()}),
+                   "--assets", assets}),
               0);
     for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
     EXPECT_TRUE(fs::exists(folder / "demo/Demo_00002.png"));

@@ -196,6 +196,9 @@ private:
     // Whether the picker may start the clip now: not left out, not waiting out a failure, and
     // storable (or already stored) in the cache folder.
     bool CanCache(const Prank& prank) const;
+    // CanCache, with a token of the game's budget for background fetches taken; the clip's
+    // caching gives it back unless its fetch fails.
+    bool MayStart(const Prank& prank);
     // A whole clip is in the cache at prank.cachePath; a damaged file there is deleted.
     bool FindCached(const Prank& prank);
     // Frees the clip's slot and starts or lengthens its back-off, logging the streak's

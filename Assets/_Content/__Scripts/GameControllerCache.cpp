@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mp4Check.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/RetryBudget.h"
 #include "engine/net/backend/Analytics.h"
 #include "engine/time/Time.h"
 
@@ -69,6 +70,10 @@ bool GameController::CanCache(const Prank& prank) const {
     std::error_code ec;
     return cacheWritable ||
            std::filesystem::is_regular_file(CachePath(engine::Application::temporaryCachePath(), prank.video), ec);
+}
+
+bool GameController::MayStart(const Prank& prank) {
+    return CanCache(prank) && engine::net::RetryBudget::Background().Take(engine::Time::unscaledTime());
 }
 
 bool GameController::FindCached(const Prank& prank) {
@@ -138,7 +143,7 @@ engine::Routine GameController::CachingPranks() {
             bool began = false;
             for (const auto& key : firebase->GetVideos(firebase->CategorySpecials())) {
                 Prank prank{firebase->CategorySpecials(), key, {}, {}};
-                if (IsWatched(prank) || IsInUse(prank) || !CanCache(prank)) continue;
+                if (IsWatched(prank) || IsInUse(prank) || !MayStart(prank)) continue;
                 --videosToCache;
                 StartCoroutine(CachingPrank(prank, true));
                 began = true;
@@ -154,7 +159,7 @@ engine::Routine GameController::CachingPranks() {
                 // A clip left out counts as seen, so the others start over once all are watched.
                 if (IsWatched(prank) || keptOut.contains(key)) continue;
                 allWatched = false;
-                if (IsInUse(prank) || !CanCache(prank)) continue;
+                if (IsInUse(prank) || !MayStart(prank)) continue;
                 --videosToCache;
                 StartCoroutine(CachingPrank(prank, false));
                 resetWithoutPick = false;
@@ -184,10 +189,12 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
         co_await engine::WaitUntil([] { return SaveManager::Instance() != nullptr; });
     }
     auto* saver = SaveManager::Instance();
+    auto& budget = engine::net::RetryBudget::Background();
     if (FindCached(prank)) {
         Log::Info(Format("GameController -> Video with key: {0} is already cached", prank.video));
     } else if (!cacheWritable) {
         // Nothing downloaded could be stored; the picker offers only clips already on disk.
+        budget.Return();
         Remove(queuePranks, prank);
         co_return;
     } else {
@@ -202,6 +209,14 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
             download->done = true;
         });
         co_await engine::WaitUntil([answer = download.get()] { return answer->done; });
+        if (download->response.tooLarge) {
+            // Fetching it again would only fill memory to the limit and throw it away again.
+            keptOut.insert(prank.video);
+            Remove(queuePranks, prank);
+            Log::Error(Format("GameController -> Video with key: {0} is left out until the game restarts: {1}",
+                              prank.video, download->response.Describe()));
+            co_return;
+        }
         if (!download->response.Ok()) {
             CachingFailed(prank, "Downloading", download->response.Describe());
             co_return;
@@ -220,6 +235,7 @@ engine::Routine GameController::CachingPrank(Prank prank, bool special) {
             co_return;
         }
     }
+    budget.Return();
     downloadBackoff.erase(prank.video);
     if (special) cachedPranks.insert(cachedPranks.begin(), prank);
     else cachedPranks.push_back(prank);

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Screen.h"
 #include "kit/Ad Management/Scripts/AdManagerSupport.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tessarin::AdManagement {
 
@@ -27,7 +27,7 @@ void AdMobBannerManager::Reflect(engine::TypeBuilder<AdMobBannerManager>& t) {
         .Method("SetBannerPosition", &AdMobBannerManager::SetBannerPosition);
 }
 
-void AdMobBannerManager::Awake() { Tarn::Shared::RegisterPersistentInstance(instance, this); }
+void AdMobBannerManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void AdMobBannerManager::Start() { RequestAdMobBanner(); }
 
@@ -62,7 +62,7 @@ void AdMobBannerManager::SetBannerPosition(int position) {
 }
 
 void AdMobBannerManager::RequestAdMobBanner() {
-    if (!active) return;
+    if (!active || !loadBackoff.Ready()) return;
     if (banner) {
         UnregisterEvents();
         banner->Destroy();
@@ -91,11 +91,17 @@ void AdMobBannerManager::UnregisterEvents() { AdManagerSupport::UnsubscribeAll(*
 
 void AdMobBannerManager::Banner_OnBannerAdLoaded() {
     Log::Info(Format("Banner view loaded an ad with response: {0}", banner->GetResponseInfo()));
+    loadBackoff.Loaded();
     ready = true;
 }
 
 void AdMobBannerManager::Banner_OnBannerAdLoadFailed(AdError error) {
-    Log::Error(error.ToString());
+    loadBackoff.Failed(error.ToString());
+    StartCoroutine(RequestingAgain());
+}
+
+engine::Routine AdMobBannerManager::RequestingAgain() {
+    co_await engine::WaitForSecondsRealtime(static_cast<float>(loadBackoff.Remaining()));
     RequestAdMobBanner();
 }
 

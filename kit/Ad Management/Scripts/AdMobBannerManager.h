@@ -3,10 +3,12 @@
 #include <string>
 
 #include "engine/ads/BannerView.h"
+#include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/TypeRegistry.h"
+#include "kit/Ad Management/Scripts/AdManagerSupport.h"
 
 namespace Tessarin::AdManagement {
 
@@ -39,6 +41,8 @@ protected:
 
 private:
     void RequestAdMobBanner();
+    // After a failed load: a new banner view once the back-off allows.
+    engine::Routine RequestingAgain();
     void RegisterEvents();
     void UnregisterEvents();
     void Banner_OnBannerAdLoaded();
@@ -51,6 +55,7 @@ private:
 
     static inline engine::Ref<AdMobBannerManager> instance;
     bool ready = false;
+    AdManagerSupport::LoadBackoff loadBackoff;
 };
 
 }  // namespace Tessarin::AdManagement

@@ -3,7 +3,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "kit/Ad Management/Scripts/AdManagerSupport.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tessarin::AdManagement {
 
@@ -22,7 +22,7 @@ void AdMobInterstitialManager::Reflect(engine::TypeBuilder<AdMobInterstitialMana
         .Method("Activate", &AdMobInterstitialManager::Activate);
 }
 
-void AdMobInterstitialManager::Awake() { Tarn::Shared::RegisterPersistentInstance(instance, this); }
+void AdMobInterstitialManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void AdMobInterstitialManager::Start() { RequestAdMobInterstitial(); }
 

@@ -3,7 +3,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "kit/Ad Management/Scripts/AdManagerSupport.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tessarin::AdManagement {
 
@@ -23,7 +23,7 @@ void AdMobRewardedAdManager::Reflect(engine::TypeBuilder<AdMobRewardedAdManager>
         .Method("ShowRewardedAd", &AdMobRewardedAdManager::ShowRewardedAd);
 }
 
-void AdMobRewardedAdManager::Awake() { Tarn::Shared::RegisterPersistentInstance(instance, this); }
+void AdMobRewardedAdManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void AdMobRewardedAdManager::Start() { RequestAdMobRewardedAd(); }
 
@@ -53,7 +53,7 @@ void AdMobRewardedAdManager::Activate(bool active) { this->active = active; }
 
 void AdMobRewardedAdManager::RequestAdMobRewardedAd() {
     // The ad on screen stays until it closes or fails; either loads the next one.
-    if (!active || (rewardedAd && rewardedAd->IsShowing())) return;
+    if (!active || (rewardedAd && rewardedAd->IsShowing()) || !loadBackoff.Ready()) return;
     if (rewardedAd) {
         UnregisterEvents();
         rewardedAd->Destroy();
@@ -64,9 +64,13 @@ void AdMobRewardedAdManager::RequestAdMobRewardedAd() {
     engine::Ref<AdMobRewardedAdManager> self(this);
     RewardedAd::Load(unit, request, [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
         if (!ad || error) {
-            Log::Error(Format("RewardedAd ad failed to load an ad with error : {0}", error ? error->ToString() : std::string("no ad")));
+            std::string line = Format("RewardedAd ad failed to load an ad with error : {0}",
+                                      error ? error->ToString() : std::string("no ad"));
+            if (self) self->loadBackoff.Failed(line);
+            else Log::Error(line);
             return;
         }
+        if (self) self->loadBackoff.Loaded();
         // A late completion never takes the place of the ad on screen: its close must still
         // reach the manager, and the close loads the next ad anyway.
         if (!self || (self->rewardedAd && self->rewardedAd->IsShowing())) return ad->Destroy();

@@ -8,6 +8,7 @@
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/TypeRegistry.h"
+#include "kit/Ad Management/Scripts/AdManagerSupport.h"
 
 namespace Tessarin::AdManagement {
 
@@ -59,6 +60,8 @@ private:
     bool adRewarded = false;
     bool adClosed = false;
     bool adFailedToShow = false;
+    // Readiness is asked every frame: a unit without fill is asked again only after a wait.
+    AdManagerSupport::LoadBackoff loadBackoff;
 };
 
 }  // namespace Tessarin::AdManagement

@@ -2,7 +2,7 @@
 
 #include "engine/ads/AdNetwork.h"
 #include "engine/ads/MediationConsent.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tessarin::AdManagement {
 
@@ -24,7 +24,7 @@ bool AdsAgent::UsesSampleUnits() {
     return static_cast<std::int32_t>(mode) >= static_cast<std::int32_t>(AdMobMode::Test);
 }
 
-void AdsAgent::Awake() { Tarn::Shared::RegisterPersistentInstance(instance, this); }
+void AdsAgent::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void AdsAgent::Start() {
     engine::ads::MediationConsent::SetMetaData(engine::ads::MediationConsent::ConsentKey, true);

@@ -26,6 +26,9 @@ engine::SpritePtr SpriteConvertUtils::StringToSprite(std::string_view str) {
 }
 
 engine::TexturePtr SpriteConvertUtils::Base64ToTexture2D(std::string_view encodedData) {
+    // The text is one line; the line break that may close it is no part of the Base64.
+    while (!encodedData.empty() && (encodedData.back() == '\n' || encodedData.back() == '\r'))
+        encodedData.remove_suffix(1);
     auto bytes = engine::Base64::Decode(encodedData);
     if (!bytes) {
         engine::Log::Warning("SpriteConvertUtils -> The text is not Base64");
@@ -34,7 +37,7 @@ engine::TexturePtr SpriteConvertUtils::Base64ToTexture2D(std::string_view encode
     std::int32_t width = 0, height = 0;
     auto bitmap = GetImageSize(*bytes, width, height) ? engine::ImageCodec::Decode(*bytes) : std::nullopt;
     if (!bitmap || bitmap->Empty()) {
-        engine::Log::Warning("SpriteConvertUtils -> The data is not an image");
+        engine::Log::Warning("SpriteConvertUtils -> The data is not an image, or one too large to decode");
         return nullptr;
     }
     // The decoded image brings its own size, whatever the header said.

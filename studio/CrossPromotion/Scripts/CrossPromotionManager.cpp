@@ -10,7 +10,7 @@
 #include "studio/CrossPromotion/Scripts/PromoFileName.h"
 #include "studio/Shared/Scripts/DatabaseHost.h"
 #include "studio/Shared/Scripts/GameTable.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 #include "studio/Shared/Scripts/WebClient.h"
 #include "studio/Shared/Scripts/WebPage.h"
 
@@ -24,7 +24,7 @@ void CrossPromotionManager::Reflect(engine::TypeBuilder<CrossPromotionManager>& 
 
 std::string CrossPromotionManager::urlDatabase() { return Shared::DatabaseHost::Address() + promotionPath; }
 
-void CrossPromotionManager::Awake() { Shared::RegisterPersistentInstance(instance, this); }
+void CrossPromotionManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void CrossPromotionManager::Start() { StartCoroutine(DownloadingPromos()); }
 

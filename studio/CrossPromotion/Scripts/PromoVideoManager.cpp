@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tarn::CrossPromotion {
 
@@ -14,7 +14,7 @@ void PromoVideoManager::Reflect(engine::TypeBuilder<PromoVideoManager>& t) {
 }
 
 void PromoVideoManager::Awake() {
-    Shared::RegisterPersistentInstance(instance, this);
+    engine::RegisterPersistentInstance(instance, this);
     videoPlayer = GetComponent<engine::VideoPlayer>();
     if (!videoPlayer) videoPlayer = gameObject().AddComponent<engine::VideoPlayer>();
     // Promotion videos are small landscape clips.

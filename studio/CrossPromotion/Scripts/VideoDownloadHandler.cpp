@@ -1,6 +1,7 @@
 #include "studio/CrossPromotion/Scripts/VideoDownloadHandler.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Mp4Check.h"
+#include "engine/net/RetryBudget.h"
 #include "engine/time/Time.h"
 #include "studio/Shared/Scripts/WebClient.h"
 
@@ -58,10 +61,20 @@ engine::Routine VideoDownloadHandler::Downloading() {
         co_await engine::WaitUntil([this] { return backoff.Ready(engine::Time::unscaledTime()); });
     std::error_code ec;
     if (std::filesystem::is_regular_file(videoPath, ec)) {
-        engine::Log::Info(engine::Format("VideoDownloadHandler -> Video @{0} Is Already Cached @{1}", url, videoPath));
-        state = State::Succeeded;
-        co_return;
+        // A file cut or damaged under its name would count as cached for good: it is fetched again.
+        std::string damaged = engine::Mp4Check::File(videoPath);
+        if (damaged.empty()) {
+            engine::Log::Info(engine::Format("VideoDownloadHandler -> Video @{0} Is Already Cached @{1}", url, videoPath));
+            state = State::Succeeded;
+            co_return;
+        }
+        engine::Log::Warning(engine::Format("VideoDownloadHandler -> Cached video @{0} is not a whole clip ({1}); "
+                                            "it is fetched again", videoPath, damaged));
+        std::filesystem::remove(videoPath, ec);
     }
+    auto& budget = engine::net::RetryBudget::Background();
+    if (!budget.Take(engine::Time::unscaledTime()))
+        co_await engine::WaitUntil([&budget] { return budget.Take(engine::Time::unscaledTime()); });
     // Shared with the completion, which may outlive this routine.
     auto response = std::make_shared<std::optional<Shared::WebResult>>();
     Shared::WebClient::Current().Get(url, [response](const Shared::WebResult& r) { *response = r; });
@@ -72,11 +85,17 @@ engine::Routine VideoDownloadHandler::Downloading() {
         Fail(result.error);
         co_return;
     }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(result.body.data());
+    if (std::string cut = engine::Mp4Check::Bytes({bytes, result.body.size()}); !cut.empty()) {
+        Fail("not a whole MP4 file: " + cut);
+        co_return;
+    }
     if (std::string error = WriteWholeFile(videoPath, result.body); !error.empty()) {
         Fail(error);
         co_return;
     }
     engine::Log::Info(engine::Format("VideoDownloadHandler -> Video @{0} Download Succeeded & Cached @{1}", url, videoPath));
+    budget.Return();
     backoff.Succeed();
     state = State::Succeeded;
 }

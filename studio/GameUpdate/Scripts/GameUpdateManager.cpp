@@ -7,7 +7,7 @@
 #include "engine/core/Format.h"
 #include "studio/Shared/Scripts/DatabaseHost.h"
 #include "studio/Shared/Scripts/GameTable.h"
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 #include "studio/Shared/Scripts/WebClient.h"
 #include "studio/Shared/Scripts/WebPage.h"
 
@@ -26,13 +26,18 @@ std::string GameUpdateManager::urlDatabase() { return Shared::DatabaseHost::Addr
 std::optional<std::int64_t> GameUpdateManager::BuildCode(const std::string& version) {
     std::string digits = version;
     std::erase(digits, '.');
+    // As a number is read: white space around it and a leading sign are allowed.
+    constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+    std::size_t first = digits.find_first_not_of(kWhiteSpace);
+    digits = first == std::string::npos ? "" : digits.substr(first, digits.find_last_not_of(kWhiteSpace) - first + 1);
+    if (digits.starts_with('+') && digits.size() > 1 && digits[1] != '-') digits.erase(0, 1);
     std::int64_t code = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return code;
 }
 
-void GameUpdateManager::Awake() { Shared::RegisterPersistentInstance(instance, this); }
+void GameUpdateManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 void GameUpdateManager::Start() { coroutineCheckUpdates = StartCoroutine(CheckingUpdates()); }
 

@@ -1,6 +1,6 @@
 #include "studio/Shared/Scripts/GameConfigManager.h"
 
-#include "studio/Shared/Scripts/PersistentInstance.h"
+#include "engine/scene/PersistentInstance.h"
 
 namespace Tarn::Shared {
 
@@ -10,7 +10,7 @@ void GameConfigManager::Reflect(engine::TypeBuilder<GameConfigManager>& t) {
     t.Field("android", &GameConfigManager::android).Field("iOS", &GameConfigManager::iOS);
 }
 
-void GameConfigManager::Awake() { RegisterPersistentInstance(instance, this); }
+void GameConfigManager::Awake() { engine::RegisterPersistentInstance(instance, this); }
 
 namespace {
 const Config& Unauthored() {

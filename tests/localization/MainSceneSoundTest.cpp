@@ -3,61 +3,34 @@
 // plays what was chosen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/audio/AudioDevice.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "engine/scene/Assets.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Runtime.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Slider.h"
-#include "kit/Localization/Scripts/LocalizationManager.h"
 #include "kit/Sound Management/Scripts/SoundManager.h"
-#include "tests/game/TempFolder.h"
-#include "tests/support/MainSceneWithoutServices.h"
+#include "tests/localization/MainSceneFixture.h"
 
 using namespace engine;
 using Tessarin::SoundManagment::SoundManager;
 
 namespace {
 
-class SoundSettingsScene : public ::testing::Test {
+class MainSceneSound : public localization_test::MainSceneFixture {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(AudioDevice::OpenLoopback(48000)); }
-
     void SetUp() override {
-        const char* source = std::getenv("SNORTLOCK_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::path assets = std::filesystem::path(source) / "assets";
-        snortlock_support::WriteMainSceneWithoutServices(assets, folder.path / "scenes", "MainOnly");
-        Assets::SetRoot(assets.string());
-        SceneManager::SetSceneFolder((folder.path / "scenes").string());
         Screen::SetSize(1080, 1920);
-        Launch();
-    }
-    void TearDown() override {
-        PlayerPrefs::Close();
-        Tessarin::Localization::LocalizationManager::OnLocalizaionChanged.Clear();
+        LoadMainScene();
     }
 
     // A start of the game: the store read afresh and the scene loaded anew.
     void Launch() {
-        PlayerPrefs::Close();
-        ASSERT_TRUE(PlayerPrefs::Open(folder.Path("prefs.db")));
-        ASSERT_TRUE(SceneManager::LoadSceneNow("MainOnly"));
-        Frame();
+        Restart();
+        LoadMainScene();
     }
-    void Frame() { runtime.Step(1.0 / 60.0); }
 
-    static GameObject* FindEvenHidden(const std::string& name) {
-        for (GameObject* object : Runtime::Current().Objects())
-            if (object->name() == name) return object;
-        return nullptr;
-    }
     static void Tap(const std::string& name) {
         GameObject* object = FindEvenHidden(name);
         ASSERT_NE(object, nullptr) << name;
@@ -70,12 +43,9 @@ protected:
     static Slider& VolumeSlider(const std::string& kind) {
         return *FindEvenHidden("settings" + kind + "Volume")->GetComponent<Slider>();
     }
-
-    TempFolder folder;
-    Runtime runtime{{.virtualClock = true}};
 };
 
-TEST_F(SoundSettingsScene, TheGearOpensTheSettingsWhoseChoicesAreStoredAndShownAtTheNextLaunch) {
+TEST_F(MainSceneSound, TheGearOpensTheSettingsWhoseChoicesAreStoredAndShownAtTheNextLaunch) {
     EXPECT_FALSE(Shown("Sound Settings"));
     Tap("settingsButton");
     Frame();

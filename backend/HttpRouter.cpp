@@ -101,32 +101,28 @@ void HttpRouter::Finish(HttpResponse& res) {
 }
 
 void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) const {
+    auto failed = [&](const std::string& what, int status, const char* message) {
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + what);
+        res = HttpResponse{};
+        Http::Error(res, status, message);
+    };
     try {
         step();
-        return;
     } catch (const StorageFull& e) {
         // Every store writer (sign-ups, analytics, push cursors) answers a full disk the same way.
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
-        res = HttpResponse{};
-        Http::Error(res, 507, "Insufficient storage");
-        return;
+        failed(e.what(), 507, "Insufficient storage");
     } catch (const StoreUnavailable& e) {
         // Not known to be stored: the client tries again later, as with a server that is down.
         if (metrics_) metrics_->StoreFailed();
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
-        res = HttpResponse{};
-        Http::Error(res, 503, "Service unavailable");
-        return;
+        failed(e.what(), 503, "Service unavailable");
     } catch (const StoreError& e) {
         if (metrics_) metrics_->StoreFailed();
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+        failed(e.what(), 500, "Internal error");
     } catch (const std::exception& e) {
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+        failed(e.what(), 500, "Internal error");
     } catch (...) {
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: unknown error");
+        failed("unknown error", 500, "Internal error");
     }
-    res = HttpResponse{};
-    Http::Error(res, 500, "Internal error");
 }
 
 }  // namespace snortlock::backend

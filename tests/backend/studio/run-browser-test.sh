@@ -8,6 +8,5 @@ if [ ! -f "$modules/node_modules/playwright-core/package.json" ]; then
   mkdir -p "$modules"
   PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix "$modules" --no-audit --no-fund --silent playwright-core@1 >/dev/null
 fi
-bash "$source/scripts/assets/sample-content.sh" "$source" >/dev/null
 export NODE_PATH="$modules/node_modules"
 exec node "$source/tests/backend/studio/studio-browser.cjs" "$build" "$source"

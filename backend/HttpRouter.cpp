@@ -52,7 +52,9 @@ void HttpRouter::Delete(const std::string& pattern, Handler handler, Gate gate) 
 }
 
 void HttpRouter::Add(const char* method, const std::string& pattern, Handler handler, Gate gate) {
-    routes_.push_back({method, pattern, std::regex(pattern), std::move(handler), std::move(gate)});
+    const Route& route = routes_.emplace_back(Route{method, RoutePattern(pattern), std::move(handler), std::move(gate)});
+    if (route.pattern.IsLiteral()) literal_.emplace(route.method + " " + pattern, &route);
+    else withParams_.push_back(&route);
 }
 
 const HttpRouter::Route* HttpRouter::Find(HttpRequest& req, HttpResponse& res) const {
@@ -63,12 +65,12 @@ const HttpRouter::Route* HttpRouter::Find(HttpRequest& req, HttpResponse& res) c
     } else {
         // A HEAD is answered as its GET, without the body.
         const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
-        for (const Route& route : routes_) {
-            std::smatch match;
-            if (route.method != method || !std::regex_match(req.path, match, route.pattern)) continue;
-            req.matches.assign(match.begin(), match.end());
-            return &route;
+        if (auto found = literal_.find(method + " " + req.path); found != literal_.end()) {
+            req.matches.assign(1, req.path);
+            return found->second;
         }
+        for (const Route* route : withParams_)
+            if (route->method == method && route->pattern.Match(req.path, req.matches)) return route;
         res.status = 404;
     }
     Finish(res);
@@ -89,7 +91,7 @@ void HttpRouter::Handle(const Route& route, const HttpRequest& req, HttpResponse
     Guarded(req, res, [&] { route.handler(req, res); });
     Finish(res);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    if (metrics_) metrics_->Request(route.method, route.name, res.status, ms / 1000);
+    if (metrics_) metrics_->Request(route.method, route.pattern.Text(), res.status, ms / 1000);
     if (!logRequests_) return;
     char took[32];
     std::snprintf(took, sizeof took, "%.1f", ms);

@@ -1,17 +1,20 @@
 #pragma once
+#include <deque>
 #include <functional>
-#include <regex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/HttpRequest.h"
 #include "backend/HttpResponse.h"
+#include "backend/RoutePattern.h"
 
 namespace snortlock::backend {
 
 class Metrics;
 
-// The server's routes: a method and a pattern matched against the whole decoded path.
+// The server's routes: a method and a RoutePattern matched against the whole decoded path.
+// Literal addresses are looked up at once; the others are tried in the order they were added.
 class HttpRouter {
 public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
@@ -21,11 +24,16 @@ public:
 
     struct Route {
         std::string method;
-        std::string name;  // the pattern as written, for metrics
-        std::regex pattern;
+        RoutePattern pattern;  // its text names the route in metrics
         Handler handler;
         Gate gate;
     };
+
+    HttpRouter() = default;
+    // Its lookups point into its own routes.
+    HttpRouter(const HttpRouter&) = delete;
+    HttpRouter& operator=(const HttpRouter&) = delete;
+    HttpRouter(HttpRouter&&) = default;
 
     void Get(const std::string& pattern, Handler handler, Gate gate = {});
     void Put(const std::string& pattern, Handler handler, Gate gate = {});
@@ -53,7 +61,10 @@ private:
     // Runs `step`, answering 500 when it throws.
     void Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) const;
 
-    std::vector<Route> routes_;
+    // A deque: routes stay where they are as others are added.
+    std::deque<Route> routes_;
+    std::unordered_map<std::string, const Route*> literal_;  // by "METHOD path"
+    std::vector<const Route*> withParams_;
     bool logRequests_ = false;
     Metrics* metrics_ = nullptr;
 };

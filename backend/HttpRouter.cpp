@@ -6,7 +6,6 @@
 
 #include "backend/Http.h"
 #include "backend/Metrics.h"
-#include "backend/Store.h"
 #include "backend/UtcTime.h"
 #include "engine/core/Log.h"
 
@@ -106,24 +105,10 @@ void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::f
     try {
         step();
         return;
-    } catch (const StorageFull& e) {
-        // Every store writer (sign-ups, analytics, push cursors) answers a full disk the same way.
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
-        res = HttpResponse{};
-        Http::Error(res, 507, "Insufficient storage");
-        return;
-    } catch (const StoreUnavailable& e) {
-        // Not known to be stored: the client tries again later, as with a server that is down.
-        if (metrics_) metrics_->StoreFailed();
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
-        res = HttpResponse{};
-        Http::Error(res, 503, "Service unavailable");
-        return;
-    } catch (const StoreError& e) {
-        if (metrics_) metrics_->StoreFailed();
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
     } catch (const std::exception& e) {
         engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+        res = HttpResponse{};
+        if (answerFailure_ && answerFailure_(e, res)) return;
     } catch (...) {
         engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: unknown error");
     }

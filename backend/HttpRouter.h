@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <exception>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,8 @@ public:
     // The handler's own first checks (credentials, api key), run before a large body is read so
     // that a refused request costs no upload; false when it answered.
     using Gate = std::function<bool(const HttpRequest&, HttpResponse&)>;
+    // Answers what a handler or gate threw; false leaves it a 500.
+    using Failure = std::function<bool(const std::exception&, HttpResponse&)>;
 
     struct Route {
         std::string method;
@@ -53,12 +56,13 @@ public:
     // the path without its query,
     // where tokens travel, so no token reaches the log.
     void LogRequests(bool on) { logRequests_ = on; }
-    // Told of every handled request: its route, status and seconds; and of every store failure.
+    // Told of every handled request: its route, status and seconds.
     void Observe(Metrics* metrics) { metrics_ = metrics; }
+    void AnswerFailures(Failure answer) { answerFailure_ = std::move(answer); }
 
 private:
     void Add(const char* method, const std::string& pattern, Handler handler, Gate gate);
-    // Runs `step`, answering 500 when it throws.
+    // Runs `step`; what it throws is answered by the failure answer, or else with 500.
     void Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) const;
 
     // A deque: routes stay where they are as others are added.
@@ -67,6 +71,7 @@ private:
     std::vector<const Route*> withParams_;
     bool logRequests_ = false;
     Metrics* metrics_ = nullptr;
+    Failure answerFailure_;
 };
 
 }  // namespace snortlock::backend

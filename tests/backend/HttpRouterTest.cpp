@@ -5,6 +5,10 @@
 
 #include <functional>
 
+#include "backend/Metrics.h"
+#include "backend/Store.h"
+#include "backend/StoreFailureAnswer.h"
+
 namespace snortlock::backend {
 namespace {
 
@@ -74,6 +78,40 @@ TEST(HttpRouterTest, MatchesLiteralsAndParameters) {
 
 TEST(HttpRouterTest, RefusesPatternsItCannotMatch) {
     for (const char* pattern : {"/{a}{b}", "/files/{path"}) EXPECT_THROW(HttpRouter().Get(pattern, {}), std::invalid_argument) << pattern;
+}
+
+TEST(HttpRouterTest, AnswersStoreFailuresAsTheEndpointsSay) {
+    struct Case {
+        std::function<void()> fail;
+        int status;
+        const char* error;
+        int storeErrors;  // counted
+    };
+    const std::vector<Case> cases = {
+        {[] { throw StorageFull("disk full"); }, 507, "Insufficient storage", 0},
+        {[] { throw StoreUnavailable("no connection"); }, 503, "Service unavailable", 1},
+        {[] { throw StoreError("constraint"); }, 500, "Internal error", 1},
+        {[] { throw std::runtime_error("other"); }, 500, "Internal error", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        Metrics metrics;
+        HttpRouter router;
+        router.AnswerFailures(StoreFailureAnswer(metrics));
+        router.Post("/w", [&](const HttpRequest&, HttpResponse& res) {
+            res.SetHeader("ETag", "\"half-made\"");
+            c.fail();
+        });
+        HttpRequest req;
+        req.method = "POST";
+        req.target = req.path = "/w";
+        HttpResponse res;
+        router.Handle(*router.Find(req, res), req, res);
+        EXPECT_EQ(res.status, c.status);
+        EXPECT_EQ(res.body, Json({{"error", c.error}}).dump());
+        EXPECT_FALSE(res.headers.contains("ETag")) << "nothing of the failed answer is kept";
+        EXPECT_NE(metrics.Text(0).find("snortlock_store_errors_total " + std::to_string(c.storeErrors)), std::string::npos);
+    }
 }
 
 // Runs `job` on a thread with a small stack, as a check that it needs little.

@@ -15,7 +15,7 @@ foreach(entry IN LISTS source_assets)
 endforeach()
 
 file(GLOB asset_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/assets/*.sh)
-file(GLOB asset_helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/assets/*.py)
+file(GLOB asset_helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scripts/assets/*.py ${CMAKE_SOURCE_DIR}/scripts/assets/*.bash)
 set(asset_stamps)
 foreach(script IN LISTS asset_scripts)
   get_filename_component(stem ${script} NAME_WE)

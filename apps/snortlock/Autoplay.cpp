@@ -6,8 +6,8 @@
 #include "engine/ads/FullScreenAdOverlay.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
-#include "engine/net/backend/Analytics.h"
-#include "engine/net/backend/App.h"
+#include "engine/net/realtime/Analytics.h"
+#include "engine/net/realtime/App.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -221,7 +221,7 @@ void Autoplay::Tick() {
             return;
         case Phase::Flushing: {
             // Verdict transactions and analytics are sent in the background; let them land.
-            auto& app = engine::backend::App::DefaultInstance();
+            auto& app = engine::realtime::App::DefaultInstance();
             bool idle = app.Store().Pending().empty() && app.GetAnalytics().QueuedCount() == 0;
             if (idle || Now() - flushStartedAt_ > kFlushSeconds) {
                 if (!idle) Log::Warning("Autoplay -> Quitting with backend work still queued; it is sent on the next run");

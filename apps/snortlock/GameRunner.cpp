@@ -23,7 +23,7 @@
 #include "engine/gameservices/GameServices.h"
 #include "engine/media/MediaTypes.h"
 #include "engine/net/DeepLinks.h"
-#include "engine/net/backend/App.h"
+#include "engine/net/realtime/App.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/Localization/Scripts/LocalizationManager.h"
 #include "engine/scene/Assets.h"
@@ -147,8 +147,8 @@ bool GameRunner::PrepareBackendSettings(std::string& path) {
         return true;
     }
     // The embedded settings with another address, kept beside the player's data.
-    engine::backend::AppOptions options;
-    std::string problem = embedded ? engine::backend::AppOptions::Load(*embedded, options) : "missing";
+    engine::realtime::AppOptions options;
+    std::string problem = embedded ? engine::realtime::AppOptions::Load(*embedded, options) : "missing";
     if (!problem.empty()) {
         Log::Error("GameRunner -> The embedded backend settings are " + problem);
         return false;
@@ -221,14 +221,14 @@ bool GameRunner::Start() {
     }
     std::string settings;
     if (!PrepareBackendSettings(settings)) return false;
-    engine::backend::App::SetDefaultPaths({settings, dataDir_});
+    engine::realtime::App::SetDefaultPaths({settings, dataDir_});
     // House ads come from the same server as the game's data.
-    engine::backend::AppOptions backend;
-    if (engine::backend::AppOptions::Load(settings, backend).empty())
+    engine::realtime::AppOptions backend;
+    if (engine::realtime::AppOptions::Load(settings, backend).empty())
         engine::ads::AdNetwork::SetSource(std::make_shared<engine::ads::HouseAdSource>(backend.databaseUrl));
     auto& services = engine::gameservices::GameServices::Default();
     services.SetRemote(std::make_shared<engine::gameservices::BackendGameServicesRemote>(
-        engine::backend::App::DefaultInstance()));
+        engine::realtime::App::DefaultInstance()));
     services.Open(dataDir_ + "/gameservices.db");
 
     if (autoplayRounds_ > 0)

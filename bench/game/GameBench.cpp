@@ -8,6 +8,8 @@
 //     line), startup_fixed_wait (from both being done to the first clip download),
 //     startup_download and startup_player_start (to the clip on screen)
 //   clip_frame_p10 / clip_frame_median / clip_frame_p99: main-thread time of the frames while a clip plays
+//   frame_worst: the longest main-thread frame of the whole run, the start included (where
+//     libmpv is loaded beside the running frames)
 //   peak_resident_memory: the game's VmHWM at the end of the run
 //   resident_memory_round_10 / resident_memory_last_round / resident_growth_after_round_10
 //   anonymous_memory_round_10 / anonymous_memory_last_round / anonymous_growth_after_round_10:
@@ -171,11 +173,14 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> clipFrames;
+    double worstFrame = 0;
     std::ifstream in(frames);
     double milliseconds;
     int clip;
-    while (in >> milliseconds >> clip)
+    while (in >> milliseconds >> clip) {
+        worstFrame = std::max(worstFrame, milliseconds);
         if (clip) clipFrames.push_back(milliseconds);
+    }
 
     std::printf("rounds: %d rounds\n", rounds);
     std::printf("sound_mixed: %d flag\n", sound ? 1 : 0);
@@ -197,6 +202,7 @@ int main(int argc, char** argv) {
     std::printf("clip_frame_p10: %.2f ms\n", Percentile(clipFrames, 0.1));
     std::printf("clip_frame_median: %.2f ms\n", Percentile(clipFrames, 0.5));
     std::printf("clip_frame_p99: %.2f ms\n", Percentile(clipFrames, 0.99));
+    std::printf("frame_worst: %.2f ms\n", worstFrame);
     auto mb = [](long kb) { return static_cast<double>(kb) / 1024; };
     const int early = std::min(10, rounds);
     std::printf("peak_resident_memory: %.1f MB\n", mb(run.peakKb));

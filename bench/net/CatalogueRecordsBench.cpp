@@ -13,11 +13,11 @@
 #include "engine/core/Format.h"
 #include "engine/json/JsonConvert.h"
 #include "engine/json/JsonUtility.h"
-#include "engine/net/backend/ChildTree.h"
-#include "engine/net/backend/StreamEventParser.h"
+#include "engine/net/realtime/ChildTree.h"
+#include "engine/net/realtime/StreamEventParser.h"
 
 using com::Brackenlow::Snortlock::FirebaseManager;
-using engine::backend::ChildChange;
+using engine::realtime::ChildChange;
 using nlohmann::json;
 
 namespace {
@@ -46,12 +46,12 @@ int main() {
     const std::string event = SnapshotEvent();
     std::vector<ChildChange> changes;
     const double parseMs = MedianMs([&] {
-        json document = engine::backend::StreamEventParser::Parse(event);
+        json document = engine::realtime::StreamEventParser::Parse(event);
         if (document.is_discarded()) std::abort();
     });
     const double diffMs = MedianMs([&] {
-        json document = engine::backend::StreamEventParser::Parse(event);
-        engine::backend::ChildTree tree;
+        json document = engine::realtime::StreamEventParser::Parse(event);
+        engine::realtime::ChildTree tree;
         changes = tree.Put("/", std::move(document["data"]));
     });
     if (changes.size() != static_cast<std::size_t>(kClips)) return 1;

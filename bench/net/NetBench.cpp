@@ -21,9 +21,9 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Auth.h"
-#include "engine/net/backend/Database.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Auth.h"
+#include "engine/net/realtime/Database.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
@@ -66,8 +66,8 @@ void PublishCatalogue(nettest::BackendServer& server, int size) {
 void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder& folder, int size, bool withStats) {
     std::string name = (withStats ? "player-" : "player-no-stats-") + std::to_string(size);
     std::ofstream(folder.File("settings.json")) << server.Settings();
-    engine::backend::App::SetDefaultPaths({folder.File("settings.json"), folder.File(name)});
-    engine::backend::App::ResetDefaultInstance();
+    engine::realtime::App::SetDefaultPaths({folder.File("settings.json"), folder.File(name)});
+    engine::realtime::App::ResetDefaultInstance();
     engine::PlayerPrefs::Open(folder.File(name + "-prefs.sqlite"));
 
     engine::Runtime runtime;
@@ -112,11 +112,11 @@ void CatalogueSnapshot(nettest::BackendServer& server, const nettest::TempFolder
 
 void IdleClient(nettest::BackendServer& server, const nettest::TempFolder& folder) {
     std::ofstream(folder.File("idle.json")) << server.Settings();
-    engine::backend::App app({folder.File("idle.json"), folder.File("idle")});
+    engine::realtime::App app({folder.File("idle.json"), folder.File("idle")});
     auto signIn = app.GetAuth().SignInAnonymouslyAsync();
     nettest::PumpUntil([&] { return signIn.IsDone(); });
     int added = 0;
-    auto count = [&](const engine::backend::ChildChangedEventArgs&) { ++added; };
+    auto count = [&](const engine::realtime::ChildChangedEventArgs&) { ++added; };
     app.GetDatabase().GetReference(Catalogue(kSpecials)).SubscribeChildAdded(count);
     app.GetDatabase().GetReference("votes/" + kSpecials).SubscribeChildAdded(count);
     nettest::PumpUntil([&] { return added == 1; });
@@ -159,6 +159,6 @@ int main() {
         CatalogueSnapshot(server, folder, size, false);
     }
     IdleClient(server, folder);
-    engine::backend::App::ResetDefaultInstance();
+    engine::realtime::App::ResetDefaultInstance();
     return 0;
 }

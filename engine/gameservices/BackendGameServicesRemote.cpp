@@ -1,9 +1,9 @@
 #include "engine/gameservices/BackendGameServicesRemote.h"
 
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Auth.h"
-#include "engine/net/backend/Database.h"
-#include "engine/net/backend/DatabaseReference.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Auth.h"
+#include "engine/net/realtime/Database.h"
+#include "engine/net/realtime/DatabaseReference.h"
 
 namespace engine::gameservices {
 
@@ -30,14 +30,14 @@ void BackendGameServicesRemote::SendAchievement(const std::string& id, Done done
 }
 
 void BackendGameServicesRemote::SendScore(const std::string& board, std::int64_t best, Done done) {
-    auto raise = [best](backend::MutableData& data) {
+    auto raise = [best](realtime::MutableData& data) {
         nlohmann::json current = data.Value();
-        if (current.is_number_integer() && current.get<std::int64_t>() >= best) return backend::TransactionResult::Abort();
+        if (current.is_number_integer() && current.get<std::int64_t>() >= best) return realtime::TransactionResult::Abort();
         data.SetValue(best);
-        return backend::TransactionResult::Success(data);
+        return realtime::TransactionResult::Success(data);
     };
     auto transaction = app_->GetDatabase().GetReference(LeaderboardPath(PlayerId(), board)).RunTransaction(raise);
-    transaction.ContinueWith([done = std::move(done)](const net::Task<backend::TransactionOutcome>& task) {
+    transaction.ContinueWith([done = std::move(done)](const net::Task<realtime::TransactionOutcome>& task) {
         if (!task.IsCompletedSuccessfully()) {
             done(task.IsFaulted() ? task.Error() : "canceled");
             return;

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/gameservices/GameServicesRemote.h"
 
-namespace engine::backend {
+namespace engine::realtime {
 class App;
 }
 
@@ -12,7 +12,7 @@ namespace engine::gameservices {
 // = the best score (raised by a transaction, never lowered).
 class BackendGameServicesRemote final : public GameServicesRemote {
 public:
-    explicit BackendGameServicesRemote(backend::App& app) : app_(&app) {}
+    explicit BackendGameServicesRemote(realtime::App& app) : app_(&app) {}
 
     static std::string AchievementPath(const std::string& uid, const std::string& id);
     static std::string LeaderboardPath(const std::string& uid, const std::string& board);
@@ -26,7 +26,7 @@ public:
 private:
     std::string PlayerId() const;
 
-    backend::App* app_;
+    realtime::App* app_;
 };
 
 }  // namespace engine::gameservices

@@ -5,9 +5,8 @@
 # DejaVu Sans and take the combined shadda forms (U+FC5E..U+FC62), which it lacks, from Noto Naskh.
 # Usage: fonts.sh GENERATED
 set -euo pipefail
-out="$1/fonts"
-rm -rf "$out"
-mkdir -p "$out"
+source "$(dirname "$0")/output.bash"
+out="$(output_folder "$1" fonts)"
 fonts=(
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf

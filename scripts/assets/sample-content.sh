@@ -2,9 +2,8 @@
 # Makes the backend's sample content with ffmpeg: short clips (colour pattern, tone, label),
 # promotion videos and house-ad creatives, into GENERATED/backend/.   Usage: sample-content.sh GENERATED
 set -euo pipefail
-OUT="$1/backend"
-rm -rf "$OUT"
-mkdir -p "$OUT"
+source "$(dirname "$0")/output.bash"
+OUT="$(output_folder "$1" backend)"
 
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 label() { printf "drawtext=fontfile=%s:text='%s':fontsize=%s:fontcolor=white:box=1:boxcolor=black@0.6:x=(w-text_w)/2:y=(h-text_h)/2" "$FONT" "$1" "$2"; }

@@ -10,9 +10,8 @@
 #   splash_jingle.wav         1.2 s chime under the splash logo
 # Usage: sounds.sh GENERATED
 set -euo pipefail
-out="$1/sounds"
-rm -rf "$out"
-mkdir -p "$out"
+source "$(dirname "$0")/output.bash"
+out="$(output_folder "$1" sounds)"
 tmp="$(mktemp -d "$out/.tmp.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
 rate=44100

@@ -9,9 +9,8 @@
 #   text.mp4      a text file with a clip's name
 # Usage: test-media.sh GENERATED  (into GENERATED/test-media)
 set -euo pipefail
-out="$1/test-media"
-rm -rf "$out"
-mkdir -p "$out"
+source "$(dirname "$0")/output.bash"
+out="$(output_folder "$1" test-media)"
 tmp="$(mktemp -d "$out/.tmp.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
 

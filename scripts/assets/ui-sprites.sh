@@ -3,10 +3,9 @@
 # the images that show them) into GENERATED/ui with ffmpeg's pixel expressions.
 # Usage: ui-sprites.sh GENERATED
 set -euo pipefail
-out="$1/ui"
+source "$(dirname "$0")/output.bash"
+out="$(output_folder "$1" ui)"
 command -v ffmpeg >/dev/null || { echo "ui-sprites.sh: ffmpeg is missing (package ffmpeg)" >&2; exit 1; }
-rm -rf "$out"
-mkdir -p "$out"
 
 # draw NAME WIDTH HEIGHT ALPHA-EXPRESSION (of X, Y; 0..1 coverage)
 draw() {

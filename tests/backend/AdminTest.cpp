@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ServerFixture.h"
+#include "TestStore.h"
 #include "backend/AdminSession.h"
 #include "backend/SampleContent.h"
 
@@ -98,7 +99,8 @@ TEST_F(AdminTest, SeededContentIsServedWithWorkingAddresses) {
 }
 
 TEST_F(AdminTest, AddClipRefusesAFileThatIsNotAWholeMp4) {
-    fs::path whole = data.Path() / "../whole.mp4";
+    // Beside the data folder, not in it; named after it, as two suites may run at once.
+    fs::path whole = data.Path().string() + "-whole.mp4";
     WriteWholeMp4(whole, std::string(4000, 'm'));
     std::string bytes = ReadAll(whole);
     struct Case {
@@ -112,7 +114,7 @@ TEST_F(AdminTest, AddClipRefusesAFileThatIsNotAWholeMp4) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::path clip = data.Path() / "../bad clip.mp4";
+        fs::path clip = data.Path().string() + "-bad clip.mp4";
         { std::ofstream(clip, std::ios::binary) << c.content; }
         try {
             AdminSession session(data.Path(), StoreTarget(data.Path()));

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "LoopbackPort.h"
-#include "PostgresCluster.h"
 #include "tests/support/BackendLaunch.h"
 
 namespace snortlock::backend::testing {
@@ -17,9 +16,9 @@ std::string Loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
 
 }  // namespace
 
-BackendCluster::BackendCluster(std::vector<std::string> extra)
+BackendCluster::BackendCluster(std::vector<std::string> extra, PostgresCluster* postgres)
     : extra_(std::move(extra)), balancer_(data_.Path(), "http://" + Loopback(FreeLoopbackPort())) {
-    auto& cluster = PostgresCluster::Shared();
+    auto& cluster = postgres ? *postgres : PostgresCluster::Shared();
     std::string database = "c_" + data_.Path().filename().string();
     for (auto& c : database) c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
     cluster.CreateDatabase(database);
@@ -70,7 +69,7 @@ void BackendCluster::WaitUntilServed() const {
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the cluster did not come up");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // Health checks run every 500 ms: after two rounds every process is in the rotation.
+    // Health checks run every second: after one more round every process is in the rotation.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 }
 

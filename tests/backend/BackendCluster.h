@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BackendProcess.h"
+#include "PostgresCluster.h"
 #include "tests/support/ChildProcess.h"
 
 namespace snortlock::backend::testing {
@@ -14,7 +15,8 @@ class BackendCluster {
 public:
     static constexpr int kProcesses = 3;
 
-    explicit BackendCluster(std::vector<std::string> extra = {});
+    // On a database of `postgres` (the test program's own cluster by default).
+    explicit BackendCluster(std::vector<std::string> extra = {}, PostgresCluster* postgres = nullptr);
     ~BackendCluster();
     BackendCluster(const BackendCluster&) = delete;
     BackendCluster& operator=(const BackendCluster&) = delete;

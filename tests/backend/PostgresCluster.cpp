@@ -20,7 +20,7 @@ const char* kBin = "/usr/lib/postgresql/15/bin/";
 
 }  // namespace
 
-PostgresCluster::PostgresCluster() : port_(FreeLoopbackPort()) {
+PostgresCluster::PostgresCluster(bool durable) : port_(FreeLoopbackPort()), durable_(durable) {
     std::string pattern = (fs::temp_directory_path() / "snortlock-pg-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
@@ -62,9 +62,8 @@ void PostgresCluster::Tool(const std::string& name, const std::vector<std::strin
 }
 
 void PostgresCluster::Start() {
-    // No fsync: the tests kill server processes, not the machine.
     std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + root_.string() +
-                          " -c fsync=off -c max_connections=200";
+                          " -c max_connections=200" + (durable_ ? "" : " -c fsync=off");
     Tool("pg_ctl", {"-D", (root_ / "data").string(), "-l", (root_ / "server.log").string(), "-o", options, "-w",
                     "start"});
     running_ = true;

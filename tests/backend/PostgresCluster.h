@@ -10,7 +10,9 @@ namespace snortlock::backend::testing {
 // tools run as the postgres user.
 class PostgresCluster {
 public:
-    PostgresCluster();
+    // `durable`: every commit flushed to disk, as a production database runs (the tests kill
+    // server processes, not the machine, and go without).
+    explicit PostgresCluster(bool durable = false);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -32,6 +34,7 @@ private:
 
     std::filesystem::path root_;
     int port_ = 0;
+    bool durable_ = false;
     bool running_ = false;
 };
 

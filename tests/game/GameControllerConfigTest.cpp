@@ -8,15 +8,15 @@
 
 #include "Assets/_Content/__Scripts/Consts.h"
 #include "Assets/_Content/__Scripts/GameController.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/RemoteConfig.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/RemoteConfig.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Runtime.h"
 #include "tests/game/TempFolder.h"
 
 using namespace com::Brackenlow::Snortlock;
 using engine::PlayerPrefs;
-using engine::backend::RemoteConfig;
+using engine::realtime::RemoteConfig;
 
 namespace {
 
@@ -34,14 +34,14 @@ protected:
     GameController* controller = nullptr;
 
     void SetUp() override {
-        engine::backend::App::SetDefaultPaths({folder.Path("no-settings.json"), folder.path.string()});
+        engine::realtime::App::SetDefaultPaths({folder.Path("no-settings.json"), folder.path.string()});
         ASSERT_TRUE(PlayerPrefs::Open(folder.Path("prefs.db")));
         // No frame runs: the controller's start-up flow stays out of these tests.
         controller = engine::GameObject::Create("GameController")->AddComponent<GameController>();
     }
     void TearDown() override {
         PlayerPrefs::Close();
-        engine::backend::App::ResetDefaultInstance();
+        engine::realtime::App::ResetDefaultInstance();
     }
 
     void Fetch(const Config& config) {

@@ -13,7 +13,7 @@
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/PrankVideoPlayer.h"
 #include "engine/gameservices/GameServices.h"
-#include "engine/net/backend/App.h"
+#include "engine/net/realtime/App.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Runtime.h"
 #include "tests/game/GameFlow.h"
@@ -42,8 +42,8 @@ TEST(GameControllerVerdict, CountersLeaderboardsAndAchievementsFollowTheVerdict)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.laughed ? "laughed" : "did not laugh") + (c.testLocalVideos ? ", local" : ""));
         TempFolder folder;
-        engine::backend::App::SetDefaultPaths({folder.Path("no-settings.json"), folder.path.string()});
-        engine::backend::App::ResetDefaultInstance();
+        engine::realtime::App::SetDefaultPaths({folder.Path("no-settings.json"), folder.path.string()});
+        engine::realtime::App::ResetDefaultInstance();
         ASSERT_TRUE(PlayerPrefs::Open(folder.Path("prefs.db")));
         ASSERT_TRUE(GameServices::Default().Open(folder.Path("gameservices.db")));
         {
@@ -69,7 +69,7 @@ TEST(GameControllerVerdict, CountersLeaderboardsAndAchievementsFollowTheVerdict)
         }
         GameServices::Default().Close();
         PlayerPrefs::Close();
-        engine::backend::App::ResetDefaultInstance();
+        engine::realtime::App::ResetDefaultInstance();
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(GameControllerVerdictOrder, TheVerdictIsStoredBeforeThePlayersCountIsSave
     ASSERT_TRUE(RunUntil([&] { return log.Contains(Playing("s1")); }));
     PrankVideoPlayer::OnVideoStart.Raise();
     RunFor(0.1);
-    const std::string store = engine::backend::App::DefaultInstance().GetPaths().dataFolder + "/backend-client.sqlite";
+    const std::string store = engine::realtime::App::DefaultInstance().GetPaths().dataFolder + "/backend-client.sqlite";
     sqlite3* prefs = nullptr;
     ASSERT_EQ(sqlite3_open(folder.Path("prefs.db").c_str(), &prefs), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(prefs, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);

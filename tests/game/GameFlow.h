@@ -28,8 +28,8 @@
 #include "engine/core/Log.h"
 #include "engine/gameservices/GameServices.h"
 #include "engine/json/JsonConvert.h"
-#include "engine/net/backend/Analytics.h"
-#include "engine/net/backend/App.h"
+#include "engine/net/realtime/Analytics.h"
+#include "engine/net/realtime/App.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Runtime.h"
 #include "engine/time/Time.h"
@@ -92,8 +92,8 @@ protected:
         clips.Start();
         std::filesystem::create_directories(folder.Path("cache"));
         engine::Application::Configure("Snortlock", "1.0.0", folder.Path("cache"), folder.Path("data"));
-        engine::backend::App::SetDefaultPaths({folder.Path("no-settings.json"), folder.path.string()});
-        engine::backend::App::ResetDefaultInstance();
+        engine::realtime::App::SetDefaultPaths({folder.Path("no-settings.json"), folder.path.string()});
+        engine::realtime::App::ResetDefaultInstance();
         Tarn::Shared::WebClient::SetCurrent(web);
         ASSERT_TRUE(engine::PlayerPrefs::Open(folder.Path("prefs.db")));
         ASSERT_TRUE(engine::gameservices::GameServices::Default().Open(folder.Path("gameservices.db")));
@@ -108,7 +108,7 @@ protected:
         clips.Stop();
         engine::gameservices::GameServices::Default().Close();
         engine::PlayerPrefs::Close();
-        engine::backend::App::ResetDefaultInstance();
+        engine::realtime::App::ResetDefaultInstance();
         Tarn::Shared::WebClient::SetCurrent(nullptr);
     }
 
@@ -133,8 +133,8 @@ protected:
         if (!regular.empty()) backend.SetQuietly(Regular(), Records(regular));
         backend.config = config;
         std::ofstream(folder.Path("settings.json")) << backend.Settings();
-        engine::backend::App::SetDefaultPaths({folder.Path("settings.json"), folder.Path("data")});
-        engine::backend::App::ResetDefaultInstance();
+        engine::realtime::App::SetDefaultPaths({folder.Path("settings.json"), folder.Path("data")});
+        engine::realtime::App::ResetDefaultInstance();
         withBackend = true;
     }
 
@@ -153,7 +153,7 @@ protected:
     void Boot(int loadingPeriod, bool overlayTransitions = true) {
         using namespace com::Brackenlow::Snortlock;
         runtime.reset();
-        if (withBackend) engine::backend::App::ResetDefaultInstance();  // a new run signs in afresh
+        if (withBackend) engine::realtime::App::ResetDefaultInstance();  // a new run signs in afresh
         runtime = std::make_unique<engine::Runtime>(engine::Runtime::Options{.virtualClock = true});
         marks.clear();
         log.Clear();
@@ -199,7 +199,7 @@ protected:
     }
     // Until the analytics events logged so far have reached the backend.
     bool RunUntilAnalyticsSent() {
-        return RunUntil([] { return engine::backend::Analytics::DefaultInstance().QueuedCount() == 0; });
+        return RunUntil([] { return engine::realtime::Analytics::DefaultInstance().QueuedCount() == 0; });
     }
 
     std::vector<std::string> Sequence() const {

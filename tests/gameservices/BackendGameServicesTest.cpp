@@ -10,8 +10,8 @@
 #include "engine/core/MainThread.h"
 #include "engine/gameservices/BackendGameServicesRemote.h"
 #include "engine/gameservices/GameServices.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Auth.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Auth.h"
 
 using namespace engine;
 using engine::gameservices::BackendGameServicesRemote;
@@ -38,8 +38,8 @@ protected:
         std::filesystem::create_directories(client.Path());
         std::ofstream(client.Path() / "settings.json")
             << R"({"databaseUrl": ")" << server.Url() << R"(", "apiKey": "test", "projectId": "snortlock", "appId": "1:test"})";
-        app = std::make_unique<backend::App>(
-            backend::App::Paths{(client.Path() / "settings.json").string(), (client.Path() / "data").string()});
+        app = std::make_unique<realtime::App>(
+            realtime::App::Paths{(client.Path() / "settings.json").string(), (client.Path() / "data").string()});
         auto signIn = app->GetAuth().SignInAnonymouslyAsync();
         EXPECT_TRUE(PumpUntil([&] { return signIn.IsDone(); }));
         uid = app->GetAuth().CurrentUser() ? app->GetAuth().CurrentUser()->UserId() : "";
@@ -62,7 +62,7 @@ protected:
     LogCapture log;
     TempDir serverData, client;
     BackendProcess server{serverData.Path()};
-    std::unique_ptr<backend::App> app;
+    std::unique_ptr<realtime::App> app;
     std::string uid;
     GameServices services;
 };

@@ -11,14 +11,14 @@
 #include "ChildEvents.h"
 #include "FakeBackend.h"
 #include "engine/core/Log.h"
-#include "engine/net/backend/Analytics.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Auth.h"
-#include "engine/net/backend/Database.h"
-#include "engine/net/backend/Messaging.h"
-#include "engine/net/backend/RemoteConfig.h"
+#include "engine/net/realtime/Analytics.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Auth.h"
+#include "engine/net/realtime/Database.h"
+#include "engine/net/realtime/Messaging.h"
+#include "engine/net/realtime/RemoteConfig.h"
 
-using namespace engine::backend;
+using namespace engine::realtime;
 using nettest::PumpFor;
 using nettest::PumpUntil;
 using nlohmann::json;

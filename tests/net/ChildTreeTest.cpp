@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/net/backend/ChildTree.h"
-#include "engine/net/backend/JsonPath.h"
-#include "engine/net/backend/MutableData.h"
+#include "engine/net/realtime/ChildTree.h"
+#include "engine/net/realtime/JsonPath.h"
+#include "engine/net/realtime/MutableData.h"
 
-using namespace engine::backend;
+using namespace engine::realtime;
 using nlohmann::json;
 
 namespace {

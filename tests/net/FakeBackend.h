@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/net/backend/JsonPath.h"
+#include "engine/net/realtime/JsonPath.h"
 
 namespace nettest {
 
@@ -117,25 +117,25 @@ public:
 
     nlohmann::json Get(const std::string& path) {
         std::lock_guard lock(mutex_);
-        auto* node = engine::backend::JsonPath::Find(tree_, engine::backend::JsonPath::Split(path));
+        auto* node = engine::realtime::JsonPath::Find(tree_, engine::realtime::JsonPath::Split(path));
         return node ? *node : nlohmann::json();
     }
     // Writes as an admin would, telling the open streams of `streamPath`.
     void Set(const std::string& path, nlohmann::json value) {
         std::lock_guard lock(mutex_);
-        engine::backend::JsonPath::Set(tree_, engine::backend::JsonPath::Split(path), value);
+        engine::realtime::JsonPath::Set(tree_, engine::realtime::JsonPath::Split(path), value);
         NotifyLocked(path, value);
     }
     // Writes without telling anyone (a change made while the client was away).
     void SetQuietly(const std::string& path, nlohmann::json value) {
         std::lock_guard lock(mutex_);
-        engine::backend::JsonPath::Set(tree_, engine::backend::JsonPath::Split(path), std::move(value));
+        engine::realtime::JsonPath::Set(tree_, engine::realtime::JsonPath::Split(path), std::move(value));
     }
 
     // The open event streams of one database path.
     SseChannel& Channel(const std::string& path) {
         std::lock_guard lock(channelsMutex_);
-        auto& channel = channels_[engine::backend::JsonPath::Join(engine::backend::JsonPath::Split(path))];
+        auto& channel = channels_[engine::realtime::JsonPath::Join(engine::realtime::JsonPath::Split(path))];
         if (!channel) channel = std::make_unique<SseChannel>();
         return *channel;
     }
@@ -199,13 +199,13 @@ private:
     }
 
     void NotifyLocked(const std::string& path, const nlohmann::json& value) {
-        auto segments = engine::backend::JsonPath::Split(path);
+        auto segments = engine::realtime::JsonPath::Split(path);
         std::lock_guard lock(channelsMutex_);
         for (auto& [streamPath, channel] : channels_) {
-            auto base = engine::backend::JsonPath::Split(streamPath);
+            auto base = engine::realtime::JsonPath::Split(streamPath);
             if (segments.size() < base.size() || !std::equal(base.begin(), base.end(), segments.begin())) continue;
             std::string relative =
-                "/" + engine::backend::JsonPath::Join({segments.begin() + base.size(), segments.end()});
+                "/" + engine::realtime::JsonPath::Join({segments.begin() + base.size(), segments.end()});
             channel->Send("put", nlohmann::json{{"path", relative}, {"data", value}}.dump());
         }
     }
@@ -248,7 +248,7 @@ private:
         if (Refused(req, res, false) || Intercepted(req, res, firstReadAnswer)) return;
         EchoWriteId(req, res);
         std::unique_lock lock(mutex_);
-        auto* node = engine::backend::JsonPath::Find(tree_, engine::backend::JsonPath::Split(PathOf(req)));
+        auto* node = engine::realtime::JsonPath::Find(tree_, engine::realtime::JsonPath::Split(PathOf(req)));
         nlohmann::json value = node ? *node : nlohmann::json();
         if (req.get_header_value("Accept") == "text/event-stream") {
             if (streamRefused) {
@@ -278,8 +278,8 @@ private:
             res.set_content(kept->second.dump(), "application/json");
             return;
         }
-        auto segments = engine::backend::JsonPath::Split(PathOf(req));
-        auto* node = engine::backend::JsonPath::Find(tree_, segments);
+        auto segments = engine::realtime::JsonPath::Split(PathOf(req));
+        auto* node = engine::realtime::JsonPath::Find(tree_, segments);
         nlohmann::json current = node ? *node : nlohmann::json();
         if (conflictsToForce > 0 && req.has_header("if-match")) {
             --conflictsToForce;
@@ -287,7 +287,7 @@ private:
             if (current.is_object())
                 for (auto& v : current)
                     if (v.is_number_integer()) v = v.get<int>() + 1;
-            engine::backend::JsonPath::Set(tree_, segments, current);
+            engine::realtime::JsonPath::Set(tree_, segments, current);
         }
         if (req.has_header("if-match") && req.get_header_value("if-match") != Etag(current)) {
             res.status = 412;
@@ -296,7 +296,7 @@ private:
             return;
         }
         nlohmann::json value = req.method == "DELETE" ? nlohmann::json() : nlohmann::json::parse(req.body);
-        engine::backend::JsonPath::Set(tree_, segments, value);
+        engine::realtime::JsonPath::Set(tree_, segments, value);
         NotifyLocked(PathOf(req), value);
         if (!writeId.empty()) writeIds_[writeId] = value;
         lock.unlock();

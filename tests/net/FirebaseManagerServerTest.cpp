@@ -10,14 +10,14 @@
 #include "BackendServer.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Auth.h"
-#include "engine/net/backend/Database.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Auth.h"
+#include "engine/net/realtime/Database.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 
 using namespace com::Brackenlow::Snortlock;
-using engine::backend::App;
+using engine::realtime::App;
 using nettest::Catalogue;
 using nettest::kDefaultVideos;
 using nettest::kSpecials;
@@ -133,7 +133,7 @@ TEST_F(FirebaseOnServer, FiftyPlayersVoteOnOneClipAtOnceAndNoneIsLost) {
     ASSERT_TRUE(RunUntil([&] { return manager->IsReady(); }));
     constexpr int kPlayers = 50;
     server->Put(Catalogue(kVideos) + "/hot", Clip("hot"));
-    std::vector<engine::net::Task<std::shared_ptr<engine::backend::User>>> signIns;
+    std::vector<engine::net::Task<std::shared_ptr<engine::realtime::User>>> signIns;
     for (int i = 1; i < kPlayers; ++i) {
         std::string name = "player" + std::to_string(i);
         others.push_back(std::make_unique<App>(App::Paths{folder.File("settings.json"), folder.File(name)}));

@@ -8,14 +8,14 @@
 #include "GameData.h"
 #include "FakeBackend.h"
 #include "engine/core/Log.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Messaging.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Messaging.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/time/Time.h"
 
 using namespace com::Brackenlow::Snortlock;
-using engine::backend::App;
+using engine::realtime::App;
 using nettest::Catalogue;
 using nettest::kSpecials;
 using nlohmann::json;
@@ -269,7 +269,7 @@ TEST_F(FirebaseFlow, ASecondManagerRemovesItselfAndLeavesThePushHandlersOn) {
     RunFrames(2);
     EXPECT_FALSE(second);
     EXPECT_EQ(FirebaseManager::Instance(), manager);
-    EXPECT_EQ(engine::backend::Messaging::TokenReceived.Count(), 1u);
+    EXPECT_EQ(engine::realtime::Messaging::TokenReceived.Count(), 1u);
 }
 
 // The services object goes from its last component to its first: the push manager before the
@@ -279,24 +279,24 @@ TEST_F(FirebaseFlow, ADestroyedPushManagerHearsNoMoreMessages) {
     Boot();
     ASSERT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-"); }));
     runtime.reset();
-    EXPECT_EQ(engine::backend::Messaging::TokenReceived.Count(), 0u);
-    EXPECT_EQ(engine::backend::Messaging::MessageReceived.Count(), 0u);
+    EXPECT_EQ(engine::realtime::Messaging::TokenReceived.Count(), 0u);
+    EXPECT_EQ(engine::realtime::Messaging::MessageReceived.Count(), 0u);
 }
 
 TEST_F(FirebaseFlow, PushMessagesAreLoggedAndEarlyOnesCountAsOpens) {
     Boot();
     ASSERT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-"); }));
     // The virtual clock stands at a known time when each message arrives.
-    auto at = [&](double seconds, engine::backend::FirebaseMessage message) {
+    auto at = [&](double seconds, engine::realtime::FirebaseMessage message) {
         runtime->virtualClock()->Advance(seconds - engine::Time::realtimeSinceStartupAsDouble());
-        engine::backend::Messaging::MessageReceived.Raise({std::move(message)});
+        engine::realtime::Messaging::MessageReceived.Raise({std::move(message)});
     };
-    engine::backend::FirebaseMessage dataOnly;
+    engine::realtime::FirebaseMessage dataOnly;
     dataOnly.From = "studio";
     dataOnly.Data = {{{"b", "2"}, {"a", "1"}}};
     at(15.0, dataOnly);
-    engine::backend::FirebaseMessage late;
-    late.Notification = engine::backend::FirebaseNotification{"Hi", "There"};
+    engine::realtime::FirebaseMessage late;
+    late.Notification = engine::realtime::FirebaseNotification{"Hi", "There"};
     at(15.1, late);
     EXPECT_TRUE(log.Contains("PushNotificationManager -> Time: 15"));
     EXPECT_TRUE(log.Contains("PushNotificationManager -> From: studio"));

@@ -8,13 +8,13 @@
 #include "GameData.h"
 #include "TestSupport.h"
 #include "engine/core/Log.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Auth.h"
-#include "engine/net/backend/Database.h"
-#include "engine/net/backend/RemoteConfig.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Auth.h"
+#include "engine/net/realtime/Database.h"
+#include "engine/net/realtime/RemoteConfig.h"
 #include "tests/support/FaultProxy.h"
 
-using namespace engine::backend;
+using namespace engine::realtime;
 using nettest::PumpFor;
 using nettest::PumpUntil;
 using nlohmann::json;

@@ -1,10 +1,10 @@
-#include "engine/net/backend/StreamEventParser.h"
+#include "engine/net/realtime/StreamEventParser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using engine::backend::StreamEventParser;
+using engine::realtime::StreamEventParser;
 using nlohmann::json;
 
 namespace {

@@ -11,10 +11,10 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/json/JsonUtility.h"
-#include "engine/net/backend/App.h"
-#include "engine/net/backend/Auth.h"
-#include "engine/net/backend/Database.h"
-#include "engine/net/backend/JsonPath.h"
+#include "engine/net/realtime/App.h"
+#include "engine/net/realtime/Auth.h"
+#include "engine/net/realtime/Database.h"
+#include "engine/net/realtime/JsonPath.h"
 #include "engine/scene/GameObject.h"
 
 namespace com::Brackenlow::Snortlock {
@@ -24,9 +24,9 @@ ENGINE_COMPONENT(FirebaseManager);
 namespace {
 
 using engine::Log;
-using engine::backend::ChildChangedEventArgs;
-using engine::backend::MutableData;
-using engine::backend::TransactionResult;
+using engine::realtime::ChildChangedEventArgs;
+using engine::realtime::MutableData;
+using engine::realtime::TransactionResult;
 
 constexpr const char* kLaughers = "laughers";
 constexpr const char* kNotLaughers = "notLaughers";
@@ -106,7 +106,7 @@ TransactionResult CreateTally(MutableData& data, const std::string& tally) {
 // Takes off the handlers of an ended subscription and drops what they were told, before a new
 // subscription is sent every record again.
 template <class Records>
-void Forget(const engine::backend::DatabaseReference& reference, std::vector<std::uint64_t>& subscriptions,
+void Forget(const engine::realtime::DatabaseReference& reference, std::vector<std::uint64_t>& subscriptions,
             Records& records) {
     for (auto id : subscriptions) reference.Unsubscribe(id);
     subscriptions.clear();
@@ -127,7 +127,7 @@ std::string DateTimeText(std::chrono::system_clock::time_point time) {
 std::string FirebaseManager::Vote::ToJson() const { return engine::JsonUtility::ToJson(*this); }
 
 FirebaseManager::ReferenceVideos::ReferenceVideos(std::string category) : category(std::move(category)) {
-    reference = engine::backend::Database::DefaultInstance().GetReference(CataloguePath(this->category));
+    reference = engine::realtime::Database::DefaultInstance().GetReference(CataloguePath(this->category));
     Subscribe();
 }
 
@@ -205,7 +205,7 @@ void FirebaseManager::ReferenceVideos::HandleVideoChildRemoved(const ChildChange
 }
 
 FirebaseManager::ReferenceVotes::ReferenceVotes(std::string category) : category(std::move(category)) {
-    reference = engine::backend::Database::DefaultInstance().GetReference(VotesPath(this->category));
+    reference = engine::realtime::Database::DefaultInstance().GetReference(VotesPath(this->category));
     Subscribe();
 }
 
@@ -240,7 +240,7 @@ void FirebaseManager::ReferenceVotes::AddNotLaugher(const std::string& video) { 
 // contention, server down) is kept and committed later, once.
 void FirebaseManager::ReferenceVotes::AddVerdict(const std::string& video, const char* tally) {
     const Vote* vote = votes.Find(video);
-    const char* unshared = !engine::backend::JsonPath::IsValidKey(video) ? "its key is not a valid database key"
+    const char* unshared = !engine::realtime::JsonPath::IsValidKey(video) ? "its key is not a valid database key"
                            : vote && (tally == std::string(kLaughers) ? vote->laughers : vote->notLaughers) >= kTallyMax
                                ? "its tally is at the 32-bit maximum"
                                : nullptr;
@@ -252,7 +252,7 @@ void FirebaseManager::ReferenceVotes::AddVerdict(const std::string& video, const
         return;
     }
     bool mirrored = vote != nullptr;
-    engine::backend::DatabaseReference child = reference.Child(video);
+    engine::realtime::DatabaseReference child = reference.Child(video);
     child.RunDurableTransaction(mirrored ? IncrementTallyTransaction : CreateTallyTransaction, tally);
 }
 
@@ -299,7 +299,7 @@ void FirebaseManager::Reflect(engine::TypeBuilder<FirebaseManager>& type) {
         .Field("forceCategoryVideos", &FirebaseManager::forceCategoryVideos);
 }
 
-void FirebaseManager::RegisterVoteTransactions(engine::backend::Database& database) {
+void FirebaseManager::RegisterVoteTransactions(engine::realtime::Database& database) {
     database.RegisterTransactionHandler(IncrementTallyTransaction, IncrementTally);
     database.RegisterTransactionHandler(CreateTallyTransaction, CreateTally);
 }
@@ -361,14 +361,14 @@ void FirebaseManager::Start() { CheckDependency(); }
 
 void FirebaseManager::CheckDependency() {
     engine::Ref<FirebaseManager> self(this);
-    engine::backend::App::DefaultInstance().CheckAndFixDependenciesAsync().ContinueWith(
-        [self](const engine::net::Task<engine::backend::DependencyStatus>& task) {
+    engine::realtime::App::DefaultInstance().CheckAndFixDependenciesAsync().ContinueWith(
+        [self](const engine::net::Task<engine::realtime::DependencyStatus>& task) {
             FirebaseManager* manager = self.get();
             if (!manager) return;
             auto status = task.Result();
-            if (status != engine::backend::DependencyStatus::Available) {
+            if (status != engine::realtime::DependencyStatus::Available) {
                 Log::Error(engine::Format("Could not resolve all Firebase dependencies: {0}",
-                                          engine::backend::ToString(status)));
+                                          engine::realtime::ToString(status)));
                 return;
             }
             Log::Info("Firebase is Ready!");
@@ -376,7 +376,7 @@ void FirebaseManager::CheckDependency() {
                 push->SubscribeToEvents();
                 manager->pushSubscribed = true;
             }
-            RegisterVoteTransactions(engine::backend::Database::DefaultInstance());
+            RegisterVoteTransactions(engine::realtime::Database::DefaultInstance());
             OnConfigCompleted.Subscribe(manager, &FirebaseManager::Load);
             manager->StartCoroutine(manager->Authenticating());
         });
@@ -385,7 +385,7 @@ void FirebaseManager::CheckDependency() {
 // The sign-in state lives in the manager, not in the routine's frame: the completion may
 // outlive a routine that ends with its component.
 engine::Routine FirebaseManager::Authenticating() {
-    auto& auth = engine::backend::Auth::DefaultInstance();
+    auto& auth = engine::realtime::Auth::DefaultInstance();
     signIn = std::make_shared<SignInState>();
     // The loop never gives up, but a refusing server is asked again only after a pause.
     float pause = 0.5f;
@@ -394,7 +394,7 @@ engine::Routine FirebaseManager::Authenticating() {
         signIn->failure.store(false, std::memory_order_relaxed);
         auth.SignInAnonymouslyAsync().ContinueWith(
             [self = engine::Ref<FirebaseManager>(this),
-             state = signIn](const engine::net::Task<std::shared_ptr<engine::backend::User>>& task) {
+             state = signIn](const engine::net::Task<std::shared_ptr<engine::realtime::User>>& task) {
                 if (task.IsCompletedSuccessfully()) {
                     if (FirebaseManager* manager = self.get()) manager->currentUser = task.Result();
                     state->success.store(true, std::memory_order_release);
@@ -422,7 +422,7 @@ engine::Routine FirebaseManager::Authenticating() {
 // Each step's task is kept in the manager and the routine waits on it through `this` alone:
 // GCC 12 mishandles coroutine temporaries that own non-trivial state across a suspension.
 engine::Routine FirebaseManager::FetchingConfigs() {
-    auto& config = engine::backend::RemoteConfig::DefaultInstance();
+    auto& config = engine::realtime::RemoteConfig::DefaultInstance();
     Log::Info("FirebaseManager -> SetDefaultsAsync...");
     Track(config.SetDefaultsAsync(defaults));
     co_await engine::WaitUntil([this] { return configStep() != engine::net::TaskStatus::Running; });
@@ -445,7 +445,7 @@ engine::Routine FirebaseManager::FetchingConfigs() {
 }
 
 void FirebaseManager::Load() {
-    auto& config = engine::backend::RemoteConfig::DefaultInstance();
+    auto& config = engine::realtime::RemoteConfig::DefaultInstance();
     categorySpecials = config.GetValue("category_specials").StringValue();
     categoryVideos = config.GetValue("category_videos").StringValue();
     Log::Info(engine::Format("FirebaseManager -> Configs: categorySpecials: {0} | categoryVideos: {1}", categorySpecials,

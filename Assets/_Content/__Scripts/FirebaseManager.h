@@ -11,16 +11,16 @@
 #include "engine/json/Dictionary.h"
 #include "engine/json/JsonCodec.h"
 #include "engine/net/Task.h"
-#include "engine/net/backend/DatabaseReference.h"
-#include "engine/net/backend/RemoteConfig.h"
-#include "engine/net/backend/User.h"
+#include "engine/net/realtime/DatabaseReference.h"
+#include "engine/net/realtime/RemoteConfig.h"
+#include "engine/net/realtime/User.h"
 #include "engine/routines/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/TypeRegistry.h"
 
-namespace engine::backend {
+namespace engine::realtime {
 class Database;
 }
 
@@ -60,16 +60,16 @@ private:
 
     private:
         void Subscribe();
-        void HandleVideoChildAdded(const engine::backend::ChildChangedEventArgs& args);
-        void HandleVideoChildChanged(const engine::backend::ChildChangedEventArgs& args);
-        void HandleVideoChildRemoved(const engine::backend::ChildChangedEventArgs& args);
+        void HandleVideoChildAdded(const engine::realtime::ChildChangedEventArgs& args);
+        void HandleVideoChildChanged(const engine::realtime::ChildChangedEventArgs& args);
+        void HandleVideoChildRemoved(const engine::realtime::ChildChangedEventArgs& args);
         // Logs the event and reads its record; false when there is nothing to apply.
-        bool Read(const engine::backend::ChildChangedEventArgs& args, const char* info, const char* error,
+        bool Read(const engine::realtime::ChildChangedEventArgs& args, const char* info, const char* error,
                   Video& record);
 
         std::string category;
         engine::Dictionary<std::string, Video> videos;
-        engine::backend::DatabaseReference reference;
+        engine::realtime::DatabaseReference reference;
         std::vector<std::uint64_t> subscriptions;
         bool cancelled = false;  // a database error ended the subscription
     };
@@ -90,14 +90,14 @@ private:
     private:
         void Subscribe();
         void AddVerdict(const std::string& video, const char* tally);
-        void Cancelled(const char* error, const engine::backend::ChildChangedEventArgs& args);
-        void HandleVotesChildAdded(const engine::backend::ChildChangedEventArgs& args);
-        void HandleVotesChildChanged(const engine::backend::ChildChangedEventArgs& args);
-        void HandleVotesChildRemoved(const engine::backend::ChildChangedEventArgs& args);
+        void Cancelled(const char* error, const engine::realtime::ChildChangedEventArgs& args);
+        void HandleVotesChildAdded(const engine::realtime::ChildChangedEventArgs& args);
+        void HandleVotesChildChanged(const engine::realtime::ChildChangedEventArgs& args);
+        void HandleVotesChildRemoved(const engine::realtime::ChildChangedEventArgs& args);
 
         std::string category;
         engine::Dictionary<std::string, Vote> votes;
-        engine::backend::DatabaseReference reference;
+        engine::realtime::DatabaseReference reference;
         std::vector<std::uint64_t> subscriptions;
         std::set<std::string> unsharable;  // clips whose verdicts were said to stay local
         bool cancelled = false;  // a database error ended the subscription
@@ -130,13 +130,13 @@ public:
     std::string forceCategoryVideos;
     std::string categorySpecials;
     std::string categoryVideos;
-    std::shared_ptr<engine::backend::User> currentUser;
+    std::shared_ptr<engine::realtime::User> currentUser;
 
 private:
     engine::Dictionary<std::string, std::unique_ptr<VideoCategory>> videoCategories;
 
 public:
-    engine::backend::RemoteConfig::Defaults defaults;
+    engine::realtime::RemoteConfig::Defaults defaults;
 
     FirebaseManager();
 
@@ -162,7 +162,7 @@ public:
     // run commits too.
     static constexpr const char* IncrementTallyTransaction = "FirebaseManager.IncrementTally";
     static constexpr const char* CreateTallyTransaction = "FirebaseManager.CreateTally";
-    static void RegisterVoteTransactions(engine::backend::Database& database);
+    static void RegisterVoteTransactions(engine::realtime::Database& database);
 
     static void Reflect(engine::TypeBuilder<FirebaseManager>& type);
 

@@ -12,8 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/json/JsonConvert.h"
 #include "engine/net/DeepLinks.h"
-#include "engine/net/backend/Analytics.h"
-#include "engine/net/backend/RemoteConfig.h"
+#include "engine/net/realtime/Analytics.h"
+#include "engine/net/realtime/RemoteConfig.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Runtime.h"
@@ -52,7 +52,7 @@ std::string JoinSequence(const std::vector<std::int32_t>& sequence) {
 }
 
 void LogAnalytics(const char* name, const char* parameter, const char* value) {
-    engine::backend::Analytics::DefaultInstance().LogEvent(name, parameter, value);
+    engine::realtime::Analytics::DefaultInstance().LogEvent(name, parameter, value);
 }
 
 // The analytics state of the error panel, shown and retried, by ErrorType.
@@ -238,7 +238,7 @@ std::vector<std::int32_t> ParseSequence(const std::string& text, const std::stri
 }
 
 void GameController::FetchConfigs() {
-    auto& config = engine::backend::RemoteConfig::DefaultInstance();
+    auto& config = engine::realtime::RemoteConfig::DefaultInstance();
     loadingPeriod = AbsoluteInt32(config.GetValue("loading_period").LongValue());
     sequenceAd = config.GetValue("sequence_ad").StringValue();
     sequenceRate = config.GetValue("sequence_rate").StringValue();

@@ -16,7 +16,7 @@
 #include "engine/core/Mp4Check.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/RetryBudget.h"
-#include "engine/net/backend/Analytics.h"
+#include "engine/net/realtime/Analytics.h"
 #include "engine/time/Time.h"
 
 namespace com::Brackenlow::Snortlock {
@@ -167,7 +167,7 @@ engine::Routine GameController::CachingPranks() {
             }
             if (allWatched && !resetWithoutPick) {
                 Log::Info("GameController -> All Videos Watched!");
-                engine::backend::Analytics::DefaultInstance().LogEvent("custom_video", "state", "reset");
+                engine::realtime::Analytics::DefaultInstance().LogEvent("custom_video", "state", "reset");
                 for (auto& [key, entry] : stats[firebase->CategoryVideos()].videoStats) entry.watched = false;
                 SaveStats();
                 resetWithoutPick = true;

@@ -8,7 +8,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/net/DeepLinks.h"
-#include "engine/net/backend/Analytics.h"
+#include "engine/net/realtime/Analytics.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "kit/Localization/Scripts/LocalizationManager.h"
@@ -27,7 +27,7 @@ using Tessarin::Localization::LocalizationManager;
 
 namespace {
 void LogAnalytics(const char* name, const char* parameter, const std::string& value) {
-    engine::backend::Analytics::DefaultInstance().LogEvent(name, parameter, value);
+    engine::realtime::Analytics::DefaultInstance().LogEvent(name, parameter, value);
 }
 
 // The threshold in force, when the position names an entry.

@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/gameservices/GameServices.h"
 #include "engine/net/HttpClient.h"
-#include "engine/net/backend/Analytics.h"
-#include "engine/net/backend/App.h"
+#include "engine/net/realtime/Analytics.h"
+#include "engine/net/realtime/App.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/DoTween Extra/Scripts/DoTweenExtra.h"
 #include "kit/DoTween Extra/Scripts/Transition.h"
@@ -33,7 +33,7 @@ engine::Routine GameController::ShowingPrank() {
         std::string error;
     };
     auto probe = std::make_shared<Probe>();
-    std::string address = probeUrl.empty() ? engine::backend::App::DefaultInstance().Options().databaseUrl : probeUrl;
+    std::string address = probeUrl.empty() ? engine::realtime::App::DefaultInstance().Options().databaseUrl : probeUrl;
     engine::net::HttpClient::Default().Get(address, [probe](const engine::net::HttpResponse& r) {
         probe->error = r.error;
         probe->done = true;
@@ -81,7 +81,7 @@ void GameController::PrankVideoPlayer_OnVideoStart() {
     PlayerPrefs::SetInt(Consts::PLayerPrefs_AdWatcher, ++pranksShownAdWatcher);
     PlayerPrefs::Save();
     double delay = std::chrono::duration<double>(std::chrono::system_clock::now() - dateStartShowing).count();
-    engine::backend::Analytics::DefaultInstance().LogEvent("custom_time", "show_delay", delay);
+    engine::realtime::Analytics::DefaultInstance().LogEvent("custom_time", "show_delay", delay);
     Log::Info(Format("Prank Show Delay: {0} seconds", delay));
 }
 
@@ -118,7 +118,7 @@ void GameController::Verdict(bool laughed) {
     Store(laughed ? Consts::PLayerPrefs_Loses : Consts::PLayerPrefs_Wins, count);
     engine::gameservices::GameServices::Default().SubmitScore(laughed ? "losers" : "winners", count);
     Report(count, laughed ? loserAchievements : winnerAchievements);
-    auto& analytics = engine::backend::Analytics::DefaultInstance();
+    auto& analytics = engine::realtime::Analytics::DefaultInstance();
     analytics.LogEvent("custom_prank", "reaction", laughed ? "laughed" : "didn't_laugh");
     analytics.LogEvent("custom_game_services", laughed ? "loses" : "wins", static_cast<std::int64_t>(count));
 }

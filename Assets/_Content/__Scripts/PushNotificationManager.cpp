@@ -2,7 +2,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
-#include "engine/net/backend/Analytics.h"
+#include "engine/net/realtime/Analytics.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/time/Time.h"
 
@@ -10,7 +10,7 @@ namespace com::Brackenlow::Snortlock {
 
 ENGINE_COMPONENT(PushNotificationManager);
 
-using engine::backend::Messaging;
+using engine::realtime::Messaging;
 
 void PushNotificationManager::SubscribeToEvents() {
     Messaging::TokenReceived.Subscribe(this, &PushNotificationManager::OnTokenReceived);
@@ -30,11 +30,11 @@ void PushNotificationManager::OnDestroy() {
     Singleton::OnDestroy();
 }
 
-void PushNotificationManager::OnTokenReceived(const engine::backend::TokenReceivedEventArgs& token) {
+void PushNotificationManager::OnTokenReceived(const engine::realtime::TokenReceivedEventArgs& token) {
     engine::Log::Info("Received Registration Token: " + token.Token);
 }
 
-void PushNotificationManager::OnMessageReceived(const engine::backend::MessageReceivedEventArgs& e) {
+void PushNotificationManager::OnMessageReceived(const engine::realtime::MessageReceivedEventArgs& e) {
     const auto& message = e.Message;
     float time = engine::Time::realtimeSinceStartup();
     engine::Log::Info(engine::Format("PushNotificationManager -> Time: {0}", time));
@@ -46,7 +46,7 @@ void PushNotificationManager::OnMessageReceived(const engine::backend::MessageRe
         for (const auto& [key, value] : *message.Data)
             engine::Log::Info(engine::Format("PushNotificationManager -> Data: {0} -> {1}", key, value));
     // A message in the first 15 s is taken as the one that opened the app.
-    if (time <= 15.0f) engine::backend::Analytics::DefaultInstance().LogEvent("custom_open", "type", "notification");
+    if (time <= 15.0f) engine::realtime::Analytics::DefaultInstance().LogEvent("custom_open", "type", "notification");
 }
 
 }  // namespace com::Brackenlow::Snortlock

@@ -1,6 +1,6 @@
 #pragma once
 #include "Assets/_Content/__Scripts/Singleton.h"
-#include "engine/net/backend/Messaging.h"
+#include "engine/net/realtime/Messaging.h"
 
 namespace com::Brackenlow::Snortlock {
 
@@ -13,8 +13,8 @@ public:
     void OnDestroy() override;
 
 private:
-    void OnTokenReceived(const engine::backend::TokenReceivedEventArgs& token);
-    void OnMessageReceived(const engine::backend::MessageReceivedEventArgs& e);
+    void OnTokenReceived(const engine::realtime::TokenReceivedEventArgs& token);
+    void OnMessageReceived(const engine::realtime::MessageReceivedEventArgs& e);
 };
 
 }  // namespace com::Brackenlow::Snortlock

@@ -6,7 +6,7 @@
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/ShareManager.h"
 #include "engine/core/Log.h"
-#include "engine/net/backend/Analytics.h"
+#include "engine/net/realtime/Analytics.h"
 #include "engine/scene/FieldCodec.h"
 #include "kit/DoTween Extra/Scripts/DoTweenExtra.h"
 #include "kit/DoTween Extra/Scripts/Transition.h"
@@ -40,12 +40,12 @@ void RateShareManager::Close() {
 }
 
 void RateShareManager::Share() {
-    engine::backend::Analytics::DefaultInstance().LogEvent("custom_rate_share", "action", "share");
+    engine::realtime::Analytics::DefaultInstance().LogEvent("custom_rate_share", "action", "share");
     if (auto* share = ShareManager::Instance()) share->Share();
 }
 
 void RateShareManager::Rate() {
-    engine::backend::Analytics::DefaultInstance().LogEvent("custom_rate_share", "action", "rate");
+    engine::realtime::Analytics::DefaultInstance().LogEvent("custom_rate_share", "action", "rate");
     Tarn::Shared::WebPage::Open(Tarn::Shared::GameConfigManager::Running().Link());
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/gameservices/GameServices.h"
-#include "engine/net/backend/Analytics.h"
+#include "engine/net/realtime/Analytics.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/share/ShareSheet.h"
 #include "kit/Localization/Scripts/LocalizationManager.h"
@@ -62,7 +62,7 @@ void ShareManager::Share() {
     engine::PlayerPrefs::Save();
     engine::gameservices::GameServices::Default().SubmitScore("sharers", shares);
     if (auto* controller = GameController::Instance()) controller->Report(shares, sharerAchievements);
-    engine::backend::Analytics::DefaultInstance().LogEvent("custom_game_services", "shares",
+    engine::realtime::Analytics::DefaultInstance().LogEvent("custom_game_services", "shares",
                                                            static_cast<std::int64_t>(shares));
     const LocalizedShare* entry = Find(CurrentLocal());
     if (!entry) {

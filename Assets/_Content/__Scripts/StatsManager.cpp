@@ -6,7 +6,7 @@
 
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "engine/core/Format.h"
-#include "engine/net/backend/Analytics.h"
+#include "engine/net/realtime/Analytics.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/tween/UiTweens.h"
@@ -114,7 +114,7 @@ engine::Routine StatsManager::Hiding() {
 }
 
 void StatsManager::OnPromoClick() {
-    engine::backend::Analytics::DefaultInstance().LogEvent("custom_promotion", "promo_key", promoKey);
+    engine::realtime::Analytics::DefaultInstance().LogEvent("custom_promotion", "promo_key", promoKey);
     CrossPromotionManager::Instance()->Promote(promoKey);
 }
 

@@ -1,6 +1,6 @@
 #include "studio/Shared/Scripts/DatabaseHost.h"
 
-#include "engine/net/backend/App.h"
+#include "engine/net/realtime/App.h"
 
 namespace Tarn::Shared {
 namespace {
@@ -18,7 +18,7 @@ std::string WithoutTrailingSlash(std::string value) {
 
 std::string DatabaseHost::Address() {
     if (!address().empty()) return address();
-    const std::string& configured = engine::backend::App::DefaultInstance().Options().databaseUrl;
+    const std::string& configured = engine::realtime::App::DefaultInstance().Options().databaseUrl;
     return configured.empty() ? "http://127.0.0.1:8790" : WithoutTrailingSlash(configured);
 }
 

@@ -7,7 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const [build, source] = process.argv.slice(2);
+const [build, media] = process.argv.slice(2);
 const backend = path.join(build, 'apps/snortlock-backend/snortlock-backend');
 const game = path.join(build, 'apps/snortlock/snortlock');
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'snortlock-studio-'));
@@ -58,7 +58,7 @@ async function startServer() {
 }
 
 async function main() {
-  admin(['seed', '--media', path.join(build, 'assets/generated/backend')]);
+  admin(['seed', '--media', media]);
   await startServer();
   admin(['studio-user', 'add', 'alice'], password + '\n');
   admin(['studio-user', 'add', 'bob'], password + '\n');
@@ -157,7 +157,7 @@ async function main() {
     const broken = path.join(root, 'broken.mp4');
     fs.writeFileSync(broken, 'not a video at all');
     check((await upload('studio_broken', broken)).includes('Not a whole MP4'), 'a file that is not a whole MP4 is refused');
-    const clip = path.join(build, 'assets/generated/backend/clips/regular/clip01.mp4');
+    const clip = path.join(media, 'clips/regular/clip01.mp4');
     check((await upload('studio_upload', clip)).includes('added'), 'a whole MP4 is uploaded');
     await page.screenshot({ path: path.join(shots, '07-settings.png'), fullPage: true });
     check(JSON.parse(admin(['get', videos + '/studio_upload'])).title === hostile, 'the uploaded clip is in the catalogue');

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
-#include "engine/net/backend/App.h"
+#include "engine/net/realtime/App.h"
 #include "kit/Utilities/Scripts/ImageCacheManager.h"
 #include "kit/Utilities/Scripts/IntegerRomanConvertUtils.h"
 #include "kit/Utilities/Scripts/Utils.h"
@@ -34,7 +34,7 @@ void UtilitiesDemoManager::Start() {
 
 std::string UtilitiesDemoManager::ResolveBaseUrl() const {
     if (!baseUrl.empty()) return baseUrl;
-    auto& app = engine::backend::App::DefaultInstance();
+    auto& app = engine::realtime::App::DefaultInstance();
     if (!app.IsAvailable()) engine::Log::Warning("UtilitiesDemoManager -> No backend settings: " + app.StatusDetail());
     return app.Options().databaseUrl;
 }

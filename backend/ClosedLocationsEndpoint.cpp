@@ -12,7 +12,7 @@ namespace snortlock::backend {
 
 namespace {
 
-constexpr const char* kAddress = R"(/\.settings/closed\.json)";
+constexpr const char* kAddress = "/.settings/closed.json";
 
 // (location, closed) for each location a request names; nullopt when the body is malformed.
 using Changes = std::vector<std::pair<DbPath, bool>>;

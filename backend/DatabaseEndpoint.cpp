@@ -8,7 +8,7 @@ namespace snortlock::backend {
 
 namespace {
 
-constexpr const char* kPathPattern = R"(/(.*)\.json)";
+constexpr const char* kPathPattern = "/{path*}.json";
 // A client names its conditional writes with this header so that it can send one again after
 // losing the answer; the answer echoes it, which tells the client that this server keeps them.
 constexpr const char* kWriteIdHeader = "X-Write-Id";

@@ -37,7 +37,7 @@ std::optional<fs::path> FileServer::Resolve(const fs::path& root, const std::str
 }
 
 void FileServer::Register(HttpRouter& server) {
-    server.Get(R"(/files/(.+))", [this](const HttpRequest& req, HttpResponse& res) {
+    server.Get("/files/{path+}", [this](const HttpRequest& req, HttpResponse& res) {
         auto file = Resolve(context_.Folder().FilesDir(), req.matches[1]);
         if (!file) return Http::Error(res, 404, "Not found");
         std::error_code error;

@@ -6,7 +6,6 @@
 
 #include "backend/Http.h"
 #include "backend/Metrics.h"
-#include "backend/Store.h"
 #include "backend/UtcTime.h"
 #include "engine/core/Log.h"
 
@@ -52,7 +51,9 @@ void HttpRouter::Delete(const std::string& pattern, Handler handler, Gate gate) 
 }
 
 void HttpRouter::Add(const char* method, const std::string& pattern, Handler handler, Gate gate) {
-    routes_.push_back({method, pattern, std::regex(pattern), std::move(handler), std::move(gate)});
+    const Route& route = routes_.emplace_back(Route{method, RoutePattern(pattern), std::move(handler), std::move(gate)});
+    if (route.pattern.IsLiteral()) literal_.emplace(route.method + " " + pattern, &route);
+    else withParams_.push_back(&route);
 }
 
 const HttpRouter::Route* HttpRouter::Find(HttpRequest& req, HttpResponse& res) const {
@@ -63,12 +64,12 @@ const HttpRouter::Route* HttpRouter::Find(HttpRequest& req, HttpResponse& res) c
     } else {
         // A HEAD is answered as its GET, without the body.
         const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
-        for (const Route& route : routes_) {
-            std::smatch match;
-            if (route.method != method || !std::regex_match(req.path, match, route.pattern)) continue;
-            req.matches.assign(match.begin(), match.end());
-            return &route;
+        if (auto found = literal_.find(method + " " + req.path); found != literal_.end()) {
+            req.matches.assign(1, req.path);
+            return found->second;
         }
+        for (const Route* route : withParams_)
+            if (route->method == method && route->pattern.Match(req.path, req.matches)) return route;
         res.status = 404;
     }
     Finish(res);
@@ -89,7 +90,7 @@ void HttpRouter::Handle(const Route& route, const HttpRequest& req, HttpResponse
     Guarded(req, res, [&] { route.handler(req, res); });
     Finish(res);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    if (metrics_) metrics_->Request(route.method, route.name, res.status, ms / 1000);
+    if (metrics_) metrics_->Request(route.method, route.pattern.Text(), res.status, ms / 1000);
     if (!logRequests_) return;
     char took[32];
     std::snprintf(took, sizeof took, "%.1f", ms);
@@ -101,28 +102,18 @@ void HttpRouter::Finish(HttpResponse& res) {
 }
 
 void HttpRouter::Guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& step) const {
-    auto failed = [&](const std::string& what, int status, const char* message) {
-        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + what);
-        res = HttpResponse{};
-        Http::Error(res, status, message);
-    };
     try {
         step();
-    } catch (const StorageFull& e) {
-        // Every store writer (sign-ups, analytics, push cursors) answers a full disk the same way.
-        failed(e.what(), 507, "Insufficient storage");
-    } catch (const StoreUnavailable& e) {
-        // Not known to be stored: the client tries again later, as with a server that is down.
-        if (metrics_) metrics_->StoreFailed();
-        failed(e.what(), 503, "Service unavailable");
-    } catch (const StoreError& e) {
-        if (metrics_) metrics_->StoreFailed();
-        failed(e.what(), 500, "Internal error");
+        return;
     } catch (const std::exception& e) {
-        failed(e.what(), 500, "Internal error");
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: " + e.what());
+        res = HttpResponse{};
+        if (answerFailure_ && answerFailure_(e, res)) return;
     } catch (...) {
-        failed("unknown error", 500, "Internal error");
+        engine::Log::Error("Server -> " + req.method + " " + req.path + " failed: unknown error");
     }
+    res = HttpResponse{};
+    Http::Error(res, 500, "Internal error");
 }
 
 }  // namespace snortlock::backend

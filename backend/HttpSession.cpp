@@ -3,8 +3,11 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_cat.hpp>
 #include <boost/beast/core/string.hpp>
+#include <boost/beast/http/chunk_encode.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
 
 #include <limits>
 
@@ -146,9 +149,9 @@ void HttpSession::OnHead(error_code error) {
     if ((!length || *length > kGatedBodyBytes) && !server_.Router().Admit(*route_, *request_, *res))
         return Reply(res, true);
     if (beast::iequals(message[http::field::expect], "100-continue")) {
-        static const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        message_.emplace(http::status::continue_, 11);
         Arm(kWriteTimeout);
-        asio::async_write(socket_, asio::buffer(proceed), [self = shared_from_this()](error_code written, size_t) {
+        http::async_write(socket_, *message_, [self = shared_from_this()](error_code written, size_t) {
             self->Disarm();
             if (written) return self->Close();
             self->ReadBody();
@@ -199,45 +202,13 @@ void HttpSession::OnBody(error_code error) {
 }
 
 void HttpSession::Dispatch() {
-    // Handlers may wait on the database or the disk: never on the connection threads.
+    // Handlers may wait on the database or the disk: never on the connection threads. The
+    // answer goes back to the connection's loop, the only thread that writes to its socket.
     server_.RunOnWorker([self = shared_from_this(), request = request_, route = route_] {
         auto res = std::make_shared<HttpResponse>();
         self->server_.Router().Handle(*route, *request, *res);
-        auto executor = self->socket_.get_executor();
-        if (res->stream || res->file || self->stopping_) return asio::post(executor, [self, res] { self->Reply(res); });
-        // Answered from here, the answer skips a hop through the loop's queue; what the socket
-        // does not take at once, the loop writes.
-        std::string head = self->HeadText(*res, self->IsBodiless(*res) ? std::nullopt
-                                                                       : std::optional<uint64_t>(res->body.size()));
-        size_t sent = self->SendNow(*request, *res, head);
-        asio::post(executor, [self, res, head = std::move(head), sent]() mutable {
-            self->SendRest(std::move(res), std::move(head), sent);
-        });
+        asio::post(self->socket_.get_executor(), [self, res] { self->Reply(res); });
     });
-}
-
-size_t HttpSession::SendNow(const HttpRequest& req, const HttpResponse& res, const std::string& head) {
-    bool withBody = req.method != "HEAD" && !IsBodiless(res);
-    std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(withBody ? std::string_view(res.body)
-                                                                                         : std::string_view())};
-    error_code error;
-    socket_.non_blocking(true, error);
-    size_t sent = error ? 0 : socket_.write_some(buffers, error);
-    return error ? 0 : sent;
-}
-
-void HttpSession::SendRest(std::shared_ptr<HttpResponse> res, std::string head, size_t sent) {
-    if (closed_) return;
-    bool withBody = request_ && request_->method != "HEAD" && !IsBodiless(*res);
-    std::string_view body = withBody ? std::string_view(res->body) : std::string_view();
-    if (sent == head.size() + body.size()) return AfterAnswer({});
-    response_ = std::move(res);
-    headText_ = std::move(head);
-    std::string_view headLeft = std::string_view(headText_).substr(std::min(sent, headText_.size()));
-    body.remove_prefix(sent > headText_.size() ? sent - headText_.size() : 0);
-    std::array<asio::const_buffer, 2> buffers{asio::buffer(headLeft), asio::buffer(body)};
-    Arm(kWriteTimeout);
-    asio::async_write(socket_, buffers, [self = shared_from_this()](error_code error, size_t) { self->AfterAnswer(error); });
 }
 
 bool HttpSession::IsBodiless(const HttpResponse& res) const {
@@ -251,16 +222,23 @@ void HttpSession::Answer(int status, bool bodyUnread) {
     Reply(res, bodyUnread);
 }
 
-std::string HttpSession::HeadText(const HttpResponse& res, std::optional<uint64_t> contentLength) const {
-    std::string text = "HTTP/1.1 " + std::to_string(res.status) + " " +
-                       std::string(http::obsolete_reason(http::int_to_status(static_cast<unsigned>(res.status)))) + "\r\n";
+HttpSession::Message& HttpSession::Compose(HttpResponse& res) {
+    Message& message = message_.emplace();
+    message.result(static_cast<unsigned>(res.status));
     for (const auto& [name, value] : res.headers)
-        if (IsHeaderSafe(name) && IsHeaderSafe(value)) text.append(name).append(": ").append(value).append("\r\n");
-    if (res.stream) text += "Transfer-Encoding: chunked\r\n";
-    else if (contentLength) text += "Content-Length: " + std::to_string(*contentLength) + "\r\n";
-    if (!keepAlive_) text += "Connection: close\r\n";
-    text += "\r\n";
-    return text;
+        if (IsHeaderSafe(name) && IsHeaderSafe(value)) message.insert(name, value);
+    if (res.stream) message.chunked(true);
+    else if (res.file) message.content_length(res.file->length);
+    else if (!IsBodiless(res)) message.content_length(res.body.size());
+    message.keep_alive(keepAlive_);
+    if (!IsBodiless(res)) message.body() = std::move(res.body);
+    return message;
+}
+
+template <class Next>
+void HttpSession::WriteHead(Next next) {
+    serializer_.emplace(*message_);
+    http::async_write_header(socket_, *serializer_, std::move(next));
 }
 
 void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
@@ -270,49 +248,42 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
     }
     if (bodyUnread || stopping_) keepAlive_ = false;
     bool headOnly = request_ && request_->method == "HEAD";
-    response_ = std::move(res);
-    const HttpResponse& answer = *response_;
     auto self = shared_from_this();
     Arm(kWriteTimeout);
-    if (answer.stream && headOnly) {
+    if (res->stream && headOnly) {
         // The head a stream would start with, and no stream.
-        answer.stream->Close();
-        headText_ = HeadText(answer, std::nullopt);
-        asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) { self->AfterAnswer(error); });
-        return;
+        res->stream->Close();
+        Compose(*res);
+        return WriteHead([self](error_code error, size_t) { self->AfterAnswer(error); });
     }
-    if (answer.stream && !server_.AdmitStream()) {
-        answer.stream->Close();
+    if (res->stream && !server_.AdmitStream()) {
+        res->stream->Close();
         return Answer(503, false);
     }
-    if (answer.stream) {
-        stream_ = answer.stream;
+    if (res->stream) {
+        stream_ = res->stream;
         keepAlive_ = false;
-        headText_ = HeadText(answer, std::nullopt);
-        asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) {
+        Compose(*res);
+        return WriteHead([self](error_code error, size_t) {
             self->Disarm();
             if (error) return self->Close();
             self->StartStream();
         });
-        return;
     }
-    if (answer.file) {
-        file_ = std::make_unique<std::ifstream>(answer.file->file, std::ios::binary);
-        file_->seekg(static_cast<std::streamoff>(answer.file->offset));
+    if (res->file) {
+        file_ = std::make_unique<std::ifstream>(res->file->file, std::ios::binary);
+        file_->seekg(static_cast<std::streamoff>(res->file->offset));
         if (!*file_) return Answer(404, false);
-        fileLeft_ = headOnly ? 0 : answer.file->length;
-        headText_ = HeadText(answer, answer.file->length);
-        asio::async_write(socket_, asio::buffer(headText_), [self](error_code error, size_t) {
+        fileLeft_ = headOnly ? 0 : res->file->length;
+        Compose(*res);
+        return WriteHead([self](error_code error, size_t) {
             if (error) return self->Close();
             self->SendFilePart();
         });
-        return;
     }
-    bool bodiless = IsBodiless(answer);
-    headText_ = HeadText(answer, bodiless ? std::nullopt : std::optional<uint64_t>(answer.body.size()));
-    std::array<asio::const_buffer, 2> buffers{asio::buffer(headText_),
-                                              asio::buffer(headOnly || bodiless ? std::string_view() : answer.body)};
-    asio::async_write(socket_, buffers, [self](error_code error, size_t) { self->AfterAnswer(error); });
+    Compose(*res);
+    if (headOnly) return WriteHead([self](error_code error, size_t) { self->AfterAnswer(error); });
+    http::async_write(socket_, *message_, [self](error_code error, size_t) { self->AfterAnswer(error); });
 }
 
 void HttpSession::SendFilePart() {
@@ -336,9 +307,9 @@ void HttpSession::SendFilePart() {
 
 void HttpSession::AfterAnswer(error_code error) {
     Disarm();
-    response_.reset();
+    serializer_.reset();
+    message_.reset();
     request_.reset();
-    headText_.clear();
     std::vector<char>().swap(chunk_);
     // An idle keep-alive connection keeps no read buffer grown by its last request.
     if (buffer_.size() == 0) buffer_.shrink_to_fit();
@@ -348,9 +319,9 @@ void HttpSession::AfterAnswer(error_code error) {
 }
 
 void HttpSession::StartStream() {
-    response_.reset();
+    serializer_.reset();
+    message_.reset();
     request_.reset();
-    std::string().swap(headText_);
     buffer_ = beast::flat_buffer();
     wake_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
     stream_->Watch([weak = weak_from_this(), executor = socket_.get_executor()] {
@@ -374,37 +345,30 @@ void HttpSession::PumpStream() {
     }
     auto batch = stream_->Next(now);
     if (batch.events.empty() && !batch.last) return ArmWake();
-    static const std::string lineEnd = "\r\n", lastChunk = "0\r\n\r\n";
-    size_t size = 0;
-    for (const auto& event : batch.events) size += event->size();
     std::vector<asio::const_buffer> buffers;
-    buffers.reserve(batch.events.size() + 3);
-    if (size > 0) {
-        char length[32];
-        headText_.assign(length, static_cast<size_t>(std::snprintf(length, sizeof length, "%zx\r\n", size)));
-        buffers.push_back(asio::buffer(headText_));
-        for (const auto& event : batch.events) buffers.push_back(asio::buffer(*event));
-        buffers.push_back(asio::buffer(lineEnd));
-    }
-    if (batch.last) buffers.push_back(asio::buffer(lastChunk));
+    buffers.reserve(batch.events.size());
+    for (const auto& event : batch.events) buffers.push_back(asio::buffer(*event));
     writing_ = true;
     writeStarted_ = now;
     // No deadline per write: with thousands of streams, timer churn on every event would cost
     // more than the writes. The wake timer checks on writes that take too long.
     ArmWake();
-    asio::async_write(socket_, buffers,
-                      [self = shared_from_this(), events = std::move(batch.events), last = batch.last](error_code error,
-                                                                                                      size_t) {
-                          self->writing_ = false;
-                          if (error || !self->stream_) return self->Close();
-                          auto confirmed = self->stream_->Written();
-                          if (!confirmed.empty())
-                              self->server_.RunOnWorker([confirmed = std::move(confirmed)] {
-                                  for (const auto& delivered : confirmed) delivered();
-                              });
-                          if (last) return self->Linger();
-                          self->PumpStream();
-                      });
+    auto written = [self = shared_from_this(), events = std::move(batch.events), last = batch.last](error_code error,
+                                                                                                   size_t) {
+        self->writing_ = false;
+        if (error || !self->stream_) return self->Close();
+        auto confirmed = self->stream_->Written();
+        if (!confirmed.empty())
+            self->server_.RunOnWorker([confirmed = std::move(confirmed)] {
+                for (const auto& delivered : confirmed) delivered();
+            });
+        if (last) return self->Linger();
+        self->PumpStream();
+    };
+    // Events always carry text, so no chunk is empty before the last.
+    if (buffers.empty()) asio::async_write(socket_, http::make_chunk_last(), std::move(written));
+    else if (batch.last) asio::async_write(socket_, beast::buffers_cat(http::make_chunk(buffers), http::make_chunk_last()), std::move(written));
+    else asio::async_write(socket_, http::make_chunk(buffers), std::move(written));
 }
 
 void HttpSession::ArmWake() {

@@ -3,7 +3,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include <atomic>
@@ -65,13 +67,13 @@ private:
     void Close();
     void Arm(std::chrono::steady_clock::duration timeout);
     void Disarm();
-    // On the handler's thread, while the connection waits for it: writes a plain answer at once
-    // if the socket takes it whole. Returns how much it wrote.
-    size_t SendNow(const HttpRequest& req, const HttpResponse& res, const std::string& head);
-    // Writes the rest of an answer SendNow started.
-    void SendRest(std::shared_ptr<HttpResponse> res, std::string head, size_t sent);
     bool IsBodiless(const HttpResponse& res) const;
-    std::string HeadText(const HttpResponse& res, std::optional<uint64_t> contentLength) const;
+    using Message = boost::beast::http::response<boost::beast::http::string_body>;
+    // The answer's message, its body taken from `res`, framed for a body, a file part or a stream.
+    Message& Compose(HttpResponse& res);
+    // Writes the composed message's head alone; `next` as for async_write.
+    template <class Next>
+    void WriteHead(Next next);
 
     HttpServer& server_;
     boost::asio::ip::tcp::socket socket_;
@@ -93,8 +95,8 @@ private:
     bool closed_ = false;
     bool writing_ = false;
     // The answer being written.
-    std::shared_ptr<HttpResponse> response_;
-    std::string headText_;
+    std::optional<Message> message_;
+    std::optional<boost::beast::http::response_serializer<boost::beast::http::string_body>> serializer_;
     std::unique_ptr<std::ifstream> file_;
     uint64_t fileLeft_ = 0;
     std::vector<char> chunk_;

@@ -11,7 +11,7 @@ constexpr const char* kTemplateSetting = "config_template";
 }
 
 void RemoteConfig::Register(HttpRouter& server) {
-    server.Post(R"(/v1/projects/([^/]+)/namespaces/([^/]+):fetch)",
+    server.Post("/v1/projects/{project}/namespaces/{namespace}:fetch",
                 [this](const HttpRequest& req, HttpResponse& res) { Fetch(req, res); }, context_.ApiKeyGate());
     server.Put("/admin/config", [this](const HttpRequest& req, HttpResponse& res) {
         if (!context_.RequireAdmin(req, res)) return;

@@ -11,6 +11,7 @@
 #include "backend/OperatorEndpoint.h"
 #include "backend/PushMessaging.h"
 #include "backend/RemoteConfig.h"
+#include "backend/StoreFailureAnswer.h"
 #include "backend/studio/Studio.h"
 #include "engine/core/Log.h"
 
@@ -47,7 +48,7 @@ Server::Server(ServerOptions options, DataFolder& folder)
       operator_(std::make_unique<OperatorEndpoint>(context_)),
       studio_(std::make_unique<Studio>(context_, Studio::Services{*config_, *push_, *ads_, *closed_})),
       http_(router_, LimitsOf(context_.Options())) {
-    // Before the database: its pattern would take /.settings/closed.json for a (bad) path.
+    // Routes with parameters are tried in this order: the database's takes /files/a.json.
     closed_->Register(router_);
     operator_->Register(router_);
     studio_->Register(router_);
@@ -60,6 +61,7 @@ Server::Server(ServerOptions options, DataFolder& folder)
     ads_->Register(router_);
     router_.LogRequests(context_.Options().logRequests);
     router_.Observe(&context_.GetMetrics());
+    router_.AnswerFailures(StoreFailureAnswer(context_.GetMetrics()));
 }
 
 Server::~Server() = default;

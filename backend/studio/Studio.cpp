@@ -133,7 +133,7 @@ void Studio::Register(HttpRouter& server) {
     server.Get("/studio/overview-figures", Page(&Studio::OverviewFigures, false));
     server.Get("/studio/live", Page(&Studio::Live, false));
     server.Get("/studio/clips", Page(&Studio::Clips, false));
-    server.Get("/studio/clips/([^/]+)/([^/]+)", Page(&Studio::Clip, false));
+    server.Get("/studio/clips/{category}/{key}", Page(&Studio::Clip, false));
     server.Get("/studio/analytics", Page(&Studio::Analytics, false));
     server.Get("/studio/settings", Page(&Studio::Settings, false));
     server.Post("/studio/settings/config", Page(&Studio::SetConfig, true));

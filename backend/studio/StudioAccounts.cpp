@@ -35,7 +35,7 @@ StudioAccounts::StudioAccounts(ServerContext& context) : context_(context) {
 }
 
 void StudioAccounts::Register(HttpRouter& server) {
-    const std::string address = "/admin/studio/users/([^/]+)";
+    const std::string address = "/admin/studio/users/{name}";
     server.Put(address, [this](const HttpRequest& req, HttpResponse& res) {
         auto body = Http::ParseBody(req);
         if (!body || !body->is_object() || !(*body)["password"].is_string())

@@ -267,10 +267,10 @@ TEST_F(AdminTest, HealthAndMetrics) {
     auto metrics = client->Get("/metrics");
     ASSERT_EQ(metrics->status, 200);
     EXPECT_TRUE(metrics->get_header_value("Content-Type").starts_with("text/plain; version=0.0.4"));
-    // The route is its pattern, its backslash escaped as the format says.
-    for (const char* line : {R"(snortlock_requests_total{method="PUT",route="/(.*)\\.json",status="200"} 1)",
-                             R"(snortlock_requests_total{method="GET",route="/(.*)\\.json",status="403"} 1)",
-                             R"(snortlock_request_seconds_bucket{route="/(.*)\\.json",le="+Inf"} 2)",
+    // The route is its pattern.
+    for (const char* line : {R"(snortlock_requests_total{method="PUT",route="/{path*}.json",status="200"} 1)",
+                             R"(snortlock_requests_total{method="GET",route="/{path*}.json",status="403"} 1)",
+                             R"(snortlock_request_seconds_bucket{route="/{path*}.json",le="+Inf"} 2)",
                              "snortlock_commits_total 1", "snortlock_streams_open 1",  // the tally history's own "snortlock_disk_full_total 0",
                              "snortlock_write_ids_deduped_total 0", "snortlock_store_errors_total 0"})
         EXPECT_NE(metrics->body.find(line), std::string::npos) << line << "\n" << metrics->body;

@@ -43,8 +43,6 @@ const std::string& Application::version() { return state().version; }
 const std::string& Application::platform() { return state().platform; }
 const std::string& Application::temporaryCachePath() { return state().cache; }
 const std::string& Application::persistentDataPath() { return state().data; }
-bool Application::isFocused() { return !Runtime::HasCurrent() || Runtime::Current().hasFocus(); }
-
 void Application::Configure(std::string productName, std::string version, std::string cachePath, std::string dataPath) {
     auto& s = state();
     s.product = std::move(productName);
@@ -103,10 +101,6 @@ bool Application::OpenURL(const std::string& url) {
         MainThread::Post([reason = "'" + opener + "' failed with status " + std::to_string(code)] { OpenFailed(reason); });
     }).detach();
     return true;
-}
-
-void Application::Quit() {
-    if (Runtime::HasCurrent()) Runtime::Current().Quit();
 }
 
 std::string DefaultCacheFolder(const std::string& product) {

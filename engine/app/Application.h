@@ -15,7 +15,6 @@ public:
     static const std::string& platform();
     static const std::string& temporaryCachePath();
     static const std::string& persistentDataPath();
-    static bool isFocused();
 
     // Set by the app at start (folders are created when missing).
     static void Configure(std::string productName, std::string version, std::string cachePath, std::string dataPath);
@@ -30,8 +29,6 @@ public:
     // address is only logged, for runs without a desktop.
     static void SetUrlOpener(std::vector<std::string> commandPrefix);
 
-    // Asks the runtime to stop after the current frame.
-    static void Quit();
 
 private:
     static void OpenFailed(const std::string& reason);

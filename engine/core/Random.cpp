@@ -18,11 +18,4 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(generator());
 }
 
-float Random::Range(float minInclusive, float maxInclusive) {
-    if (maxInclusive <= minInclusive) return minInclusive;
-    return std::uniform_real_distribution<float>(minInclusive, maxInclusive)(generator());
-}
-
-float Random::value() { return Range(0.0f, 1.0f); }
-
 }  // namespace engine

@@ -9,10 +9,6 @@ public:
     static void InitState(std::uint32_t seed);
     // Integer in [minInclusive, maxExclusive); returns min when the range is empty.
     static int Range(int minInclusive, int maxExclusive);
-    // Float in [min, max].
-    static float Range(float minInclusive, float maxInclusive);
-    // Float in [0, 1].
-    static float value();
 };
 
 }  // namespace engine

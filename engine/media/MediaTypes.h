@@ -18,8 +18,6 @@ enum class MediaError {
     PlaybackFailed, // anything else the decoder reports
 };
 
-const char* MediaEventName(MediaEvent event);
-const char* MediaErrorName(MediaError error);
 
 // How the clip's picture is placed into a frame of another aspect ratio.
 enum class ScaleMode {

@@ -25,11 +25,6 @@ void EventPump::Post(std::function<void()> work) {
     if (schedule) MainThread::Post([this] { Run(); });
 }
 
-std::size_t EventPump::Pending() const {
-    std::lock_guard lock(mutex_);
-    return queue_.size();
-}
-
 void EventPump::Run() {
     auto start = std::chrono::steady_clock::now();
     for (;;) {

@@ -16,8 +16,6 @@ public:
 
     // From any thread.
     void Post(std::function<void()> work);
-    // Items waiting (tests and benchmarks).
-    std::size_t Pending() const;
 
 private:
     void Run();

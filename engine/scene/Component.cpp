@@ -49,6 +49,4 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
 
 void Component::StopCoroutine(const RoutineHandle& handle) { Runtime::Current().Routines().Stop(handle); }
 
-void Component::StopAllCoroutines() { Runtime::Current().Routines().StopAll(this); }
-
 }  // namespace engine

@@ -26,7 +26,6 @@ public:
 
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(const RoutineHandle& handle);
-    void StopAllCoroutines();
 
     template <class T>
     T* GetComponent() const;

@@ -28,7 +28,6 @@ double Time::unscaledTime() { return g.unscaled; }
 float Time::realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
 double Time::realtimeSinceStartupAsDouble() { return g.clock ? g.clock->Now() : 0.0; }
 int Time::frameCount() { return g.frames; }
-float Time::timeScale() { return g.scale; }
 void Time::SetTimeScale(float scale) { g.scale = std::max(0.0f, scale); }
 
 void Time::Reset(const Clock* clock, double maximumDeltaTime) {

@@ -17,7 +17,6 @@ public:
     static float realtimeSinceStartup();
     static double realtimeSinceStartupAsDouble();
     static int frameCount();             // frames begun so far
-    static float timeScale();
     static void SetTimeScale(float scale);
 
     // Runtime side.

@@ -59,9 +59,4 @@ int TweenManager::ActiveCount() {
     return static_cast<int>(std::count_if(tweens.begin(), tweens.end(), [](const TweenPtr& t) { return !t->killed_; }));
 }
 
-void TweenManager::KillAll(bool complete) {
-    auto tweens = Current().tweens;
-    for (const auto& t : tweens) t->Kill(complete);
-}
-
 }  // namespace engine

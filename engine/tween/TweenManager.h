@@ -17,7 +17,6 @@ public:
     static void Add(const TweenPtr& tween);
     static void Update();
     static int ActiveCount();
-    static void KillAll(bool complete = false);
 
     // The ease that Ease::Unset stands for.
     static Ease DefaultEase() { return defaultEase_; }

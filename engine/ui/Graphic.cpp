@@ -20,8 +20,6 @@ RectTransform* Graphic::rectTransform() {
     return dynamic_cast<RectTransform*>(t);
 }
 
-Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
-
 Color32 Graphic::DrawColor(const CanvasElement& element) const {
     Color c = color * rendererColor_;
     c.a *= element.alpha;

@@ -23,8 +23,6 @@ public:
     // The element's rect transform, added when the object has no transform at all; nullptr
     // when it has a plain Transform (the graphic then draws in a zero-size box).
     RectTransform* rectTransform();
-    // The nearest canvas above, or nullptr.
-    Canvas* canvas() const;
 
     const Color& rendererColor() const { return rendererColor_; }
     void SetRendererColor(Color c) { rendererColor_ = c; }

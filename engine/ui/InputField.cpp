@@ -39,8 +39,6 @@ void InputField::Set(const std::string& text, bool notify) {
 }
 
 void InputField::SetText(const std::string& text) { Set(text, true); }
-void InputField::SetTextWithoutNotify(const std::string& text) { Set(text, false); }
-
 void InputField::ActivateInputField() {
     if (!IsInteractable()) return;
     focused_ = true;

@@ -21,7 +21,6 @@ public:
     const std::string& text() const { return text_; }
     // Invalid UTF-8 is replaced, the limit applied; fires onValueChanged when the text changes.
     void SetText(const std::string& text);
-    void SetTextWithoutNotify(const std::string& text);
 
     bool isFocused() const { return focused_; }
     void ActivateInputField();

@@ -116,6 +116,4 @@ engine::Routine Utils::WriteTextCharByChar(engine::Ref<engine::TextGraphic> text
     }
 }
 
-void Utils::Quit() { engine::Application::Quit(); }
-
 }  // namespace com::Brackenlow::Snortlock

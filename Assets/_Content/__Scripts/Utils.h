@@ -42,8 +42,6 @@ public:
     // ends as soon as the whole text shows. Characters are Unicode code points.
     static engine::Routine WriteTextCharByChar(engine::Ref<engine::TextGraphic> textLabel, std::string text, float wait);
 
-    // Asks the platform to close the app.
-    static void Quit();
 };
 
 }  // namespace com::Brackenlow::Snortlock

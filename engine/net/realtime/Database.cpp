@@ -165,27 +165,4 @@ net::Task<> Database::SetRawJsonValue(const std::string& path, std::string json)
     return source.GetTask();
 }
 
-net::Task<DataSnapshot> Database::GetValue(const std::string& path) {
-    net::TaskSource<DataSnapshot> source;
-    if (!JsonPath::IsValidPath(path) || !app_.IsAvailable()) {
-        source.SetError(InvalidPath(path));
-        return source.GetTask();
-    }
-    const auto& options = app_.Options();
-    net::HttpRequest request;
-    request.url = Url(path);
-    request.connectTimeout = options.connectTimeout;
-    request.timeout = options.requestTimeout;
-    auto segments = JsonPath::Split(path);
-    std::string key = segments.empty() ? std::string() : segments.back();
-    app_.Http().Send(std::move(request), [source, key](const net::HttpResponse& response) {
-        if (response.Ok()) {
-            source.SetResult(DataSnapshot(key, response.body));
-        } else {
-            source.SetError(response.Describe());
-        }
-    });
-    return source.GetTask();
-}
-
 }  // namespace engine::realtime

@@ -65,7 +65,6 @@ public:
     net::Task<TransactionOutcome> RunTransaction(const std::string& path, TransactionHandler handler);
     void RunDurableTransaction(const std::string& path, const std::string& kind, const std::string& argument);
     net::Task<> SetRawJsonValue(const std::string& path, std::string json);
-    net::Task<DataSnapshot> GetValue(const std::string& path);
 
 private:
     friend class Transaction;

@@ -37,6 +37,4 @@ void DatabaseReference::RunDurableTransaction(const std::string& kind, const std
 net::Task<> DatabaseReference::SetRawJsonValueAsync(std::string json) const {
     return database_->SetRawJsonValue(path_, std::move(json));
 }
-net::Task<DataSnapshot> DatabaseReference::GetValueAsync() const { return database_->GetValue(path_); }
-
 }  // namespace engine::realtime

@@ -41,7 +41,6 @@ public:
     // Kept in the client's store until it commits, across failures and restarts.
     void RunDurableTransaction(const std::string& kind, const std::string& argument) const;
     net::Task<> SetRawJsonValueAsync(std::string json) const;
-    net::Task<DataSnapshot> GetValueAsync() const;
 
 private:
     Database* database_ = nullptr;

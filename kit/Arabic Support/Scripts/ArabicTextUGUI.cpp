@@ -56,11 +56,6 @@ void ArabicTextUGUI::SetArabicNumbers(bool value) {
     UpdateText();
 }
 
-void ArabicTextUGUI::SetTextUGUI(engine::Text* value) {
-    if (value) textUGUI = value;
-    if (textUGUI) UpdateText();
-}
-
 void ArabicTextUGUI::UpdateText() {
     engine::Text* label = textUGUI.get();
     if (text.empty()) {

@@ -31,7 +31,6 @@ public:
     bool ArabicNumbers() const { return arabicNumbers; }
     void SetArabicNumbers(bool value);
     engine::Text* TextUGUI() const { return textUGUI.get(); }
-    void SetTextUGUI(engine::Text* value);
 
     // Shows `text` unless it is what is shown already.
     void UpdateText();

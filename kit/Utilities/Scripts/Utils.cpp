@@ -120,6 +120,4 @@ std::string Utils::GetFlagEmoji(std::string_view country) {
 
 std::string Utils::GetDeviceID() { return engine::DeviceIdentity::Get(); }
 
-void Utils::Quit() { engine::Application::Quit(); }
-
 }  // namespace Tessarin::Utilities

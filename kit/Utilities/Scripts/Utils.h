@@ -52,7 +52,6 @@ public:
 
     // This installation's stable identifier.
     static std::string GetDeviceID();
-    static void Quit();
 };
 
 }  // namespace Tessarin::Utilities

@@ -50,10 +50,10 @@ bool IsHeaderSafe(const std::string& text) { return text.find_first_of("\r\n") =
 }  // namespace
 
 HttpSession::HttpSession(tcp::socket socket, HttpServer& server)
-    : server_(server), connection_(std::move(socket)) {
+    : server_(server), socket_(std::move(socket)), deadline_(socket_.get_executor()) {
     error_code ignored;
-    connection_.socket().set_option(tcp::no_delay(true), ignored);
-    auto remote = connection_.socket().remote_endpoint(ignored);
+    socket_.set_option(tcp::no_delay(true), ignored);
+    auto remote = socket_.remote_endpoint(ignored);
     if (!ignored) peer_ = remote.address().to_string();
 }
 
@@ -67,11 +67,11 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::Start() {
-    asio::dispatch(connection_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
 }
 
 void HttpSession::Shutdown() {
-    asio::post(connection_.get_executor(), [self = shared_from_this()] {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
         self->stopping_ = true;
         if (self->waiting_) self->Close();
     });
@@ -79,11 +79,26 @@ void HttpSession::Shutdown() {
 
 bool HttpSession::Evict(int64_t waitingSince) {
     if (!waitingSince_.compare_exchange_strong(waitingSince, 0)) return false;
-    asio::post(connection_.get_executor(), [self = shared_from_this()] {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
         if (self->waiting_ || self->readingBody_) self->Close();
         self->server_.Evicted();
     });
     return true;
+}
+
+void HttpSession::Arm(std::chrono::steady_clock::duration timeout) {
+    uint64_t turn = ++deadlineTurn_;
+    deadline_.expires_after(timeout);
+    deadline_.async_wait([weak = weak_from_this(), turn](error_code error) {
+        if (error) return;
+        auto self = weak.lock();
+        if (self && self->deadlineTurn_ == turn) self->Close();
+    });
+}
+
+void HttpSession::Disarm() {
+    ++deadlineTurn_;
+    deadline_.cancel();
 }
 
 void HttpSession::ReadHead() {
@@ -97,8 +112,8 @@ void HttpSession::ReadHead() {
     // lengths with an empty optional as if it were a limit of zero.)
     head_->body_limit(std::numeric_limits<uint64_t>::max());
     // One deadline for the wait and the whole head, however the bytes trickle in.
-    connection_.expires_after(server_.GetLimits().headTimeout);
-    http::async_read_header(connection_, buffer_, *head_,
+    Arm(server_.GetLimits().headTimeout);
+    http::async_read_header(socket_, buffer_, *head_,
                             [self = shared_from_this()](error_code error, size_t) { self->OnHead(error); });
 }
 
@@ -106,7 +121,7 @@ void HttpSession::OnHead(error_code error) {
     waiting_ = false;
     waitingSince_ = 0;
     if (closed_) return;
-    connection_.expires_never();
+    Disarm();
     if (error) {
         if (IsParseError(error)) return Answer(400, true);
         return Close();
@@ -135,9 +150,9 @@ void HttpSession::OnHead(error_code error) {
         return Reply(res, true);
     if (beast::iequals(message[http::field::expect], "100-continue")) {
         message_ = std::make_unique<Message>(http::status::continue_, 11);
-        connection_.expires_after(kWriteTimeout);
-        http::async_write(connection_, *message_, [self = shared_from_this()](error_code written, size_t) {
-            self->connection_.expires_never();
+        Arm(kWriteTimeout);
+        http::async_write(socket_, *message_, [self = shared_from_this()](error_code written, size_t) {
+            self->Disarm();
             if (written) return self->Close();
             self->ReadBody();
         });
@@ -161,8 +176,8 @@ void HttpSession::ReadBodyPart() {
     std::chrono::duration<double> allowed(static_cast<double>(body_->get().body().size()) / kMinBodyBytesPerSecond);
     auto deadline = std::min(bodyStarted_ + kBodyTimeout,
                              bodyStarted_ + kBodyGrace + std::chrono::duration_cast<std::chrono::steady_clock::duration>(allowed));
-    connection_.expires_after(deadline - std::chrono::steady_clock::now());
-    http::async_read_some(connection_, buffer_, *body_, [self = shared_from_this()](error_code error, size_t) {
+    Arm(deadline - std::chrono::steady_clock::now());
+    http::async_read_some(socket_, buffer_, *body_, [self = shared_from_this()](error_code error, size_t) {
         if (self->closed_) return;
         if (!error && !self->body_->is_done()) return self->ReadBodyPart();
         self->OnBody(error);
@@ -173,7 +188,7 @@ void HttpSession::OnBody(error_code error) {
     readingBody_ = false;
     waitingSince_ = 0;
     if (closed_) return;
-    connection_.expires_never();
+    Disarm();
     if (error == http::error::body_limit) return Answer(413, true);
     if (error) {
         if (IsParseError(error)) return Answer(400, true);
@@ -192,7 +207,7 @@ void HttpSession::Dispatch() {
     server_.RunOnWorker([self = shared_from_this(), request = request_, route = route_] {
         auto res = std::make_shared<HttpResponse>();
         self->server_.Router().Handle(*route, *request, *res);
-        asio::post(self->connection_.get_executor(), [self, res] { self->Reply(res); });
+        asio::post(self->socket_.get_executor(), [self, res] { self->Reply(res); });
     });
 }
 
@@ -224,7 +239,7 @@ HttpSession::Message& HttpSession::Compose(HttpResponse& res) {
 template <class Next>
 void HttpSession::WriteHead(Next next) {
     serializer_ = std::make_unique<http::response_serializer<http::string_body>>(*message_);
-    http::async_write_header(connection_, *serializer_, std::move(next));
+    http::async_write_header(socket_, *serializer_, std::move(next));
 }
 
 void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
@@ -235,7 +250,7 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
     if (bodyUnread || stopping_) keepAlive_ = false;
     bool headOnly = request_ && request_->method == "HEAD";
     auto self = shared_from_this();
-    connection_.expires_after(kWriteTimeout);
+    Arm(kWriteTimeout);
     if (res->stream && headOnly) {
         // The head a stream would start with, and no stream.
         res->stream->Close();
@@ -251,7 +266,7 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
         keepAlive_ = false;
         Compose(*res);
         return WriteHead([self](error_code error, size_t) {
-            self->connection_.expires_never();
+            self->Disarm();
             if (error) return self->Close();
             self->StartStream();
         });
@@ -269,7 +284,7 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
     }
     Compose(*res);
     if (headOnly) return WriteHead([self](error_code error, size_t) { self->AfterAnswer(error); });
-    http::async_write(connection_, *message_, [self](error_code error, size_t) { self->AfterAnswer(error); });
+    http::async_write(socket_, *message_, [self](error_code error, size_t) { self->AfterAnswer(error); });
 }
 
 void HttpSession::SendFilePart() {
@@ -284,15 +299,15 @@ void HttpSession::SendFilePart() {
     // The file shrank under us: the promised length cannot be kept.
     if (got == 0) return Close();
     fileLeft_ -= got;
-    connection_.expires_after(kWriteTimeout);
-    asio::async_write(connection_, asio::buffer(chunk_.data(), got), [self = shared_from_this()](error_code error, size_t) {
+    Arm(kWriteTimeout);
+    asio::async_write(socket_, asio::buffer(chunk_.data(), got), [self = shared_from_this()](error_code error, size_t) {
         if (error) return self->Close();
         self->SendFilePart();
     });
 }
 
 void HttpSession::AfterAnswer(error_code error) {
-    connection_.expires_never();
+    Disarm();
     serializer_.reset();
     message_.reset();
     request_.reset();
@@ -309,8 +324,8 @@ void HttpSession::StartStream() {
     message_.reset();
     request_.reset();
     buffer_ = beast::flat_buffer();
-    wake_ = std::make_unique<asio::steady_timer>(connection_.get_executor());
-    stream_->Watch([weak = weak_from_this(), executor = connection_.get_executor()] {
+    wake_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    stream_->Watch([weak = weak_from_this(), executor = socket_.get_executor()] {
         asio::post(executor, [weak] {
             if (auto self = weak.lock()) self->PumpStream();
         });
@@ -324,10 +339,9 @@ void HttpSession::StartStream() {
 void HttpSession::PumpStream() {
     if (closed_ || !stream_) return;
     auto now = EventStreamResponse::Clock::now();
-    if (writing_ || lingering_) {
-        // A peer that stopped reading: its write never ends by itself. One that stays after the
-        // end: its read does not either.
-        if (now >= streamDeadline_) Close();
+    if (writing_) {
+        // A peer that stopped reading: its write never ends by itself.
+        if (now - writeStarted_ >= kWriteTimeout) Close();
         return;
     }
     auto batch = stream_->Next(now);
@@ -336,7 +350,7 @@ void HttpSession::PumpStream() {
     buffers.reserve(batch.events.size());
     for (const auto& event : batch.events) buffers.push_back(asio::buffer(*event));
     writing_ = true;
-    streamDeadline_ = now + kWriteTimeout;
+    writeStarted_ = now;
     // No deadline per write: with thousands of streams, timer churn on every event would cost
     // more than the writes. The wake timer checks on writes that take too long.
     ArmWake();
@@ -353,15 +367,15 @@ void HttpSession::PumpStream() {
         self->PumpStream();
     };
     // Events always carry text, so no chunk is empty before the last.
-    if (buffers.empty()) asio::async_write(connection_, http::make_chunk_last(), std::move(written));
-    else if (batch.last) asio::async_write(connection_, beast::buffers_cat(http::make_chunk(buffers), http::make_chunk_last()), std::move(written));
-    else asio::async_write(connection_, http::make_chunk(buffers), std::move(written));
+    if (buffers.empty()) asio::async_write(socket_, http::make_chunk_last(), std::move(written));
+    else if (batch.last) asio::async_write(socket_, beast::buffers_cat(http::make_chunk(buffers), http::make_chunk_last()), std::move(written));
+    else asio::async_write(socket_, http::make_chunk(buffers), std::move(written));
 }
 
 void HttpSession::ArmWake() {
     // Only ever moved earlier: when events push the next keep-alive later, the timer fires
     // early, finds nothing due and is armed again. So a busy stream touches no timer per event.
-    auto at = writing_ || lingering_ ? streamDeadline_ : stream_->WakeAt();
+    auto at = writing_ ? writeStarted_ + kWriteTimeout : stream_->WakeAt();
     if (wakeArmed_ && at >= wakeAt_) return;
     wakeArmed_ = true;
     wakeAt_ = at;
@@ -377,7 +391,7 @@ void HttpSession::ArmWake() {
 }
 
 void HttpSession::Drain() {
-    connection_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](error_code error, size_t) {
+    socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](error_code error, size_t) {
         if (error) return self->Close();
         self->Drain();
     });
@@ -386,14 +400,10 @@ void HttpSession::Drain() {
 void HttpSession::Linger() {
     if (closed_) return;
     error_code ignored;
-    connection_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    if (stream_) {
-        // Its read is pending without a deadline: the wake timer keeps this one.
-        lingering_ = true;
-        streamDeadline_ = EventStreamResponse::Clock::now() + kLinger;
-        return ArmWake();
-    }
-    connection_.expires_after(kLinger);
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    Arm(kLinger);
+    // A stream already has its read pending, which ends the same way.
+    if (stream_) return;
     chunk_.resize(kLingerChunk);
     Drain();
 }
@@ -404,8 +414,9 @@ void HttpSession::Close() {
     waiting_ = false;
     waitingSince_ = 0;
     error_code ignored;
-    connection_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    connection_.close();
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    Disarm();
     if (wake_) wake_->cancel();
     // Unsubscribing waits on no long lock, so thousands of streams closing at once do not queue
     // ahead of the requests on the handler pool.

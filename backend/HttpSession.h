@@ -2,7 +2,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -66,6 +65,8 @@ private:
     // closing does not reset the connection under the answer.
     void Linger();
     void Close();
+    void Arm(std::chrono::steady_clock::duration timeout);
+    void Disarm();
     bool IsBodiless(const HttpResponse& res) const;
     using Message = boost::beast::http::response<boost::beast::http::string_body>;
     // The answer's message, its body taken from `res`, framed for a body, a file part or a stream.
@@ -75,9 +76,9 @@ private:
     void WriteHead(Next next);
 
     HttpServer& server_;
-    // Its expiry is the deadline of the read or write under way.
-    boost::beast::tcp_stream connection_;
+    boost::asio::ip::tcp::socket socket_;
     std::string peer_;
+    boost::asio::steady_timer deadline_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> head_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> body_;
@@ -89,6 +90,8 @@ private:
     std::chrono::steady_clock::time_point bodyStarted_;
     std::atomic<int64_t> waitingSince_{0};
     std::atomic<bool> stopping_{false};
+    // Each Arm takes a turn; a deadline that fired for an earlier turn closes nothing.
+    std::atomic<uint64_t> deadlineTurn_{0};
     bool closed_ = false;
     bool writing_ = false;
     // The answer being written; on the heap, so that an idle connection or a stream keeps none.
@@ -101,9 +104,7 @@ private:
     std::unique_ptr<boost::asio::steady_timer> wake_;
     bool wakeArmed_ = false;
     std::chrono::steady_clock::time_point wakeAt_;
-    bool lingering_ = false;  // a stream after its end, waiting for the peer to leave
-    // When a stream's write, or its lingering, has taken too long.
-    std::chrono::steady_clock::time_point streamDeadline_;
+    std::chrono::steady_clock::time_point writeStarted_;
 };
 
 }  // namespace snortlock::backend

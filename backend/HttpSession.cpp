@@ -149,7 +149,7 @@ void HttpSession::OnHead(error_code error) {
     if ((!length || *length > kGatedBodyBytes) && !server_.Router().Admit(*route_, *request_, *res))
         return Reply(res, true);
     if (beast::iequals(message[http::field::expect], "100-continue")) {
-        message_.emplace(http::status::continue_, 11);
+        message_ = std::make_unique<Message>(http::status::continue_, 11);
         Arm(kWriteTimeout);
         http::async_write(socket_, *message_, [self = shared_from_this()](error_code written, size_t) {
             self->Disarm();
@@ -223,7 +223,8 @@ void HttpSession::Answer(int status, bool bodyUnread) {
 }
 
 HttpSession::Message& HttpSession::Compose(HttpResponse& res) {
-    Message& message = message_.emplace();
+    message_ = std::make_unique<Message>();
+    Message& message = *message_;
     message.result(static_cast<unsigned>(res.status));
     for (const auto& [name, value] : res.headers)
         if (IsHeaderSafe(name) && IsHeaderSafe(value)) message.insert(name, value);
@@ -237,7 +238,7 @@ HttpSession::Message& HttpSession::Compose(HttpResponse& res) {
 
 template <class Next>
 void HttpSession::WriteHead(Next next) {
-    serializer_.emplace(*message_);
+    serializer_ = std::make_unique<http::response_serializer<http::string_body>>(*message_);
     http::async_write_header(socket_, *serializer_, std::move(next));
 }
 

@@ -94,9 +94,9 @@ private:
     std::atomic<uint64_t> deadlineTurn_{0};
     bool closed_ = false;
     bool writing_ = false;
-    // The answer being written.
-    std::optional<Message> message_;
-    std::optional<boost::beast::http::response_serializer<boost::beast::http::string_body>> serializer_;
+    // The answer being written; on the heap, so that an idle connection or a stream keeps none.
+    std::unique_ptr<Message> message_;
+    std::unique_ptr<boost::beast::http::response_serializer<boost::beast::http::string_body>> serializer_;
     std::unique_ptr<std::ifstream> file_;
     uint64_t fileLeft_ = 0;
     std::vector<char> chunk_;

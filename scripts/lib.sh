@@ -31,10 +31,15 @@ ensure_packages() {
 # $SNORTLOCK_BUILD_DIR when set (any folder, in the tree or out of it).
 build_dir() { echo "${SNORTLOCK_BUILD_DIR:-$ROOT/build/$1}"; }
 
-# build PRESET: configures the preset's folder once, then builds it.
+# build PRESET: configures the preset's folder once, then builds it. With ccache, a rebuild
+# in a fresh checkout reuses the objects of any other checkout (paths taken relative to it).
 build() {
   local preset="$1" dir
   dir="$(build_dir "$preset")"
+  if command -v ccache >/dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+  fi
   step "configure $preset"
   mkdir -p "$dir"
   if [ ! -f "$dir/build.ninja" ]; then

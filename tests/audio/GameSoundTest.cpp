@@ -101,6 +101,10 @@ protected:
     }
 };
 
+// How far the recording's clock may stray from the log's on a loaded machine: the output's
+// thread starts a little after the line that says it opened.
+constexpr double kSlack = 0.3;
+
 TEST_F(GameSound, MusicPlaysOnTheTitleAndStatsScreensFallsSilentUnderTheClipAndTheVerdictSounds) {
     Heard heard = Play({});
     ASSERT_FALSE(heard.sound->empty()) << heard.log;
@@ -112,7 +116,7 @@ TEST_F(GameSound, MusicPlaysOnTheTitleAndStatsScreensFallsSilentUnderTheClipAndT
     // silent but for the clicks of the panels autoplay opens and closes.
     EXPECT_LT(heard.sound->Level(clip + 0.15, verdict - 0.05), title * 0.1) << "the music under the clip";
     EXPECT_GT(heard.sound->Peak(clip + 0.15, verdict - 0.05), kHeard) << "the panels' buttons click";
-    EXPECT_GT(heard.sound->Peak(verdict, verdict + 0.5), 4 * title) << "the verdict's sound";
+    EXPECT_GT(heard.sound->Peak(verdict - kSlack, verdict + 0.5 + kSlack), 4 * title) << "the verdict's sound";
     const double stats = heard.sound->Level(verdict + 1.5, end);
     EXPECT_GT(stats, title * 0.5) << "the stats screen's music";
     EXPECT_LT(stats, title * 2) << "the stats screen's music";
@@ -125,7 +129,7 @@ TEST_F(GameSound, WithMusicSwitchedOffOnlyTheEffectsAreHeard) {
     // The first click opens the output; what follows is effects and silence between them.
     EXPECT_GT(heard.sound->Peak(0, verdict - 0.05), kHeard) << "the panels' buttons click";
     EXPECT_LT(heard.sound->Level(0, verdict - 0.05), kSilent) << "no music under the clicks";
-    EXPECT_GT(heard.sound->Peak(verdict, verdict + 0.5), 2 * kHeard) << "the verdict's sound";
+    EXPECT_GT(heard.sound->Peak(verdict - kSlack, verdict + 0.5 + kSlack), 2 * kHeard) << "the verdict's sound";
     EXPECT_LT(heard.sound->Peak(verdict + 1.5, end), kSilent) << "no music on the stats screen";
 }
 

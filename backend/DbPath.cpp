@@ -1,6 +1,6 @@
 #include "backend/DbPath.h"
 
-#include "backend/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace snortlock::backend {
 
@@ -29,7 +29,7 @@ bool DbPath::IsValidKey(std::string_view key) {
             default: break;
         }
     }
-    return Utf8::IsValid(key);
+    return engine::Utf8::IsValid(key);
 }
 
 DbPath DbPath::Child(std::string key) const {

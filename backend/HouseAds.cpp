@@ -6,7 +6,7 @@
 #include "backend/Crypto.h"
 #include "backend/Http.h"
 #include "backend/UtcTime.h"
-#include "backend/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace snortlock::backend {
 
@@ -45,7 +45,7 @@ void HouseAds::Serve(const HttpRequest& req, HttpResponse& res) {
     std::string unit = req.Param("unit");
     std::string format = req.HasParam("format") ? req.Param("format") : "interstitial";
     // The unit is kept with the ad's events: text, as they must be.
-    if (unit.empty() || unit.size() > kMaxUnitLength || !Utf8::IsValid(unit))
+    if (unit.empty() || unit.size() > kMaxUnitLength || !engine::Utf8::IsValid(unit))
         return Http::Error(res, 400, "unit is required (up to 100 characters of UTF-8)");
     const Creative* creative = nullptr;
     if (format == "rewarded") creative = &kRewardedVideo;

@@ -14,7 +14,7 @@
 #include "backend/RemoteConfig.h"
 #include "backend/Rules.h"
 #include "backend/SampleContent.h"
-#include "backend/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "backend/studio/MultipartForm.h"
 #include "backend/studio/StudioFigures.h"
 #include "engine/core/Mp4Check.h"
@@ -310,7 +310,7 @@ void Studio::UploadClip(const HttpRequest& req, HttpResponse& res, StudioPages::
     std::string category = form->Field("category"), key = form->Field("key"), title = form->Field("title");
     if (!SampleContent::IsSafeKey(category) || !SampleContent::IsSafeKey(key))
         return SettingsAfter(res, frame, "", "Category and clip keys may hold only letters, digits, '-' and '_'.");
-    if (title.size() > 200 || !Utf8::IsValid(title)) return SettingsAfter(res, frame, "", "A title is at most 200 bytes of UTF-8.");
+    if (title.size() > 200 || !engine::Utf8::IsValid(title)) return SettingsAfter(res, frame, "", "A title is at most 200 bytes of UTF-8.");
     fs::path target = context_.Folder().FilesDir() / "clips" / category / (key + ".mp4");
     fs::create_directories(target.parent_path());
     fs::path part = target;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "kit/Arabic Support/Scripts/ArabicFixer.h"
 
 using Tessarin::ArabicSupport::ArabicFixer;

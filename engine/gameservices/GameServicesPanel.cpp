@@ -2,7 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/text/Bidi.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/RtlTextLabel.h"
 #include "engine/ui/Text.h"
 

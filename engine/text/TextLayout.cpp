@@ -2,7 +2,7 @@
 
 #include "engine/text/Bidi.h"
 #include "engine/text/TextShaper.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

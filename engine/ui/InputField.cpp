@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
 

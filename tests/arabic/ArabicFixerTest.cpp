@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "kit/Arabic Support/Scripts/ArabicFixerTool.h"
 #include "kit/Arabic Support/Scripts/ArabicTable.h"
 

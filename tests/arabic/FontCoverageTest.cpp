@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/TextLayout.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/UiAssets.h"
 #include "kit/Arabic Support/Scripts/ArabicFixer.h"
 #include "kit/Arabic Support/Scripts/ArabicTable.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/text/Font.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/DbPath.h"
-#include "backend/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace snortlock::backend {
 namespace {
@@ -28,7 +28,7 @@ TEST(Utf8Test, AcceptsWellFormedTextOnly) {
     };
     for (const auto& [text, valid] : cases) {
         SCOPED_TRACE(::testing::PrintToString(text));
-        EXPECT_EQ(Utf8::IsValid(text), valid);
+        EXPECT_EQ(engine::Utf8::IsValid(text), valid);
         if (!text.empty()) {
             EXPECT_EQ(DbPath::IsValidKey(text), valid);
         }

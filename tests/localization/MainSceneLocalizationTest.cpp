@@ -6,7 +6,7 @@
 
 #include "engine/gameservices/GameServicesPanel.h"
 #include "engine/share/ShareSheet.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RtlTextLabel.h"

@@ -1,5 +1,5 @@
 #include "engine/text/Bidi.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <gtest/gtest.h>
 

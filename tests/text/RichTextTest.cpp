@@ -1,5 +1,5 @@
 #include "engine/text/RichText.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Painter.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/RtlTextLabel.h"
 #include "engine/ui/Text.h"

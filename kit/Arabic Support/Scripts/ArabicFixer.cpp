@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "kit/Arabic Support/Scripts/ArabicFixerTool.h"
 
 namespace Tessarin::ArabicSupport {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "kit/Arabic Support/Scripts/ArabicFixer.h"
 
 namespace Tessarin::ArabicSupport {

@@ -7,7 +7,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/DeviceIdentity.h"
 #include "engine/core/Format.h"
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/tween/Tweens.h"
 #include "engine/tween/UiTweens.h"
 

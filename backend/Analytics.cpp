@@ -77,7 +77,11 @@ void Analytics::Collect(const HttpRequest& req, HttpResponse& res) {
     for (const Json& event : events) {
         std::string problem = CheckEvent(event);
         if (!problem.empty()) return Http::Error(res, 400, problem);
-        batch.push_back({event.at("name"), event.value("params", Json::object()), user, time, event.value("id", "")});
+        // Named by the installation, whatever the token: a batch first sent before sign-in and
+        // sent again after it is the same batch.
+        std::string id = event.value("id", "");
+        if (!id.empty()) id = clientId.get<std::string>() + ":" + id;
+        batch.push_back({event.at("name"), event.value("params", Json::object()), user, time, std::move(id)});
     }
     if (int wait = rate_.Take(player ? auth->uid : "peer " + req.peer, static_cast<double>(batch.size())))
         return Http::TooMany(res, wait);

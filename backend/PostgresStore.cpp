@@ -26,7 +26,7 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS events(id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, params TEXT NOT NULL,"
     " \"user\" TEXT NOT NULL, time TEXT NOT NULL, event_id TEXT)",
     // Events without an id keep a null one, which the unique index never compares equal.
-    "CREATE UNIQUE INDEX IF NOT EXISTS events_once ON events(\"user\", event_id)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS events_once_per_installation ON events(event_id)",
     "CREATE TABLE IF NOT EXISTS messages(id BIGSERIAL PRIMARY KEY, device TEXT NOT NULL, body TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS write_ids(seq BIGSERIAL PRIMARY KEY, writer TEXT NOT NULL, path TEXT NOT NULL,"

@@ -109,7 +109,7 @@ SqliteStore::SqliteStore(const std::string& file) {
     Exec("CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
          " params TEXT NOT NULL, user TEXT NOT NULL, time TEXT NOT NULL)");
     if (!HasColumn("events", "event_id")) Exec("ALTER TABLE events ADD COLUMN event_id TEXT");
-    Exec("CREATE UNIQUE INDEX IF NOT EXISTS events_once ON events(user, event_id)");
+    Exec("CREATE UNIQUE INDEX IF NOT EXISTS events_once_per_installation ON events(event_id)");
     Exec("CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY AUTOINCREMENT, device TEXT NOT NULL,"
          " body TEXT NOT NULL)");
     Exec("CREATE TABLE IF NOT EXISTS devices(device TEXT PRIMARY KEY, cursor INTEGER NOT NULL)");

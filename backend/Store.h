@@ -127,7 +127,7 @@ public:
         std::string time;
         std::string id;  // the client's name for the event, "" for none
     };
-    // A named event its user sent before is dropped: each is stored once per (user, id).
+    // A named event its installation sent before is dropped: each is stored once per id.
     virtual void InsertEvents(const std::vector<AnalyticsEvent>& events) = 0;
     virtual std::vector<AnalyticsEvent> Events() = 0;
 

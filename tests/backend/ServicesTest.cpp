@@ -94,8 +94,9 @@ TEST_F(ServicesTest, AnalyticsStoresWholeValidBatchesWithUserAndTime) {
 }
 
 // A game killed after sending a batch sends it again at the next start: an event it named is
-// stored once per player, whatever batch it comes in. Only a token names a player.
-TEST_F(ServicesTest, ANamedAnalyticsEventIsStoredOncePerPlayer) {
+// stored once per installation, whatever batch it comes in and whether or not the player had
+// signed in by then. Only a token names a player.
+TEST_F(ServicesTest, ANamedAnalyticsEventIsStoredOncePerInstallation) {
     Json me = server->SignUp(), other = server->SignUp();
     auto event = [](const std::string& id, const std::string& reaction) {
         Json named = {{"name", "custom_prank"}, {"params", {{"reaction", reaction}}}};
@@ -106,7 +107,13 @@ TEST_F(ServicesTest, ANamedAnalyticsEventIsStoredOncePerPlayer) {
     ASSERT_EQ(Collect(batch, As(me))->status, 204);
     Json again = {{"client_id", "install-1"}, {"events", {event("e-2", "held"), event("e-3", "laughed"), event("", "x")}}};
     ASSERT_EQ(Collect(again, As(me))->status, 204);
-    ASSERT_EQ(Collect(again, As(other))->status, 204);
+    Json elsewhere = again;
+    elsewhere["client_id"] = "install-2";
+    ASSERT_EQ(Collect(elsewhere, As(other))->status, 204);
+    // Sent before sign-in finished, then again as the player: one event.
+    Json early = {{"client_id", "install-1"}, {"events", {event("e-5", "held")}}};
+    ASSERT_EQ(Collect(early)->status, 204);
+    ASSERT_EQ(Collect(early, As(me))->status, 204);
     // Signed out, a client id that names a player does not file events under that player.
     Json claimed = {{"client_id", me["localId"]}, {"events", {event("e-4", "laughed")}}};
     ASSERT_EQ(Collect(claimed)->status, 204);
@@ -121,6 +128,7 @@ TEST_F(ServicesTest, ANamedAnalyticsEventIsStoredOncePerPlayer) {
     EXPECT_EQ(stored[me["localId"]], (std::vector<std::string>{"laughed", "held", "x", "laughed", "x"}));
     EXPECT_EQ(stored[other["localId"]], (std::vector<std::string>{"held", "laughed", "x"}));
     EXPECT_EQ(stored["client:" + me["localId"].get<std::string>()], (std::vector<std::string>{"laughed"}));
+    EXPECT_EQ(stored["client:install-1"], (std::vector<std::string>{"held"}));
 }
 
 // One player cannot flood the event store: past its allowance a batch is refused whole with

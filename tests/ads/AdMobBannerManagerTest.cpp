@@ -1,7 +1,8 @@
+#include "kit/Ad Management/Scripts/AdMobBannerManager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ads/AdNetwork.h"
-#include "kit/Ad Management/Scripts/AdMobBannerManager.h"
 #include "tests/ads/AdsFixture.h"
 
 using namespace engine;

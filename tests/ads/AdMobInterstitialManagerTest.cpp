@@ -1,3 +1,5 @@
+#include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include "engine/core/MainThread.h"
 #include "engine/ui/Transform.h"
 
-#include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "tests/ads/AdsFixture.h"
 
 using namespace engine;

@@ -1,6 +1,7 @@
+#include "kit/Ad Management/Scripts/AdMobRewardedAdManager.h"
+
 #include <gtest/gtest.h>
 
-#include "kit/Ad Management/Scripts/AdMobRewardedAdManager.h"
 #include "kit/Ad Management/Scripts/AdsAgentSubscriber.h"
 #include "tests/ads/AdsFixture.h"
 

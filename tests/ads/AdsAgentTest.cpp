@@ -1,3 +1,5 @@
+#include "kit/Ad Management/Scripts/AdsAgent.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ads/AdNetwork.h"

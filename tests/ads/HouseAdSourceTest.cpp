@@ -1,8 +1,8 @@
+#include "engine/ads/HouseAdSource.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
-#include "engine/ads/HouseAdSource.h"
 
 using engine::ads::AdError;
 using engine::ads::AdOffer;

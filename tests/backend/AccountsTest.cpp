@@ -1,3 +1,5 @@
+#include "backend/Accounts.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -1,3 +1,5 @@
+#include "backend/HouseAds.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>

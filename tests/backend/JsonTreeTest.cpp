@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "backend/JsonTree.h"
+
+#include <gtest/gtest.h>
 
 namespace snortlock::backend {
 namespace {

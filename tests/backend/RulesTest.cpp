@@ -1,3 +1,5 @@
+#include "backend/Rules.h"
+
 #include <gtest/gtest.h>
 
 #include "ServerFixture.h"

@@ -1,7 +1,8 @@
+#include "engine/core/Utf8.h"
+
 #include <gtest/gtest.h>
 
 #include "backend/DbPath.h"
-#include "engine/core/Utf8.h"
 
 namespace snortlock::backend {
 namespace {

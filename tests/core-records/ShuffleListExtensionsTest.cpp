@@ -1,3 +1,5 @@
+#include "Assets/_Content/__Scripts/ShuffleListExtensions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "Assets/_Content/__Scripts/ShuffleListExtensions.h"
 #include "engine/core/Random.h"
 
 using com::Brackenlow::Snortlock::ShuffleListExtensions;

@@ -1,10 +1,11 @@
+#include "Assets/_Content/__Scripts/SaveManager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "Assets/_Content/__Scripts/SaveManager.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 #include "tests/game/GameFlow.h"

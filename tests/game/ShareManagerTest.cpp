@@ -1,5 +1,7 @@
 // Sharing: the count, the sharers' board and achievements, the text for the player's locale,
 // the share outbox; and the rate-and-share prompt's buttons.
+#include "Assets/_Content/__Scripts/ShareManager.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "Assets/_Content/__Scripts/RateShareManager.h"
-#include "Assets/_Content/__Scripts/ShareManager.h"
 #include "engine/share/ShareSheet.h"
 #include "kit/Localization/Scripts/LocalizationManager.h"
 #include "tests/game/GameFlow.h"

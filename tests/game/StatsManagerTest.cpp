@@ -1,8 +1,9 @@
+#include "Assets/_Content/__Scripts/StatsManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "Assets/_Content/__Scripts/StatsManager.h"
 #include "engine/scene/Runtime.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"

@@ -1,3 +1,5 @@
+#include "engine/gameservices/GameServices.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
-#include "engine/gameservices/GameServices.h"
 #include "tests/support/PerTestPath.h"
 
 using namespace engine;

@@ -1,6 +1,7 @@
+#include "engine/net/realtime/ChildTree.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/net/realtime/ChildTree.h"
 #include "engine/net/realtime/JsonPath.h"
 #include "engine/net/realtime/MutableData.h"
 

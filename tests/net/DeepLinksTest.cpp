@@ -1,9 +1,10 @@
+#include "engine/net/DeepLinks.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "TestSupport.h"
-#include "engine/net/DeepLinks.h"
 
 using engine::net::DeepLinkEventArgs;
 using engine::net::DeepLinks;

@@ -1,8 +1,9 @@
+#include "Assets/_Content/__Scripts/FirebaseManager.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "Assets/_Content/__Scripts/FirebaseManager.h"
 #include "Assets/_Content/__Scripts/GameController.h"
 #include "Assets/_Content/__Scripts/PushNotificationManager.h"
 #include "GameData.h"

@@ -1,3 +1,5 @@
+#include "engine/net/HttpClient.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,7 +10,6 @@
 
 #include "TestSupport.h"
 #include "engine/core/MainThread.h"
-#include "engine/net/HttpClient.h"
 #include "engine/net/SseParser.h"
 
 using namespace engine::net;

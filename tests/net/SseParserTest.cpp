@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/net/SseParser.h"
+
+#include <gtest/gtest.h>
 
 using engine::net::SseEvent;
 using engine::net::SseParser;

@@ -1,9 +1,10 @@
+#include "engine/prefs/PreferenceStore.h"
+
 #include <cmath>
 #include <thread>
 #include <vector>
 
 #include "engine/prefs/PlayerPrefs.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "tests/prefs/PrefsTestSupport.h"
 
 using engine::PreferenceStore;

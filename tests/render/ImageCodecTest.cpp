@@ -1,5 +1,6 @@
-#include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
+
+#include "engine/core/Log.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture.h"
 #include "tests/render/PixelTestUtil.h"

@@ -1,5 +1,6 @@
-#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
+
+#include "engine/render/Graphics.h"
 #include "engine/render/WipeShader.h"
 #include "tests/render/PixelTestUtil.h"
 

@@ -1,5 +1,6 @@
-#include "engine/render/Color.h"
 #include "engine/render/PixelOps.h"
+
+#include "engine/render/Color.h"
 #include "tests/render/PixelTestUtil.h"
 
 #include <gtest/gtest.h>

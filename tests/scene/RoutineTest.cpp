@@ -1,3 +1,5 @@
+#include "engine/routines/Routine.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/Runtime.h"

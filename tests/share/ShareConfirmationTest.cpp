@@ -1,5 +1,7 @@
 // The note that says where a share went, or that a page could not be opened, in the player's
 // language.
+#include "engine/share/ShareConfirmation.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
-#include "engine/share/ShareConfirmation.h"
 #include "engine/share/ShareSheet.h"
 #include "engine/ui/Text.h"
 

@@ -1,4 +1,6 @@
 // The desktop share sheet: the clipboard with a window's video system, else the outbox file.
+#include "engine/share/ShareSheet.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,8 +9,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-
-#include "engine/share/ShareSheet.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
+#include "apps/snortlock/Autoplay.h"
+
 #include <gtest/gtest.h>
 
-#include "apps/snortlock/Autoplay.h"
 #include "engine/ads/FullScreenAdOverlay.h"
 #include "kit/Ad Management/Scripts/AdMobInterstitialManager.h"
 #include "tests/ads/AdsFixture.h"

@@ -1,5 +1,6 @@
-#include "engine/core/Log.h"
 #include "engine/text/TextLayout.h"
+
+#include "engine/core/Log.h"
 #include "tests/text/TestFonts.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "kit/Transitions/Scripts/TransitionManager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/prefs/PlayerPrefs.h"
@@ -9,7 +11,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/window/FrameRenderer.h"
-#include "kit/Transitions/Scripts/TransitionManager.h"
 
 using namespace engine;
 using Tessarin::Transitions::TransitionManager;

@@ -1,3 +1,5 @@
+#include "kit/DoTween Extra/Scripts/Transition.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "engine/scene/Runtime.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
-#include "kit/DoTween Extra/Scripts/Transition.h"
 #include "kit/DoTween Extra/Scripts/TransitionSubscriber.h"
 
 using namespace engine;

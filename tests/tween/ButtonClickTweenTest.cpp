@@ -1,3 +1,5 @@
+#include "kit/DoTween Extra/Scripts/ButtonClickTween.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/Runtime.h"
@@ -8,7 +10,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
-#include "kit/DoTween Extra/Scripts/ButtonClickTween.h"
 
 using namespace engine;
 using Tessarin::DoTweenExtra::ButtonClickTween;

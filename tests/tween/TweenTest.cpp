@@ -1,3 +1,5 @@
+#include "engine/tween/Tween.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/Runtime.h"

@@ -1,9 +1,10 @@
+#include "engine/ui/EventSystem.h"
+
 #include <limits>
 
 #include "engine/render/Painter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Text.h"

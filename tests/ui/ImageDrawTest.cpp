@@ -1,3 +1,5 @@
+#include "engine/render/ImageDraw.h"
+
 #include "engine/render/Painter.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"

@@ -1,3 +1,5 @@
+#include "engine/window/FrameRenderer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
-#include "engine/window/FrameRenderer.h"
 #include "engine/window/IRenderImageHook.h"
 
 namespace engine {

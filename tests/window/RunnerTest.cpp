@@ -1,3 +1,5 @@
+#include "apps/snortlock/Runner.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "apps/snortlock/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/window/FrameRenderer.h"

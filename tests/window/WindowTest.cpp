@@ -1,3 +1,5 @@
+#include "engine/window/Window.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -13,7 +15,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/window/FrameRenderer.h"
-#include "engine/window/Window.h"
 
 namespace engine {
 namespace {

@@ -31,4 +31,23 @@ TEST(RetryBackoff, WaitsHalfASecondThenDoublesUpToThirtyAndASuccessStartsOver) {
     EXPECT_EQ(backoff.StreakNote(), "");
 }
 
+// Spread, each wait falls in the upper half of its doubling ceiling; a refusal can skip the
+// streak ahead, and the next wait doubles from there.
+TEST(RetryBackoff, SpreadWaitsStayInTheUpperHalfAndASkipAheadDoublesFromThere) {
+    engine::RetryBackoff backoff(0.25, 15, engine::RetryBackoff::Spread::UpperHalf);
+    const std::vector<long long> ceilings = {250, 500, 1000, 2000, 4000, 8000, 15000, 15000};
+    for (long long ceiling : ceilings) {
+        long long wait = backoff.Next().count();
+        EXPECT_GE(wait, ceiling / 2);
+        EXPECT_LE(wait, ceiling);
+    }
+    backoff.Succeed();
+    backoff.AtLeast(4);
+    long long wait = backoff.Next().count();
+    EXPECT_GE(wait, 2000);
+    EXPECT_LE(wait, 4000);
+    EXPECT_EQ(backoff.Failures(), 5);
+    for (int i = 0; i < 100; ++i) EXPECT_LE(engine::RetryBackoff::Jitter(std::chrono::milliseconds(7)).count(), 7);
+}
+
 }  // namespace

@@ -81,7 +81,7 @@ void Analytics::Flush() {
             // A refused batch would be refused forever; it was checked before queueing.
             if (refused) Log::Error("Analytics -> batch refused: " + response.Describe());
             app_.Store().RemoveEventsThrough(last);
-            backoff_.Reset();
+            backoff_.Succeed();
             Flush();
             return;
         }

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/net/Backoff.h"
+#include "engine/core/RetryBackoff.h"
 #include "engine/net/Lifetime.h"
 
 namespace engine::realtime {
@@ -37,7 +37,7 @@ private:
     App& app_;
     bool sending_ = false;
     bool flushScheduled_ = false;
-    net::Backoff backoff_{std::chrono::milliseconds(1000), std::chrono::milliseconds(60000)};
+    RetryBackoff backoff_{1, 60, RetryBackoff::Spread::UpperHalf};
     net::Lifetime lifetime_;
 };
 

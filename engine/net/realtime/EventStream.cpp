@@ -33,7 +33,7 @@ void EventStream::Connect() {
     auto onEnd = lifetime_.Guard([this, generation](End end) {
         if (generation != generation_) return;
         requestId_ = 0;
-        if (end.receivedEvents) backoff_.Reset();
+        if (end.receivedEvents) backoff_.Succeed();
         onEnd_(end);
     });
     requestId_ = http_.Stream(

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/net/Backoff.h"
+#include "engine/core/RetryBackoff.h"
 #include "engine/net/EventPump.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/Lifetime.h"
@@ -48,7 +48,7 @@ private:
     RequestFactory makeRequest_;
     EventSink sink_;
     EndHandler onEnd_;
-    net::Backoff backoff_{std::chrono::milliseconds(250), std::chrono::milliseconds(15000)};
+    RetryBackoff backoff_{0.25, 15, RetryBackoff::Spread::UpperHalf};
     net::HttpClient::RequestId requestId_ = 0;
     std::uint64_t generation_ = 0;
     bool reconnectPending_ = false;

@@ -168,7 +168,7 @@ void Transaction::OnWritten(const net::HttpResponse& response) {
         }
         // The 412 carries the new value, so a retry costs one write; a short jittered pause
         // keeps contenders from colliding in step.
-        auto pause = net::Backoff::Jitter(std::chrono::milliseconds(std::min(250, 4 << std::min(conflicts_, 6))));
+        auto pause = RetryBackoff::Jitter(std::chrono::milliseconds(std::min(250, 4 << std::min(conflicts_, 6))));
         database_.GetApp().Http().After(
             pause, lifetime_.Guard([this, current = std::move(current), etag]() mutable {
                 if (current.is_discarded() || etag.empty()) {

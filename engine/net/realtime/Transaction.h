@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/net/Backoff.h"
+#include "engine/core/RetryBackoff.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/Lifetime.h"
 #include "engine/net/Task.h"
@@ -64,7 +64,7 @@ private:
     int conflicts_ = 0;
     int deferrals_ = 0;
     int authRetries_ = 0;
-    net::Backoff deferBackoff_{std::chrono::milliseconds(1000), std::chrono::milliseconds(30000)};
+    RetryBackoff deferBackoff_{1, 30, RetryBackoff::Spread::UpperHalf};
     net::Lifetime lifetime_;
 };
 

@@ -148,10 +148,11 @@ bool Runner::DisplayAvailable() {
     return false;
 }
 
-// ./assets, else the first of <dir>/share/snortlock/assets (an installed prefix) and
-// <dir>/assets (the source tree of a build folder) for the program's folder and those above.
+// The first of <dir>/share/snortlock/assets (an installed prefix) and <dir>/assets (a build
+// folder's, which holds the generated assets too) for the program's folder and those above,
+// else ./assets. The program's own come first: the source tree's assets/ lacks the generated
+// ones, and ./run.sh starts the game from there.
 std::string Runner::DefaultAssets() {
-    if (fs::is_directory("assets/scenes")) return fs::absolute("assets").string();
     std::error_code ec;
     fs::path program = fs::read_symlink("/proc/self/exe", ec);
     for (fs::path dir = program.parent_path(); !ec && !dir.empty(); dir = dir.parent_path()) {

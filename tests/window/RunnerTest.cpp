@@ -94,6 +94,18 @@ TEST_F(RunnerTest, TheDemoSceneLoadsWithoutErrors) {
     EXPECT_TRUE(fs::exists(folder / "demo/Demo_00002.png"));
 }
 
+// Started from a folder that holds a bare assets/ (the source tree, where ./run.sh starts it),
+// the game reads its own build folder's assets, which hold the generated ones too.
+TEST_F(RunnerTest, WithoutAssetsGivenTheProgramsOwnAreReadBeforeTheWorkingFolders) {
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    engine::LogCapture log;
+    int code = Run({"--headless", "--scene", "Demo", "--frames", "2", "--screenshots", (folder / "demo").string()});
+    fs::current_path(before);
+    EXPECT_EQ(code, 0);
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
 // The game's shell adds its options and acts between frames.
 class ExtendedRunner : public Runner {
 public:

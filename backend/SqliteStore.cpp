@@ -188,12 +188,6 @@ StoreContent SqliteStore::Export() {
     return content;
 }
 
-void SqliteStore::AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings,
-                               const WriteId* applied) {
-    Write write{{0, {}, false, writes}, settings, applied ? std::optional<WriteId>(*applied) : std::nullopt};
-    CommitTogether({&write});
-}
-
 void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
     std::lock_guard lock(mutex_);
     InTransaction([&] {
@@ -244,7 +238,8 @@ public:
     std::vector<Store::Change> ChangesAfter(int64_t) override { return {}; }
     bool WriteApplied(const Store::WriteId& write) override { return store_.WriteApplied(write); }
     int64_t Commit(const Store::Change& change, const Store::Settings& settings, const Store::WriteId* applied) override {
-        store_.AppendWrites(change.entries, settings, applied);
+        Store::Write write{change, settings, applied ? std::optional<Store::WriteId>(*applied) : std::nullopt};
+        store_.CommitTogether({&write});
         return 0;
     }
 

@@ -20,10 +20,6 @@ public:
     LoadedTree LoadTree() override;
     // All it holds but the data folder's secrets, for `migrate`.
     StoreContent Export();
-    // The writes of one request, as (path, stored value), and the settings that change with
-    // them, in one transaction; with `applied`, the write's id is kept in it too.
-    void AppendWrites(const std::vector<std::pair<std::string, Json>>& writes, const Settings& settings = {},
-                      const WriteId* applied = nullptr);
     bool WriteApplied(const WriteId& write);
     // The caller (the one Database over this file) decides one write at a time.
     std::unique_ptr<WriteTransaction> BeginWrite() override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameData.h"
 #include "tests/support/BackendLaunch.h"
 
 namespace nettest {
@@ -66,9 +67,7 @@ public:
     void PutTally(const std::string& tally, const nlohmann::json& value) {
         const auto category = tally.find('/') + 1, clip = tally.find('/', category) + 1;
         const std::string key = tally.substr(clip);
-        Put("flamelink/environments/production/content/database/en-US/" + tally.substr(category, clip - 1 - category) +
-                "/videos/" + key,
-            {{"uniqueKey", key}});
+        Put(Catalogue(tally.substr(category, clip - 1 - category)) + "/" + key, {{"uniqueKey", key}});
         Put(tally, value);
     }
     void Delete(const std::string& path) { Send("DELETE", "/" + path + ".json", ""); }

@@ -106,9 +106,6 @@ TEST_F(RealServer, AVerdictWhoseAnswerIsLostCountsExactlyOnce) {
          {{"laughers", 2}, {"notLaughers", 2}}},
     };
     nettest::BackendServer server(folder.File("server"), {"--keep-alive", "1", "--api-key", "test-key"});
-    // Players write tallies only of clips in the catalogue.
-    server.Put(nettest::Catalogue("1"), json::parse(R"({"k0":{"uniqueKey":"k0"},"k1":{"uniqueKey":"k1"},
-                                                     "k2":{"uniqueKey":"k2"},"k3":{"uniqueKey":"k3"}})"));
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,9 +169,8 @@ TEST_F(RealServer, AVerdictHeldUpWhileTheClipGetsManyVotesCountsOnce) {
     using Fault = snortlock::testsupport::FaultProxy::Fault;
     const std::string data = folder.File("server");
     nettest::BackendServer server(data, {"--keep-alive", "1", "--api-key", "test-key"});
-    server.Put(nettest::Catalogue("1") + "/hot", json::parse(R"({"uniqueKey":"hot"})"));
     const std::string tally = "votes/1/hot";
-    server.Put(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
+    server.PutTally(tally, json::parse(R"({"laughers":1,"notLaughers":1})"));
     constexpr int kOthers = 1200;
     auto othersVote = [&] {
         httplib::Client other("127.0.0.1", server.Port());

@@ -57,7 +57,8 @@ void FanOut(const BackendCluster& cluster, size_t streamsPerProcess) {
 
 }  // namespace
 
-// "cluster_bench fanout [STREAMS]": the fan-out alone, to STREAMS streams per process (5,000).
+// "cluster_bench fanout [STREAMS]": the fan-out alone, to STREAMS streams per process (5,000);
+// "cluster_bench tallies": the tallies alone.
 int main(int argc, char** argv) {
     StreamClients::RaiseDescriptorLimit(40000);
     if (argc > 1 && std::string(argv[1]) == "fanout") {
@@ -88,5 +89,6 @@ int main(int argc, char** argv) {
     // One verdict each: every one of them races the 999 others on one tally.
     PrintTallies("postgresql_3_processes_named_tally_1000_players_hot_clip",
                  RunTallies(Processes(cluster), 1000, 1, "hot", true, 1));
+    if (argc > 1 && std::string(argv[1]) == "tallies") return 0;
     FanOut(cluster, 5000);
 }

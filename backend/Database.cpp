@@ -71,6 +71,33 @@ std::string Database::ReadText(const DbPath& path) const {
 
 void Database::CatchUp() {
     if (!store_.Shared()) return;
+    std::unique_lock lock(catchUpMutex_);
+    // One under way may have started before what was acknowledged just before this call.
+    const uint64_t wanted = catchUpsStarted_ + 1;
+    while (catchUpsDone_ < wanted) {
+        if (catchingUp_) {
+            caughtUp_.wait(lock);
+            continue;
+        }
+        catchingUp_ = true;
+        const uint64_t mine = ++catchUpsStarted_;
+        lock.unlock();
+        try {
+            FollowLog();
+        } catch (...) {
+            lock.lock();
+            catchingUp_ = false;
+            caughtUp_.notify_all();
+            throw;
+        }
+        lock.lock();
+        catchingUp_ = false;
+        catchUpsDone_ = mine;
+        caughtUp_.notify_all();
+    }
+}
+
+void Database::FollowLog() {
     int64_t after = 0;
     {
         std::shared_lock lock(treeMutex_);
@@ -141,29 +168,42 @@ Database::Outcome Database::Patch(const DbPath& path, const Json& members, const
 Database::Outcome Database::Apply(const DbPath& base, Entries entries, bool merged,
                                   const std::optional<std::string>& ifMatch, const Permission& allowed,
                                   const WriteName& name, bool etagWanted) {
-    std::unique_lock lock(treeMutex_);
-    AwaitLocation(lock, base);
-    auto write = store_.BeginWrite();
-    // Decided on what the store holds: what other processes wrote comes first.
-    ApplyChanges(write->ChangesAfter(appliedSeq_));
     const Store::WriteId named{name.writer, base.ToString(), name.id};
-    // Checked before the condition: the repeat of a landed write finds the value moved on.
-    if (!name.id.empty() && write->WriteApplied(named)) {
-        return {Status::Written, SnapshotAt(base), true};
+    const Store::WriteId* applied = name.id.empty() ? nullptr : &named;
+    for (;;) {
+        auto lock = LockToDecide(base);
+        std::optional<Outcome> refused;
+        if (ifMatch) {
+            Snapshot current = SnapshotAt(base);
+            if (current.etag != *ifMatch) refused = Outcome{Status::EtagMismatch, std::move(current)};
+        }
+        if (!refused && allowed && !allowed(entries, tree_)) refused = Outcome{Status::Refused, {}};
+        if (refused) {
+            lock.unlock();
+            // The repeat of a landed write finds the value moved on: it is answered as written.
+            if (applied && store_.WriteApplied(*applied)) return Repeated(base);
+            return std::move(*refused);
+        }
+        auto decided = Decide(base, std::move(entries), merged, {}, applied);
+        decided->etagWanted = merged && etagWanted;
+        MakeDurable(lock, decided);
+        if (decided->stale) {
+            entries = std::move(decided->entries);
+            continue;
+        }
+        if (decided->repeated) return Repeated(base);
+        // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
+        Snapshot after{Json(), decided->etag};
+        if (!merged) after.value = JsonTree::Render(decided->entries.front().second);
+        CompactIfDue();
+        return {Status::Written, std::move(after)};
     }
-    if (ifMatch) {
-        Snapshot current = SnapshotAt(base);
-        if (current.etag != *ifMatch) return {Status::EtagMismatch, std::move(current)};
-    }
-    if (allowed && !allowed(entries, tree_)) return {Status::Refused, {}};
-    auto decided = Decide(base, std::move(entries), merged, {}, name.id.empty() ? nullptr : &named);
-    decided->etagWanted = merged && etagWanted;
-    MakeDurable(lock, *write, decided);
-    // A PUT's location now holds what it wrote: the answer needs nothing else of the tree.
-    Snapshot after{Json(), decided->etag};
-    if (!merged) after.value = JsonTree::Render(decided->entries.front().second);
-    CompactIfDue();
-    return {Status::Written, std::move(after)};
+}
+
+Database::Outcome Database::Repeated(const DbPath& base) {
+    CatchUp();
+    std::shared_lock lock(treeMutex_);
+    return {Status::Written, SnapshotAt(base), true};
 }
 
 std::shared_ptr<Database::Decided> Database::Decide(DbPath base, Entries entries, bool merged,
@@ -178,6 +218,14 @@ std::shared_ptr<Database::Decided> Database::Decide(DbPath base, Entries entries
     decided->entries = std::move(entries);
     decided->merged = merged;
     return decided;
+}
+
+std::unique_lock<std::shared_mutex> Database::LockToDecide(const DbPath& base) {
+    // What other processes wrote comes first.
+    CatchUp();
+    std::unique_lock lock(treeMutex_);
+    AwaitLocation(lock, base);
+    return lock;
 }
 
 void Database::AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base) {
@@ -195,18 +243,8 @@ void Database::AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const Db
     }
 }
 
-void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::WriteTransaction& write,
-                           const std::shared_ptr<Decided>& decided) {
-    if (store_.Shared()) {
-        // Decided under the store's write lock, which only its commit releases.
-        const auto& durable = decided->durable;
-        int64_t seq = write.Commit(durable.change, durable.settings, durable.applied ? &*durable.applied : nullptr);
-        appliedSeq_ = std::max(appliedSeq_, seq);
-        ApplyDurable(decided->base, decided->entries, decided->merged);
-        if (decided->etagWanted) decided->etag = SnapshotAt(decided->base).etag;
-        lock.unlock();
-        return;
-    }
+void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, const std::shared_ptr<Decided>& decided) {
+    decided->decidedAt = appliedSeq_;
     queued_.push_back(decided);
     pending_.push_back(decided);
     lock.unlock();
@@ -223,16 +261,15 @@ void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
         batch.swap(queued_);
     }
     if (batch.empty()) return;
-    std::vector<const Store::Write*> writes;
-    for (const auto& write : batch) writes.push_back(&write->durable);
     try {
-        store_.CommitTogether(writes);
+        CommitBatch(batch);
     } catch (...) {
-        // The writes of a batch are of distinct locations: one the store cannot take (a full
-        // disk) fails alone, and the others commit one by one.
+        // The writes of a batch are of distinct locations: where this process alone writes, one
+        // the store cannot take (a full disk) fails alone, and the others commit one by one. A
+        // shared store's failed commit may have landed: none is tried again.
         for (const auto& write : batch) {
             try {
-                if (batch.size() > 1) store_.CommitTogether({&write->durable});
+                if (batch.size() > 1 && !store_.Shared()) CommitBatch({write});
                 else throw;
             } catch (...) {
                 write->error = std::current_exception();
@@ -241,12 +278,42 @@ void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
     }
     std::unique_lock lock(treeMutex_);
     for (const auto& write : batch) {
-        if (!write->error) {
+        // A catch-up may have applied it from the log already, with all before it.
+        bool written = !write->error && write->seq && (!store_.Shared() || *write->seq > appliedSeq_);
+        if (written) {
             ApplyDurable(write->base, write->entries, write->merged);
-            if (write->etagWanted) write->etag = SnapshotAt(write->base).etag;
+            appliedSeq_ = std::max(appliedSeq_, *write->seq);
         }
+        if (write->etagWanted && write->seq) write->etag = SnapshotAt(write->base).etag;
         write->done = true;
         std::erase(pending_, write);
+    }
+}
+
+void Database::CommitBatch(const std::vector<std::shared_ptr<Decided>>& batch) {
+    auto transaction = store_.BeginWrite();
+    int64_t since = batch.front()->decidedAt;
+    for (const auto& write : batch) since = std::min(since, write->decidedAt);
+    auto others = transaction->ChangesAfter(since);
+    std::vector<std::shared_ptr<Decided>> standing;
+    {
+        std::unique_lock lock(treeMutex_);
+        ApplyChanges(others);
+        for (const auto& write : batch) {
+            write->stale = std::any_of(others.begin(), others.end(), [&](const Store::Change& change) {
+                auto at = DbPath::Parse(change.base);
+                return change.seq > write->decidedAt && at && (at->IsAtOrAbove(write->base) || write->base.IsAtOrAbove(*at));
+            });
+            if (!write->stale) standing.push_back(write);
+        }
+    }
+    if (standing.empty()) return;
+    std::vector<const Store::Write*> writes;
+    for (const auto& write : standing) writes.push_back(&write->durable);
+    auto seqs = transaction->Commit(writes);
+    for (size_t i = 0; i < standing.size(); ++i) {
+        standing[i]->seq = seqs[i];
+        standing[i]->repeated = !seqs[i];
     }
 }
 
@@ -380,13 +447,14 @@ size_t Database::EndStreamsNotAllowed(const ReadCheck& allowed, const std::strin
 }
 
 void Database::RebaseStrings(const std::string& from, const std::string& to, const Store::Settings& settings) {
-    std::unique_lock lock(treeMutex_);
-    AwaitLocation(lock, DbPath());
-    auto write = store_.BeginWrite();
-    ApplyChanges(write->ChangesAfter(appliedSeq_));
-    Entries entries;
-    CollectStrings(tree_.Root(), DbPath(), from, to, entries);
-    MakeDurable(lock, *write, Decide(DbPath(), std::move(entries), false, settings, nullptr));
+    for (bool stale = true; stale;) {
+        auto lock = LockToDecide(DbPath());
+        Entries entries;
+        CollectStrings(tree_.Root(), DbPath(), from, to, entries);
+        auto decided = Decide(DbPath(), std::move(entries), false, settings, nullptr);
+        MakeDurable(lock, decided);
+        stale = decided->stale;
+    }
     CompactIfDue();
 }
 

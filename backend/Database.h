@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <map>
@@ -81,7 +82,8 @@ public:
     size_t StreamCount() const;
     // Over a shared store: applies and publishes what other processes committed since the last
     // change applied (reads do this first, so they see every write acknowledged anywhere).
-    // With the store out of reach, reads go on from memory.
+    // Concurrent calls share a read of the log that started after each of them was made. With
+    // the store out of reach, reads go on from memory.
     void CatchUp();
     void EndStreams();
     // After the rules changed: ends every stream whose reader `allowed` now refuses, with
@@ -96,10 +98,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     Snapshot SnapshotAt(const DbPath& path) const;
+    // Reads the store's log after the last change applied, and applies what it holds.
+    void FollowLog();
     // Under the write lock: applies and publishes changes committed elsewhere, in their order.
     void ApplyChanges(const std::vector<Store::Change>& changes);
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
                   const Permission& allowed, const WriteName& name, bool etagWanted);
+    // The answer to the repeat of a write that landed: what the store holds at `base` now.
+    Outcome Repeated(const DbPath& base);
     // A write decided under the write lock: what it writes, and what became of it.
     struct Decided {
         DbPath base;
@@ -107,24 +113,36 @@ private:
         bool merged = false;
         bool etagWanted = false;
         Store::Write durable;
+        int64_t decidedAt = 0;  // the last change of the store's log in the tree it was decided on
+        std::optional<int64_t> seq;  // once committed: its place in the log
         bool done = false;
+        // Done without being written: its id was applied already, or another process changed its
+        // location after it was decided (it is to be decided again).
+        bool repeated = false;
+        bool stale = false;
         std::exception_ptr error;
         std::string etag;  // with etagWanted, of the base once written
     };
     static std::shared_ptr<Decided> Decide(DbPath base, Entries entries, bool merged, const Store::Settings& settings,
                                            const Store::WriteId* applied);
+    // The write lock, to decide a write at `base` on what every process committed before this
+    // call, with no decided write that is not yet durable at, above or below `base`.
+    std::unique_lock<std::shared_mutex> LockToDecide(const DbPath& base);
     // Waits, under the write lock, until no decided write that is not yet durable is at, above
     // or below `base`: a write is decided on what the store holds.
     void AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base);
     // Called under the write lock, which it releases: makes the write (and its id, when named)
-    // durable, then applies and publishes it. Over a store this process alone writes, the
-    // writes of concurrent requests are committed together (CommitDecided). Throws what the
-    // store threw; such a write is not in the tree and reaches no listener.
-    void MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::WriteTransaction& write,
-                     const std::shared_ptr<Decided>& decided);
+    // durable together with those of concurrent requests (CommitDecided), then applies and
+    // publishes it. Throws what the store threw; such a write is not in the tree and reaches no
+    // listener. Returns with the write repeated or stale instead where it was.
+    void MakeDurable(std::unique_lock<std::shared_mutex>& lock, const std::shared_ptr<Decided>& decided);
     // Commits every write decided so far in one transaction, unless another thread's batch
     // took `decided` already; returns once it is done (nullptr: once what was queued is).
     void CommitDecided(const std::shared_ptr<Decided>& decided);
+    // In one transaction of the store: applies what other processes committed since the batch
+    // was decided, leaves out the writes whose locations that changed (stale), and commits the
+    // others, which get their seq or are found repeated.
+    void CommitBatch(const std::vector<std::shared_ptr<Decided>>& batch);
     // Under the write lock: puts a durable write into the tree and publishes it.
     void ApplyDurable(const DbPath& base, const Entries& entries, bool merged);
     // After a write, without the write lock: folds the log into the snapshot once it is long.
@@ -154,6 +172,13 @@ private:
     mutable std::mutex closedMutex_;
     mutable std::vector<std::shared_ptr<EventQueue>> closed_;
     int64_t appliedSeq_ = 0;  // the last change of the store's log in tree_; under treeMutex_
+    // Catch-ups of concurrent requests share one read of the log: a request waits for one that
+    // started after it came. Under catchUpMutex_.
+    std::mutex catchUpMutex_;
+    std::condition_variable caughtUp_;
+    uint64_t catchUpsStarted_ = 0;
+    uint64_t catchUpsDone_ = 0;
+    bool catchingUp_ = false;
     // Group commit, under treeMutex_: writes decided and not yet taken into a batch, and those
     // not yet durable (whose locations other writes wait for).
     std::vector<std::shared_ptr<Decided>> queued_;

@@ -1,5 +1,7 @@
 #include "backend/PostgresStore.h"
 
+#include <algorithm>
+
 #include "backend/Crypto.h"
 #include "backend/StoredTree.h"
 #include "engine/core/Log.h"
@@ -73,6 +75,21 @@ void PutSetting(PgConnection& connection, const std::string& key, const std::str
                     {key, value});
 }
 
+// The writes of a batch travel as one JSON array per statement, whatever their number.
+std::string ChangesText(const std::vector<const Store::Write*>& writes) {
+    Json list = Json::array();
+    for (const auto* write : writes)
+        list.push_back(Json::array({write->change.base, write->change.merged, EntriesText(write->change.entries)}));
+    return list.dump();
+}
+
+std::string WriteIdsText(const std::vector<const Store::Write*>& writes) {
+    Json list = Json::array();
+    for (size_t i = 0; i < writes.size(); ++i)
+        if (const auto& applied = writes[i]->applied) list.push_back(Json::array({i, applied->writer, applied->path, applied->id}));
+    return list.dump();
+}
+
 class PostgresWrite : public Store::WriteTransaction {
 public:
     explicit PostgresWrite(PgPool::Lease lease) : lease_(std::move(lease)) {
@@ -91,36 +108,62 @@ public:
 
     std::vector<Store::Change> ChangesAfter(int64_t seq) override { return ReadChanges(*lease_, seq); }
 
-    bool WriteApplied(const Store::WriteId& write) override {
-        // Ids an SQLite folder kept per path only (writer '') came along with `migrate`.
-        return lease_->Exec("SELECT 1 FROM write_ids WHERE writer IN ($1, '') AND id = $2 AND path = $3",
-                            {write.writer, write.id, write.path})
-                   .Rows() > 0;
-    }
-
-    int64_t Commit(const Store::Change& change, const Store::Settings& settings,
-                   const Store::WriteId* applied) override {
-        auto inserted = lease_->Exec("INSERT INTO changes(base, merged, entries) VALUES($1, $2, $3) RETURNING seq",
-                                     {change.base, change.merged ? "t" : "f", EntriesText(change.entries)});
-        int64_t seq = inserted.Int(0, 0);
-        for (const auto& [key, value] : settings) PutSetting(*lease_, key, value);
-        if (applied) {
-            const std::string now = std::to_string(Now());
-            lease_->Exec("INSERT INTO write_ids(writer, path, id, at) VALUES($1, $2, $3, $4)",
-                         {applied->writer, applied->path, applied->id, now});
-            // Old ids go for every writer, not only this one, so writers seen once do not pile up.
-            lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(Now() - Store::kWriteIdSeconds)});
-            lease_->Exec("DELETE FROM write_ids WHERE writer = $1 AND seq <= (SELECT seq FROM write_ids"
-                         " WHERE writer = $1 ORDER BY seq DESC LIMIT 1 OFFSET $2)",
-                         {applied->writer, std::to_string(Store::kWriteIdsPerWriter)});
-        }
-        lease_->Exec("SELECT pg_notify($1, $2)", {PostgresStore::kChannel, std::to_string(seq)});
+    std::vector<std::optional<int64_t>> Commit(const std::vector<const Store::Write*>& writes) override {
+        std::vector<std::optional<int64_t>> seqs(writes.size(), 0);
+        std::vector<const Store::Write*> fresh;
+        std::vector<size_t> places;
+        const std::string named = WriteIdsText(writes);
+        for (size_t i : RepeatsOf(named)) seqs[i] = std::nullopt;
+        for (size_t i = 0; i < writes.size(); ++i)
+            if (seqs[i]) fresh.push_back(writes[i]), places.push_back(i);
+        if (fresh.empty()) return seqs;
+        // Each row takes its seq as it is inserted, in the batch's order.
+        auto inserted = lease_->Exec("INSERT INTO changes(base, merged, entries) SELECT c->>0, (c->>1)::boolean, c->>2"
+                                     " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(c, i) ORDER BY i"
+                                     " RETURNING seq",
+                                     {ChangesText(fresh)});
+        std::vector<int64_t> assigned;
+        for (int row = 0; row < inserted.Rows(); ++row) assigned.push_back(inserted.Int(row, 0));
+        std::sort(assigned.begin(), assigned.end());
+        for (size_t k = 0; k < places.size(); ++k) seqs[places[k]] = assigned.at(k);
+        for (const auto* write : fresh)
+            for (const auto& [key, value] : write->settings) PutSetting(*lease_, key, value);
+        KeepWriteIds(WriteIdsText(fresh));
+        lease_->Exec("SELECT pg_notify($1, $2)", {PostgresStore::kChannel, std::to_string(assigned.back())});
         open_ = false;  // a COMMIT that fails leaves nothing to roll back
         lease_->Exec("COMMIT");
-        return seq;
+        return seqs;
     }
 
 private:
+    // The places, in `named` ([place, writer, path, id] each), of the ids applied already, as
+    // WriteApplied finds them.
+    std::vector<size_t> RepeatsOf(const std::string& named) {
+        if (named == "[]") return {};
+        auto rows = lease_->Exec("SELECT (w->>0)::bigint FROM json_array_elements($1::json) AS w WHERE EXISTS("
+                                 "SELECT 1 FROM write_ids WHERE writer IN (w->>1, '') AND id = w->>3 AND path = w->>2)",
+                                 {named});
+        std::vector<size_t> places;
+        for (int row = 0; row < rows.Rows(); ++row) places.push_back(static_cast<size_t>(rows.Int(row, 0)));
+        return places;
+    }
+
+    void KeepWriteIds(const std::string& named) {
+        if (named == "[]") return;
+        const int64_t now = Now();
+        lease_->Exec("INSERT INTO write_ids(writer, path, id, at) SELECT w->>1, w->>2, w->>3, $2"
+                     " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(w, i) ORDER BY i",
+                     {named, std::to_string(now)});
+        // Old ids go for every writer, not only these, so writers seen once do not pile up.
+        lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(now - Store::kWriteIdSeconds)});
+        // Past its newest kept ids, for each writer of the batch: its walk stops there.
+        lease_->Exec("DELETE FROM write_ids AS old USING (SELECT writer, (SELECT seq FROM write_ids AS kept"
+                     " WHERE kept.writer = writers.writer ORDER BY seq DESC LIMIT 1 OFFSET $2) AS last"
+                     " FROM (SELECT DISTINCT w->>1 AS writer FROM json_array_elements($1::json) AS w) AS writers)"
+                     " AS batch WHERE old.writer = batch.writer AND old.seq <= batch.last",
+                     {named, std::to_string(Store::kWriteIdsPerWriter)});
+    }
+
     PgPool::Lease lease_;
     bool open_ = false;
 };
@@ -203,6 +246,14 @@ Store::LoadedTree PostgresStore::LoadTree() {
     });
     loaded.root = tree.Root();
     return loaded;
+}
+
+bool PostgresStore::WriteApplied(const WriteId& write) {
+    auto connection = pool_.Take();
+    // Ids an SQLite folder kept per path only (writer '') came along with `migrate`.
+    return connection->Exec("SELECT 1 FROM write_ids WHERE writer IN ($1, '') AND id = $2 AND path = $3",
+                            {write.writer, write.id, write.path})
+               .Rows() > 0;
 }
 
 std::unique_ptr<Store::WriteTransaction> PostgresStore::BeginWrite() {

@@ -6,7 +6,7 @@
 namespace snortlock::backend {
 
 // The store in one PostgreSQL database that any number of server processes share. Writes to
-// the tree are decided under one advisory lock, so the change log's order is the commit
+// the tree are committed under one advisory lock, so the change log's order is the commit
 // order; LISTEN/NOTIFY only wakes the processes that follow the log.
 class PostgresStore : public Store {
 public:
@@ -19,11 +19,8 @@ public:
     void Import(const StoreContent& content);
 
     LoadedTree LoadTree() override;
+    bool WriteApplied(const WriteId& write) override;
     std::unique_ptr<WriteTransaction> BeginWrite() override;
-    // Never asked: a shared store decides each write in a transaction of its own.
-    void CommitTogether(const std::vector<const Write*>&) override {
-        throw std::logic_error("a shared store commits each write in its own transaction");
-    }
     bool Shared() const override { return true; }
     std::vector<Change> ChangesAfter(int64_t seq) override;
     std::unique_ptr<ChangeSignal> ListenForChanges() override;

@@ -236,11 +236,17 @@ class SqliteWrite : public Store::WriteTransaction {
 public:
     explicit SqliteWrite(SqliteStore& store) : store_(store) {}
     std::vector<Store::Change> ChangesAfter(int64_t) override { return {}; }
-    bool WriteApplied(const Store::WriteId& write) override { return store_.WriteApplied(write); }
-    int64_t Commit(const Store::Change& change, const Store::Settings& settings, const Store::WriteId* applied) override {
-        Store::Write write{change, settings, applied ? std::optional<Store::WriteId>(*applied) : std::nullopt};
-        store_.CommitTogether({&write});
-        return 0;
+    // The log's order is this process's: the seq stays 0.
+    std::vector<std::optional<int64_t>> Commit(const std::vector<const Store::Write*>& writes) override {
+        std::vector<std::optional<int64_t>> seqs;
+        std::vector<const Store::Write*> fresh;
+        for (const auto* write : writes) {
+            bool repeat = write->applied && store_.WriteApplied(*write->applied);
+            seqs.push_back(repeat ? std::nullopt : std::optional<int64_t>(0));
+            if (!repeat) fresh.push_back(write);
+        }
+        if (!fresh.empty()) store_.CommitTogether(fresh);
+        return seqs;
     }
 
 private:

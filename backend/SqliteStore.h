@@ -20,10 +20,10 @@ public:
     LoadedTree LoadTree() override;
     // All it holds but the data folder's secrets, for `migrate`.
     StoreContent Export();
-    bool WriteApplied(const WriteId& write);
+    bool WriteApplied(const WriteId& write) override;
     // The caller (the one Database over this file) decides one write at a time.
     std::unique_ptr<WriteTransaction> BeginWrite() override;
-    void CommitTogether(const std::vector<const Write*>& writes) override;
+    void CommitTogether(const std::vector<const Write*>& writes);
     bool Shared() const override { return false; }
     std::vector<Change> ChangesAfter(int64_t) override { return {}; }
     std::unique_ptr<ChangeSignal> ListenForChanges() override { return nullptr; }

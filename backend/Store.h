@@ -67,29 +67,28 @@ public:
         bool merged = false;
         std::vector<std::pair<std::string, Json>> entries;
     };
-    // One write decided and made durable while no other writer of the store can commit, so
-    // what it checks (conditions, write ids) is what the store holds. Destroyed without
-    // Commit, it commits nothing.
-    class WriteTransaction {
-    public:
-        virtual ~WriteTransaction() = default;
-        // What other processes committed after `seq`, in commit order, to apply before deciding.
-        virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
-        // Whether that writer applied a write of that id on that path within the kept window.
-        virtual bool WriteApplied(const WriteId& write) = 0;
-        // Appends `change` and the settings that change with it (and, with `applied`, the
-        // write's id) and commits; returns the change's place in the log.
-        virtual int64_t Commit(const Change& change, const Settings& settings, const WriteId* applied) = 0;
-    };
-    virtual std::unique_ptr<WriteTransaction> BeginWrite() = 0;
-    // Where this process is the only writer, the writes of concurrent requests, decided one by
-    // one, are made durable together in one transaction (group commit): all or none.
+    // A decided write: what it sets, the settings that change with it, and its id when named.
     struct Write {
         Change change;
         Settings settings;
         std::optional<WriteId> applied;
     };
-    virtual void CommitTogether(const std::vector<const Write*>& writes) = 0;
+    // Whether that writer applied a write of that id on that path within the kept window.
+    virtual bool WriteApplied(const WriteId& write) = 0;
+    // Writes decided together (group commit), made durable while no other process of the store
+    // can commit. Destroyed without Commit, it commits nothing.
+    class WriteTransaction {
+    public:
+        virtual ~WriteTransaction() = default;
+        // What other processes committed after `seq`, in commit order: the writes to commit may
+        // have been decided without them.
+        virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
+        // Appends `writes` in their order, with their settings and ids, and commits: all or none.
+        // A named write whose id its writer applied already is left out (nullopt): a repeat.
+        // Returns each other write's place in the log.
+        virtual std::vector<std::optional<int64_t>> Commit(const std::vector<const Write*>& writes) = 0;
+    };
+    virtual std::unique_ptr<WriteTransaction> BeginWrite() = 0;
     // Whether other processes write this store too (and this one must follow its log).
     virtual bool Shared() const = 0;
     // What was committed after `seq`, in commit order: empty where this process is the only writer.

@@ -140,8 +140,10 @@ private:
     // WriteApplied finds them.
     std::vector<size_t> RepeatsOf(const std::string& named) {
         if (named == "[]") return {};
-        auto rows = lease_->Exec("SELECT (w->>0)::bigint FROM json_array_elements($1::json) AS w WHERE EXISTS("
-                                 "SELECT 1 FROM write_ids WHERE writer IN (w->>1, '') AND id = w->>3 AND path = w->>2)",
+        // Looked up one by one in the index (a join would scan the table).
+        auto rows = lease_->Exec("SELECT (w->>0)::bigint FROM json_array_elements($1::json) AS w CROSS JOIN LATERAL"
+                                 " (SELECT FROM write_ids WHERE writer IN (w->>1, '') AND id = w->>3 AND path = w->>2"
+                                 " LIMIT 1) AS found",
                                  {named});
         std::vector<size_t> places;
         for (int row = 0; row < rows.Rows(); ++row) places.push_back(static_cast<size_t>(rows.Int(row, 0)));
@@ -156,11 +158,11 @@ private:
                      {named, std::to_string(now)});
         // Old ids go for every writer, not only these, so writers seen once do not pile up.
         lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(now - Store::kWriteIdSeconds)});
-        // Past its newest kept ids, for each writer of the batch: its walk stops there.
-        lease_->Exec("DELETE FROM write_ids AS old USING (SELECT writer, (SELECT seq FROM write_ids AS kept"
-                     " WHERE kept.writer = writers.writer ORDER BY seq DESC LIMIT 1 OFFSET $2) AS last"
-                     " FROM (SELECT DISTINCT w->>1 AS writer FROM json_array_elements($1::json) AS w) AS writers)"
-                     " AS batch WHERE old.writer = batch.writer AND old.seq <= batch.last",
+        // Past its newest kept ids, for each writer of the batch, walking the writer's index.
+        lease_->Exec("DELETE FROM write_ids WHERE seq IN (SELECT old.seq FROM (SELECT DISTINCT w->>1 AS writer"
+                     " FROM json_array_elements($1::json) AS w) AS writers CROSS JOIN LATERAL (SELECT seq FROM write_ids"
+                     " WHERE writer = writers.writer ORDER BY seq DESC LIMIT 1 OFFSET $2) AS last CROSS JOIN LATERAL"
+                     " (SELECT seq FROM write_ids WHERE writer = writers.writer AND seq <= last.seq) AS old)",
                      {named, std::to_string(Store::kWriteIdsPerWriter)});
     }
 

@@ -95,7 +95,8 @@ public:
     explicit PostgresWrite(PgPool::Lease lease) : lease_(std::move(lease)) {
         lease_->Exec("BEGIN");
         open_ = true;
-        lease_->Exec(kWriteLock);
+        // What commits wakes the followers; a rollback wakes none.
+        lease_->Exec(std::string(kWriteLock) + ", pg_notify($1, '')", {PostgresStore::kChannel});
     }
     ~PostgresWrite() override {
         if (!open_) return;
@@ -110,28 +111,30 @@ public:
 
     std::vector<std::optional<int64_t>> Commit(const std::vector<const Store::Write*>& writes) override {
         std::vector<std::optional<int64_t>> seqs(writes.size(), 0);
+        for (size_t i : RepeatsOf(WriteIdsText(writes))) seqs[i] = std::nullopt;
         std::vector<const Store::Write*> fresh;
-        std::vector<size_t> places;
-        const std::string named = WriteIdsText(writes);
-        for (size_t i : RepeatsOf(named)) seqs[i] = std::nullopt;
         for (size_t i = 0; i < writes.size(); ++i)
-            if (seqs[i]) fresh.push_back(writes[i]), places.push_back(i);
+            if (seqs[i]) fresh.push_back(writes[i]);
         if (fresh.empty()) return seqs;
-        // Each row takes its seq as it is inserted, in the batch's order.
-        auto inserted = lease_->Exec("INSERT INTO changes(base, merged, entries) SELECT c->>0, (c->>1)::boolean, c->>2"
+        const std::string named = WriteIdsText(fresh);
+        // One statement keeps the ids and appends the changes, each taking its seq as it is
+        // inserted, in the batch's order.
+        auto inserted = lease_->Exec("WITH kept AS (INSERT INTO write_ids(writer, path, id, at)"
+                                     " SELECT w->>1, w->>2, w->>3, $3 FROM json_array_elements($2::json) AS w)"
+                                     " INSERT INTO changes(base, merged, entries) SELECT c->>0, (c->>1)::boolean, c->>2"
                                      " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(c, i) ORDER BY i"
                                      " RETURNING seq",
-                                     {ChangesText(fresh)});
+                                     {ChangesText(fresh), named, std::to_string(Now())});
         std::vector<int64_t> assigned;
         for (int row = 0; row < inserted.Rows(); ++row) assigned.push_back(inserted.Int(row, 0));
         std::sort(assigned.begin(), assigned.end());
-        for (size_t k = 0; k < places.size(); ++k) seqs[places[k]] = assigned.at(k);
+        for (size_t i = 0, k = 0; i < writes.size(); ++i)
+            if (seqs[i]) seqs[i] = assigned.at(k++);
         for (const auto* write : fresh)
             for (const auto& [key, value] : write->settings) PutSetting(*lease_, key, value);
-        KeepWriteIds(WriteIdsText(fresh));
-        lease_->Exec("SELECT pg_notify($1, $2)", {PostgresStore::kChannel, std::to_string(assigned.back())});
         open_ = false;  // a COMMIT that fails leaves nothing to roll back
         lease_->Exec("COMMIT");
+        TrimWriteIds(named);
         return seqs;
     }
 
@@ -150,20 +153,22 @@ private:
         return places;
     }
 
-    void KeepWriteIds(const std::string& named) {
+    // After the commit, so no other process waits for it; what fails here the next batch does.
+    void TrimWriteIds(const std::string& named) {
         if (named == "[]") return;
-        const int64_t now = Now();
-        lease_->Exec("INSERT INTO write_ids(writer, path, id, at) SELECT w->>1, w->>2, w->>3, $2"
-                     " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(w, i) ORDER BY i",
-                     {named, std::to_string(now)});
-        // Old ids go for every writer, not only these, so writers seen once do not pile up.
-        lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(now - Store::kWriteIdSeconds)});
-        // Past its newest kept ids, for each writer of the batch, walking the writer's index.
-        lease_->Exec("DELETE FROM write_ids WHERE seq IN (SELECT old.seq FROM (SELECT DISTINCT w->>1 AS writer"
-                     " FROM json_array_elements($1::json) AS w) AS writers CROSS JOIN LATERAL (SELECT seq FROM write_ids"
-                     " WHERE writer = writers.writer ORDER BY seq DESC LIMIT 1 OFFSET $2) AS last CROSS JOIN LATERAL"
-                     " (SELECT seq FROM write_ids WHERE writer = writers.writer AND seq <= last.seq) AS old)",
-                     {named, std::to_string(Store::kWriteIdsPerWriter)});
+        try {
+            // Old ids go for every writer, not only these, so writers seen once do not pile up.
+            lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(Now() - Store::kWriteIdSeconds)});
+            // Past its newest kept ids, for each writer of the batch, walking the writer's index.
+            lease_->Exec("DELETE FROM write_ids WHERE seq IN (SELECT old.seq FROM (SELECT DISTINCT w->>1 AS writer"
+                         " FROM json_array_elements($1::json) AS w) AS writers CROSS JOIN LATERAL (SELECT seq"
+                         " FROM write_ids WHERE writer = writers.writer ORDER BY seq DESC LIMIT 1 OFFSET $2) AS last"
+                         " CROSS JOIN LATERAL (SELECT seq FROM write_ids WHERE writer = writers.writer"
+                         " AND seq <= last.seq) AS old)",
+                         {named, std::to_string(Store::kWriteIdsPerWriter)});
+        } catch (const StoreError& error) {
+            engine::Log::Warning(std::string("Store -> trimming the write ids failed: ") + error.what());
+        }
     }
 
     PgPool::Lease lease_;

@@ -252,10 +252,40 @@ void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, const std:
     if (decided->error) std::rethrow_exception(decided->error);
 }
 
+// The one thread at a time that commits a batch (or compacts the log), so that batches commit,
+// and are published, in order. A write's waiter wakes when its batch is done: it does not queue
+// for the turn behind later batches only to find its own was committed.
+class Database::CommitTurn {
+public:
+    // Waits for the turn; none is taken once `decided` is done meanwhile.
+    CommitTurn(Database& database, const Decided* decided) : database_(database) {
+        std::unique_lock lock(database_.committerMutex_);
+        database_.committed_.wait(lock, [&] { return !database_.committing_ || (decided && decided->done); });
+        taken_ = !(decided && decided->done);
+        database_.committing_ = database_.committing_ || taken_;
+    }
+    ~CommitTurn() {
+        if (!taken_) return;
+        std::lock_guard lock(database_.committerMutex_);
+        for (const auto& write : batch) write->done = true;
+        database_.committing_ = false;
+        database_.committed_.notify_all();
+    }
+    CommitTurn(const CommitTurn&) = delete;
+    CommitTurn& operator=(const CommitTurn&) = delete;
+    bool Taken() const { return taken_; }
+
+    std::vector<std::shared_ptr<Decided>> batch;  // done once the turn ends
+
+private:
+    Database& database_;
+    bool taken_ = false;
+};
+
 void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
-    std::lock_guard committer(committerMutex_);
-    if (decided && decided->done) return;
-    std::vector<std::shared_ptr<Decided>> batch;
+    CommitTurn turn(*this, decided.get());
+    if (!turn.Taken()) return;
+    auto& batch = turn.batch;
     {
         std::unique_lock lock(treeMutex_);
         batch.swap(queued_);
@@ -285,7 +315,6 @@ void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
             appliedSeq_ = std::max(appliedSeq_, *write->seq);
         }
         if (write->etagWanted && write->seq) write->etag = SnapshotAt(write->base).etag;
-        write->done = true;
         std::erase(pending_, write);
     }
 }
@@ -325,13 +354,16 @@ void Database::ApplyDurable(const DbPath& base, const Entries& entries, bool mer
 }
 
 void Database::CompactIfDue() {
+    std::unique_lock lock(compactMutex_, std::try_to_lock);
+    if (!lock) return;
+    {
+        std::shared_lock treeLock(treeMutex_);
+        if (logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
+    }
     // No batch is between its commit and the tree; readers go on while the snapshot is
     // written; writers wait, so it matches the log.
-    std::unique_lock committer(committerMutex_, std::try_to_lock);
-    if (!committer) return;
+    CommitTurn turn(*this, nullptr);
     std::shared_lock treeLock(treeMutex_);
-    std::unique_lock lock(compactMutex_, std::try_to_lock);
-    if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
     try {
         store_.Compact(tree_.Root(), appliedSeq_);
         logEntries_ = 0;

@@ -115,7 +115,7 @@ private:
         Store::Write durable;
         int64_t decidedAt = 0;  // the last change of the store's log in the tree it was decided on
         std::optional<int64_t> seq;  // once committed: its place in the log
-        bool done = false;
+        bool done = false;  // under committerMutex_
         // Done without being written: its id was applied already, or another process changed its
         // location after it was decided (it is to be decided again).
         bool repeated = false;
@@ -183,8 +183,11 @@ private:
     // not yet durable (whose locations other writes wait for).
     std::vector<std::shared_ptr<Decided>> queued_;
     std::vector<std::shared_ptr<Decided>> pending_;
-    // Held while a batch commits, so that batches commit, and are published, in order.
+    // Whose turn it is to commit (CommitTurn), and the writes' done flags: under committerMutex_.
+    class CommitTurn;
     std::mutex committerMutex_;
+    std::condition_variable committed_;
+    bool committing_ = false;
 };
 
 }  // namespace snortlock::backend

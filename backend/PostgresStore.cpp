@@ -1,6 +1,8 @@
 #include "backend/PostgresStore.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "backend/Crypto.h"
 #include "backend/StoredTree.h"
@@ -42,6 +44,9 @@ int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+// The time of the oldest write id that still counts.
+std::string OldestKept() { return std::to_string(Now() - Store::kWriteIdSeconds); }
 
 std::string EntriesText(const std::vector<std::pair<std::string, Json>>& entries) {
     Json list = Json::array();
@@ -90,9 +95,52 @@ std::string WriteIdsText(const std::vector<const Store::Write*>& writes) {
     return list.dump();
 }
 
+}  // namespace
+
+// The writers whose oldest write ids are to be trimmed: about once a second, after a commit and
+// off the write lock, rather than in every batch.
+class WriteIdTrimmer {
+public:
+    // With the writers of a batch just committed: trims theirs and those noted since, when due.
+    void Trim(PgConnection& connection, const std::set<std::string>& writers) {
+        std::set<std::string> due;
+        {
+            std::lock_guard lock(mutex_);
+            writers_.insert(writers.begin(), writers.end());
+            const auto now = std::chrono::steady_clock::now();
+            if (writers_.empty() || now < next_) return;
+            next_ = now + kEvery;
+            due.swap(writers_);
+        }
+        try {
+            // Old ids go for every writer, not only these, so writers seen once do not pile up.
+            connection.Exec("DELETE FROM write_ids WHERE at < $1", {OldestKept()});
+            // Past its newest kept ids, for each writer, walking the writer's index.
+            connection.Exec("DELETE FROM write_ids WHERE seq IN (SELECT old.seq FROM json_array_elements_text($1::json)"
+                            " AS writers(writer) CROSS JOIN LATERAL (SELECT seq FROM write_ids"
+                            " WHERE writer = writers.writer ORDER BY seq DESC LIMIT 1 OFFSET $2) AS last"
+                            " CROSS JOIN LATERAL (SELECT seq FROM write_ids WHERE writer = writers.writer"
+                            " AND seq <= last.seq) AS old)",
+                            {Json(due).dump(), std::to_string(Store::kWriteIdsPerWriter)});
+        } catch (const StoreError& error) {
+            engine::Log::Warning(std::string("Store -> trimming the write ids failed: ") + error.what());
+            std::lock_guard lock(mutex_);
+            writers_.insert(due.begin(), due.end());
+        }
+    }
+
+private:
+    static constexpr std::chrono::seconds kEvery{1};
+    std::mutex mutex_;
+    std::set<std::string> writers_;
+    std::chrono::steady_clock::time_point next_{};
+};
+
+namespace {
+
 class PostgresWrite : public Store::WriteTransaction {
 public:
-    explicit PostgresWrite(PgPool::Lease lease) : lease_(std::move(lease)) {
+    PostgresWrite(PgPool::Lease lease, WriteIdTrimmer& trimmer) : lease_(std::move(lease)), trimmer_(trimmer) {
         lease_->Exec("BEGIN");
         open_ = true;
         // What commits wakes the followers; a rollback wakes none.
@@ -110,68 +158,45 @@ public:
     std::vector<Store::Change> ChangesAfter(int64_t seq) override { return ReadChanges(*lease_, seq); }
 
     std::vector<std::optional<int64_t>> Commit(const std::vector<const Store::Write*>& writes) override {
+        // One statement finds the ids applied already, as WriteApplied does (one by one in the
+        // index: a join would scan the table), keeps the others and appends their changes, each
+        // taking its seq as it is inserted, in the batch's order.
+        auto rows = lease_->Exec(
+            "WITH named AS (SELECT (w->>0)::bigint AS place, w->>1 AS writer, w->>2 AS path, w->>3 AS id"
+            " FROM json_array_elements($2::json) AS w),"
+            " repeats AS (SELECT place FROM named CROSS JOIN LATERAL (SELECT FROM write_ids"
+            " WHERE writer IN (named.writer, '') AND id = named.id AND path = named.path AND at >= $4 LIMIT 1)"
+            " AS found),"
+            " kept AS (INSERT INTO write_ids(writer, path, id, at) SELECT writer, path, id, $3 FROM named"
+            " WHERE place NOT IN (SELECT place FROM repeats)),"
+            " appended AS (INSERT INTO changes(base, merged, entries) SELECT c->>0, (c->>1)::boolean, c->>2"
+            " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(c, i)"
+            " WHERE i - 1 NOT IN (SELECT place FROM repeats) ORDER BY i RETURNING seq)"
+            " SELECT place, NULL FROM repeats UNION ALL SELECT NULL, seq FROM appended",
+            {ChangesText(writes), WriteIdsText(writes), std::to_string(Now()), OldestKept()});
         std::vector<std::optional<int64_t>> seqs(writes.size(), 0);
-        for (size_t i : RepeatsOf(WriteIdsText(writes))) seqs[i] = std::nullopt;
-        std::vector<const Store::Write*> fresh;
-        for (size_t i = 0; i < writes.size(); ++i)
-            if (seqs[i]) fresh.push_back(writes[i]);
-        if (fresh.empty()) return seqs;
-        const std::string named = WriteIdsText(fresh);
-        // One statement keeps the ids and appends the changes, each taking its seq as it is
-        // inserted, in the batch's order.
-        auto inserted = lease_->Exec("WITH kept AS (INSERT INTO write_ids(writer, path, id, at)"
-                                     " SELECT w->>1, w->>2, w->>3, $3 FROM json_array_elements($2::json) AS w)"
-                                     " INSERT INTO changes(base, merged, entries) SELECT c->>0, (c->>1)::boolean, c->>2"
-                                     " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(c, i) ORDER BY i"
-                                     " RETURNING seq",
-                                     {ChangesText(fresh), named, std::to_string(Now())});
         std::vector<int64_t> assigned;
-        for (int row = 0; row < inserted.Rows(); ++row) assigned.push_back(inserted.Int(row, 0));
+        for (int row = 0; row < rows.Rows(); ++row) {
+            if (rows.Text(row, 0).empty()) assigned.push_back(rows.Int(row, 1));
+            else seqs.at(static_cast<size_t>(rows.Int(row, 0))) = std::nullopt;
+        }
         std::sort(assigned.begin(), assigned.end());
-        for (size_t i = 0, k = 0; i < writes.size(); ++i)
-            if (seqs[i]) seqs[i] = assigned.at(k++);
-        for (const auto* write : fresh)
-            for (const auto& [key, value] : write->settings) PutSetting(*lease_, key, value);
+        std::set<std::string> writers;
+        for (size_t i = 0, k = 0; i < writes.size(); ++i) {
+            if (!seqs[i]) continue;
+            seqs[i] = assigned.at(k++);
+            for (const auto& [key, value] : writes[i]->settings) PutSetting(*lease_, key, value);
+            if (writes[i]->applied) writers.insert(writes[i]->applied->writer);
+        }
         open_ = false;  // a COMMIT that fails leaves nothing to roll back
         lease_->Exec("COMMIT");
-        TrimWriteIds(named);
+        trimmer_.Trim(*lease_, writers);
         return seqs;
     }
 
 private:
-    // The places, in `named` ([place, writer, path, id] each), of the ids applied already, as
-    // WriteApplied finds them.
-    std::vector<size_t> RepeatsOf(const std::string& named) {
-        if (named == "[]") return {};
-        // Looked up one by one in the index (a join would scan the table).
-        auto rows = lease_->Exec("SELECT (w->>0)::bigint FROM json_array_elements($1::json) AS w CROSS JOIN LATERAL"
-                                 " (SELECT FROM write_ids WHERE writer IN (w->>1, '') AND id = w->>3 AND path = w->>2"
-                                 " LIMIT 1) AS found",
-                                 {named});
-        std::vector<size_t> places;
-        for (int row = 0; row < rows.Rows(); ++row) places.push_back(static_cast<size_t>(rows.Int(row, 0)));
-        return places;
-    }
-
-    // After the commit, so no other process waits for it; what fails here the next batch does.
-    void TrimWriteIds(const std::string& named) {
-        if (named == "[]") return;
-        try {
-            // Old ids go for every writer, not only these, so writers seen once do not pile up.
-            lease_->Exec("DELETE FROM write_ids WHERE at < $1", {std::to_string(Now() - Store::kWriteIdSeconds)});
-            // Past its newest kept ids, for each writer of the batch, walking the writer's index.
-            lease_->Exec("DELETE FROM write_ids WHERE seq IN (SELECT old.seq FROM (SELECT DISTINCT w->>1 AS writer"
-                         " FROM json_array_elements($1::json) AS w) AS writers CROSS JOIN LATERAL (SELECT seq"
-                         " FROM write_ids WHERE writer = writers.writer ORDER BY seq DESC LIMIT 1 OFFSET $2) AS last"
-                         " CROSS JOIN LATERAL (SELECT seq FROM write_ids WHERE writer = writers.writer"
-                         " AND seq <= last.seq) AS old)",
-                         {named, std::to_string(Store::kWriteIdsPerWriter)});
-        } catch (const StoreError& error) {
-            engine::Log::Warning(std::string("Store -> trimming the write ids failed: ") + error.what());
-        }
-    }
-
     PgPool::Lease lease_;
+    WriteIdTrimmer& trimmer_;
     bool open_ = false;
 };
 
@@ -188,7 +213,8 @@ private:
 
 }  // namespace
 
-PostgresStore::PostgresStore(const std::string& target) : pool_(target, kConnections) {
+PostgresStore::PostgresStore(const std::string& target)
+    : pool_(target, kConnections), trimmer_(std::make_unique<WriteIdTrimmer>()) {
     auto connection = pool_.Take();
     // Several processes may start at once: one creates the tables, the others find them.
     connection->InTransaction([&] {
@@ -257,14 +283,17 @@ Store::LoadedTree PostgresStore::LoadTree() {
 
 bool PostgresStore::WriteApplied(const WriteId& write) {
     auto connection = pool_.Take();
-    // Ids an SQLite folder kept per path only (writer '') came along with `migrate`.
-    return connection->Exec("SELECT 1 FROM write_ids WHERE writer IN ($1, '') AND id = $2 AND path = $3",
-                            {write.writer, write.id, write.path})
+    // Ids an SQLite folder kept per path only (writer '') came along with `migrate`. Old ones
+    // count for nothing, whenever they are trimmed.
+    return connection->Exec("SELECT 1 FROM write_ids WHERE writer IN ($1, '') AND id = $2 AND path = $3 AND at >= $4",
+                            {write.writer, write.id, write.path, OldestKept()})
                .Rows() > 0;
 }
 
+PostgresStore::~PostgresStore() = default;
+
 std::unique_ptr<Store::WriteTransaction> PostgresStore::BeginWrite() {
-    return std::make_unique<PostgresWrite>(pool_.Take());
+    return std::make_unique<PostgresWrite>(pool_.Take(), *trimmer_);
 }
 
 std::vector<Store::Change> PostgresStore::ChangesAfter(int64_t seq) {

@@ -5,6 +5,8 @@
 
 namespace snortlock::backend {
 
+class WriteIdTrimmer;
+
 // The store in one PostgreSQL database that any number of server processes share. Writes to
 // the tree are committed under one advisory lock, so the change log's order is the commit
 // order; LISTEN/NOTIFY only wakes the processes that follow the log.
@@ -12,6 +14,7 @@ class PostgresStore : public Store {
 public:
     // `target`: see PgConnection. Creates the tables when they are missing.
     explicit PostgresStore(const std::string& target);
+    ~PostgresStore() override;
 
     // Whether the database holds nothing of a server yet (for `migrate`).
     bool Empty();
@@ -49,6 +52,7 @@ public:
 
 private:
     PgPool pool_;
+    std::unique_ptr<WriteIdTrimmer> trimmer_;
 };
 
 }  // namespace snortlock::backend

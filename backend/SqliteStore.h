@@ -21,8 +21,9 @@ public:
     // All it holds but the data folder's secrets, for `migrate`.
     StoreContent Export();
     bool WriteApplied(const WriteId& write) override;
-    // The caller (the one Database over this file) decides one write at a time.
+    // The one Database over this file decides its writes: no other process writes it.
     std::unique_ptr<WriteTransaction> BeginWrite() override;
+    // The writes of a batch, decided one by one, in one transaction (group commit): all or none.
     void CommitTogether(const std::vector<const Write*>& writes);
     bool Shared() const override { return false; }
     std::vector<Change> ChangesAfter(int64_t) override { return {}; }

@@ -121,17 +121,17 @@ void PgConnection::Listen(const std::string& channel) {
     Exec(sql);
 }
 
-bool PgConnection::WaitForNotification(std::chrono::milliseconds timeout) {
+std::set<std::string> PgConnection::WaitForNotification(std::chrono::milliseconds timeout) {
     EnsureConnected();
     auto take = [this] {
-        bool any = false;
+        std::set<std::string> channels;
         while (PGnotify* notification = PQnotifies(conn_)) {
-            any = true;
+            channels.insert(notification->relname);
             PQfreemem(notification);
         }
-        return any;
+        return channels;
     };
-    if (take()) return true;
+    if (auto channels = take(); !channels.empty()) return channels;
     pollfd socket{PQsocket(conn_), POLLIN, 0};
     int ready = poll(&socket, 1, static_cast<int>(timeout.count()));
     if (ready > 0 && PQconsumeInput(conn_) == 0) Fail("LISTEN", nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,10 @@ public:
         }
     }
 
-    // LISTEN: then WaitForNotification returns true when one came within `timeout`.
+    // LISTEN: then WaitForNotification returns the channels notified within `timeout` (none
+    // when it passed).
     void Listen(const std::string& channel);
-    bool WaitForNotification(std::chrono::milliseconds timeout);
+    std::set<std::string> WaitForNotification(std::chrono::milliseconds timeout);
 
 private:
     void EnsureConnected();

@@ -11,6 +11,8 @@ namespace {
 // The advisory locks of this server: one for creating the tables, one for writing the tree.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7310431)";
 constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7310432)";
+// Held from a message's number to its commit, so that messages commit in the order of their numbers.
+constexpr const char* kMessageLock = "SELECT pg_advisory_xact_lock(7310433)";
 // A process that follows the log may be cut off this long and still read on where it was.
 constexpr const char* kKeptLog = "1 hour";
 constexpr size_t kConnections = 8;
@@ -128,11 +130,23 @@ private:
 class PostgresSignal : public Store::ChangeSignal {
 public:
     explicit PostgresSignal(const std::string& target) : connection_(target) {
-        connection_.Listen(PostgresStore::kChannel);
+        for (const auto& [channel, topic] : kTopics) connection_.Listen(channel);
     }
-    bool Wait(std::chrono::milliseconds timeout) override { return connection_.WaitForNotification(timeout); }
+    std::set<Store::Topic> Wait(std::chrono::milliseconds timeout) override {
+        std::set<Store::Topic> topics;
+        for (const auto& channel : connection_.WaitForNotification(timeout)) {
+            for (const auto& [name, topic] : kTopics)
+                if (channel == name) topics.insert(topic);
+        }
+        return topics;
+    }
 
 private:
+    static constexpr std::pair<const char*, Store::Topic> kTopics[] = {
+        {PostgresStore::kChannel, Store::Topic::Tree},
+        {PostgresStore::kMessagesChannel, Store::Topic::Messages},
+        {PostgresStore::kSettingsChannel, Store::Topic::Settings},
+    };
     PgConnection connection_;
 };
 
@@ -300,16 +314,23 @@ std::vector<Store::AnalyticsEvent> PostgresStore::Events() {
 
 int64_t PostgresStore::InsertMessage(const std::string& device, const std::string& body) {
     auto connection = pool_.Take();
-    return connection->Exec("INSERT INTO messages(device, body) VALUES($1, $2) RETURNING id", {device, body}).Int(0, 0);
+    int64_t id = 0;
+    connection->InTransaction([&] {
+        connection->Exec(kMessageLock);
+        id = connection->Exec("INSERT INTO messages(device, body) VALUES($1, $2) RETURNING id", {device, body}).Int(0, 0);
+        connection->Exec("SELECT pg_notify($1, $2)", {kMessagesChannel, std::to_string(id)});
+    });
+    return id;
 }
 
-std::vector<Store::PushMessage> PostgresStore::MessagesAfter(int64_t id, const std::string& device) {
+std::vector<Store::PushMessage> PostgresStore::MessagesAfter(int64_t id, const std::optional<std::string>& device) {
     auto connection = pool_.Take();
     auto rows = connection->Exec(
-        "SELECT id, body FROM messages WHERE id > $1 AND (device = '' OR device = $2) ORDER BY id",
-        {std::to_string(id), device});
+        "SELECT id, body, device FROM messages WHERE id > $1 AND ($2 OR device = '' OR device = $3) ORDER BY id",
+        {std::to_string(id), device ? "f" : "t", device.value_or("")});
     std::vector<PushMessage> messages;
-    for (int row = 0; row < rows.Rows(); ++row) messages.push_back({rows.Int(row, 0), rows.Text(row, 1)});
+    for (int row = 0; row < rows.Rows(); ++row)
+        messages.push_back({rows.Int(row, 0), rows.Text(row, 1), rows.Text(row, 2)});
     return messages;
 }
 

@@ -62,6 +62,15 @@ Server::Server(ServerOptions options, DataFolder& folder)
     router_.LogRequests(context_.Options().logRequests);
     router_.Observe(&context_.GetMetrics());
     router_.AnswerFailures(StoreFailureAnswer(context_.GetMetrics()));
+    if (!context_.GetStore().Shared()) return;
+    // What other processes change: the tree and the closed locations, the push messages.
+    follower_ = std::make_unique<ChangeFollower>(
+        context_.GetStore(), ChangeFollower::Feeds{{Store::Topic::Tree,
+                                                    [this] {
+                                                        context_.GetDatabase().CatchUp();
+                                                        context_.ReloadClosed();
+                                                    }},
+                                                   {Store::Topic::Messages, [this] { push_->CatchUp(); }}});
 }
 
 Server::~Server() = default;

@@ -343,12 +343,13 @@ int64_t SqliteStore::InsertMessage(const std::string& device, const std::string&
     return sqlite3_last_insert_rowid(db_);
 }
 
-std::vector<Store::PushMessage> SqliteStore::MessagesAfter(int64_t id, const std::string& device) {
+std::vector<Store::PushMessage> SqliteStore::MessagesAfter(int64_t id, const std::optional<std::string>& device) {
     std::lock_guard lock(mutex_);
     std::vector<PushMessage> messages;
-    Statement select(db_, "SELECT id, body FROM messages WHERE id > ? AND (device = '' OR device = ?) ORDER BY id");
-    select.Bind(1, id).Bind(2, device);
-    while (select.Step()) messages.push_back({select.Int(0), select.Text(1)});
+    Statement select(db_, "SELECT id, body, device FROM messages WHERE id > ?1 AND (?2 OR device = '' OR device = ?3)"
+                          " ORDER BY id");
+    select.Bind(1, id).Bind(2, int64_t{!device}).Bind(3, device.value_or(""));
+    while (select.Step()) messages.push_back({select.Int(0), select.Text(1), select.Text(2)});
     return messages;
 }
 

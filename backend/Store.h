@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -94,12 +95,16 @@ public:
     virtual bool Shared() const = 0;
     // What was committed after `seq`, in commit order: empty where this process is the only writer.
     virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
-    // Wakes the follower of a shared store's log when another process commits.
+    // What the processes of a shared store tell each other they changed: the tree (its log),
+    // the push messages, a setting changed through UpdateSetting.
+    enum class Topic { Tree, Messages, Settings };
+    // Wakes the follower of a shared store when another process commits.
     class ChangeSignal {
     public:
         virtual ~ChangeSignal() = default;
-        // True when woken within `timeout`; throws StoreUnavailable when the signal is lost.
-        virtual bool Wait(std::chrono::milliseconds timeout) = 0;
+        // The topics signalled within `timeout` (none: it passed); throws StoreUnavailable when
+        // the signal is lost.
+        virtual std::set<Topic> Wait(std::chrono::milliseconds timeout) = 0;
     };
     virtual std::unique_ptr<ChangeSignal> ListenForChanges() = 0;
     // Replaces the snapshot by `root`, which holds the log up to `lastSeq`, and drops the log it
@@ -133,11 +138,14 @@ public:
 
     struct PushMessage {
         int64_t id = 0;
-        std::string body;  // the message JSON text
+        std::string body;    // the message JSON text
+        std::string device;  // empty: sent to every device
     };
-    // `device` empty: sent to every device.
+    // `device` empty: sent to every device. Messages are numbered in commit order, so a reader
+    // that has seen one has seen every message before it.
     virtual int64_t InsertMessage(const std::string& device, const std::string& body) = 0;
-    virtual std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device) = 0;
+    // In order: those for `device` (and for every device), or with nullopt all of them.
+    virtual std::vector<PushMessage> MessagesAfter(int64_t id, const std::optional<std::string>& device) = 0;
     virtual int64_t LastMessageId() = 0;
     virtual std::optional<int64_t> DeviceCursor(const std::string& device) = 0;
     // Moves the device's cursor forward to `id` (never back).

@@ -13,6 +13,8 @@ constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7310431)";
 constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7310432)";
 // Held from a message's number to its commit, so that messages commit in the order of their numbers.
 constexpr const char* kMessageLock = "SELECT pg_advisory_xact_lock(7310433)";
+// The class of the two-key advisory locks of UpdateSetting, one per key.
+constexpr const char* kSettingLockClass = "7310434";
 // A process that follows the log may be cut off this long and still read on where it was.
 constexpr const char* kKeptLog = "1 hour";
 constexpr size_t kConnections = 8;
@@ -68,6 +70,12 @@ void InsertEvent(PgConnection& connection, const Store::AnalyticsEvent& event) {
     connection.Exec("INSERT INTO events(name, params, \"user\", time, event_id) VALUES($1, $2, $3, $4, NULLIF($5, ''))"
                     " ON CONFLICT DO NOTHING",
                     {event.name, event.params.dump(), event.user, event.time, event.id});
+}
+
+std::optional<std::string> ReadSetting(PgConnection& connection, const std::string& key) {
+    auto rows = connection.Exec("SELECT value FROM settings WHERE key = $1", {key});
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Text(0, 0);
 }
 
 void PutSetting(PgConnection& connection, const std::string& key, const std::string& value) {
@@ -250,14 +258,26 @@ std::optional<std::string> PostgresStore::SharedSecret(const std::string& name) 
     const std::string key = SecretKey(name);
     connection->Exec("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO NOTHING",
                      {key, Crypto::RandomToken(32)});
-    return connection->Exec("SELECT value FROM settings WHERE key = $1", {key}).Text(0, 0);
+    return ReadSetting(*connection, key);
 }
 
 std::optional<std::string> PostgresStore::GetSetting(const std::string& key) {
     auto connection = pool_.Take();
-    auto rows = connection->Exec("SELECT value FROM settings WHERE key = $1", {key});
-    if (rows.Rows() == 0) return std::nullopt;
-    return rows.Text(0, 0);
+    return ReadSetting(*connection, key);
+}
+
+std::string PostgresStore::UpdateSetting(const std::string& key, const SettingChange& change) {
+    auto connection = pool_.Take();
+    std::string value;
+    connection->InTransaction([&] {
+        // Held to the commit, so that the read below sees the last update of the key, and the
+        // next waits for this one.
+        connection->Exec("SELECT pg_advisory_xact_lock($1, hashtext($2))", {kSettingLockClass, key});
+        value = change(ReadSetting(*connection, key));
+        PutSetting(*connection, key, value);
+        connection->Exec("SELECT pg_notify($1, $2)", {kSettingsChannel, key});
+    });
+    return value;
 }
 
 void PostgresStore::SetSetting(const std::string& key, const std::string& value) {

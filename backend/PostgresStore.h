@@ -33,6 +33,7 @@ public:
     std::optional<std::string> GetSetting(const std::string& key) override;
     void SetSetting(const std::string& key, const std::string& value) override;
     void SetSettings(const Settings& settings) override;
+    std::string UpdateSetting(const std::string& key, const SettingChange& change) override;
     Settings SettingsWithPrefix(const std::string& prefix) override;
 
     void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;

@@ -44,7 +44,12 @@ size_t ServerContext::EndStreamsNoLongerAllowed() {
 }
 
 void ServerContext::ReloadClosed() {
-    if (closed_.Reload()) EndStreamsNoLongerAllowed();
+    if (!store_->Shared()) return;  // this process made every change
+    try {
+        if (closed_.Reload()) EndStreamsNoLongerAllowed();
+    } catch (const StoreError&) {
+        // Out of reach (or damaged): the set in force stays, as reads of the tree go on from memory.
+    }
 }
 
 bool ServerContext::CanRead(const Auth& reader, const DbPath& location) const {

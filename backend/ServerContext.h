@@ -54,8 +54,9 @@ public:
     // After the closed locations or the rules changed: cancels the streams whose reader may no
     // longer read. Returns how many.
     size_t EndStreamsNoLongerAllowed();
-    // Takes the closed locations as stored now (another process may have changed them), and
-    // ends the streams they no longer allow.
+    // Over a shared store: takes the closed locations as stored now (another process may have
+    // changed them), and ends the streams they no longer allow. A request they may refuse does
+    // this first, so that a change acknowledged by any process is in force for it.
     void ReloadClosed();
 
     bool Stopping() const { return stopping_.load(); }

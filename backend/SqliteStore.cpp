@@ -267,10 +267,24 @@ void SqliteStore::Compact(const Json& root, int64_t) {
 
 std::optional<std::string> SqliteStore::GetSetting(const std::string& key) {
     std::lock_guard lock(mutex_);
+    return ReadSetting(key);
+}
+
+std::optional<std::string> SqliteStore::ReadSetting(const std::string& key) {
     Statement select(db_, "SELECT value FROM settings WHERE key = ?");
     select.Bind(1, key);
     if (!select.Step()) return std::nullopt;
     return select.Text(0);
+}
+
+std::string SqliteStore::UpdateSetting(const std::string& key, const SettingChange& change) {
+    std::lock_guard lock(mutex_);
+    std::string value;
+    InTransaction([&] {
+        value = change(ReadSetting(key));
+        PutSetting(key, value);
+    });
+    return value;
 }
 
 Store::Settings SqliteStore::SettingsWithPrefix(const std::string& prefix) {

@@ -33,6 +33,7 @@ public:
     std::optional<std::string> GetSetting(const std::string& key) override;
     void SetSetting(const std::string& key, const std::string& value) override;
     void SetSettings(const Settings& settings) override;
+    std::string UpdateSetting(const std::string& key, const SettingChange& change) override;
     Settings SettingsWithPrefix(const std::string& prefix) override;
 
     void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;
@@ -51,6 +52,7 @@ private:
     class Statement;
     void Exec(const char* sql);
     bool HasColumn(const char* table, const char* column);
+    std::optional<std::string> ReadSetting(const std::string& key);
     void PutSetting(const std::string& key, const std::string& value);
     template <typename F>
     void InTransaction(F&& body);

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -119,6 +120,12 @@ public:
     virtual void SetSetting(const std::string& key, const std::string& value) = 0;
     // Several settings in one transaction: all are kept or none.
     virtual void SetSettings(const Settings& settings) = 0;
+    // Replaces a setting by `change` of what it holds (nullopt: none), in one transaction that
+    // other updates of it wait for, so that none made meanwhile by any process is lost; the
+    // other processes of a shared store are signalled (Topic::Settings). Returns the new value.
+    // What `change` throws leaves the setting as it was.
+    using SettingChange = std::function<std::string(const std::optional<std::string>& stored)>;
+    virtual std::string UpdateSetting(const std::string& key, const SettingChange& change) = 0;
     // Every setting whose key starts with `prefix`, ordered by key.
     virtual Settings SettingsWithPrefix(const std::string& prefix) = 0;
 

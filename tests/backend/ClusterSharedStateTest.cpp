@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <thread>
+#include <vector>
 
 #include "BackendCluster.h"
 #include "EventStreamReader.h"
@@ -57,6 +58,50 @@ TEST_F(ClusterSharedStateTest, PushMessagesReachDevicesStreamingFromOtherProcess
     }
     auto more = tablet.Next(false, 300ms);
     EXPECT_TRUE(!more || more->name != "message") << "the other device's message reached this one";
+}
+
+// Admins closing locations on every process at once: each close is kept, whatever process
+// answered it, and every process lists them all.
+TEST_F(ClusterSharedStateTest, ConcurrentClosesOnDifferentProcessesAllSurvive) {
+    constexpr int kEach = 6;
+    std::vector<std::thread> admins;
+    Json expected = Json::array();
+    for (int p = 0; p < BackendCluster::kProcesses; ++p) {
+        for (int i = 0; i < kEach; ++i) expected.push_back("/p" + std::to_string(p) + "/l" + std::to_string(i));
+        admins.emplace_back([&, p] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string location = "/p" + std::to_string(p) + "/l" + std::to_string(i);
+                EXPECT_EQ(AdminSend(cluster.Process(p), "PATCH", "/.settings/closed.json", {{location, true}}), 200);
+            }
+        });
+    }
+    for (auto& admin : admins) admin.join();
+    for (int p = 0; p < BackendCluster::kProcesses; ++p) EXPECT_EQ(Closed(cluster.Process(p)), expected) << p;
+}
+
+// A close acknowledged by one process is in force on the next request to another, and so is
+// the reopening; the streams of the location on a third are cancelled.
+TEST_F(ClusterSharedStateTest, AnAcknowledgedCloseIsInForceOnEveryProcessAtOnce) {
+    const std::string auth = "?auth=" + cluster.Process(0).SignUp()["idToken"].get<std::string>();
+    const std::string target = "/votes/c.json" + auth;
+    auto status = [&](int process) {
+        auto result = cluster.Process(process).Client()->Get(target.c_str());
+        return result ? result->status : 0;
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const int closer = round % BackendCluster::kProcesses, reader = (round + 1) % BackendCluster::kProcesses,
+                  other = (round + 2) % BackendCluster::kProcesses;
+        EventStreamReader stream(cluster.Process(other).Url(), target);
+        ASSERT_EQ(stream.Next()->name, "put");
+        ASSERT_EQ(AdminSend(cluster.Process(closer), "PATCH", "/.settings/closed.json", {{"/votes/c", true}}), 200);
+        EXPECT_EQ(status(reader), 403);
+        auto cancel = stream.Next(false, 2s);
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->name, "cancel");
+        ASSERT_EQ(AdminSend(cluster.Process(reader), "PATCH", "/.settings/closed.json", {{"/votes/c", nullptr}}), 200);
+        EXPECT_EQ(status(other), 200);
+    }
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ public:
     using StoreError::StoreError;
 };
 
+// A shared store's log no longer holds every change after the one asked for (this process was
+// cut off longer than the log is kept): what it holds of the tree must be taken anew.
+class ChangesLost : public StoreUnavailable {
+public:
+    using StoreUnavailable::StoreUnavailable;
+};
+
 // The disk, or the file size this process may write, is full: nothing of the call was
 // committed, and the same call may succeed once space frees.
 class StorageFull : public StoreError {
@@ -94,7 +101,8 @@ public:
     virtual void CommitTogether(const std::vector<const Write*>& writes) = 0;
     // Whether other processes write this store too (and this one must follow its log).
     virtual bool Shared() const = 0;
-    // What was committed after `seq`, in commit order: empty where this process is the only writer.
+    // What was committed after `seq`, in commit order: empty where this process is the only
+    // writer. Throws ChangesLost when some of it is no longer kept (here and in a write's).
     virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
     // What the processes of a shared store tell each other they changed: the tree (its log),
     // the push messages, a setting changed through UpdateSetting.

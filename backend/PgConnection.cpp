@@ -32,6 +32,8 @@ std::string PgResult::Text(int row, int column) const {
 
 int64_t PgResult::Int(int row, int column) const { return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10); }
 
+bool PgResult::Null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+
 std::string PgConnection::Conninfo(const std::string& target) {
     bool address = target.starts_with("postgresql://") || target.starts_with("postgres://");
     std::string conninfo = address || target.find('=') != std::string::npos ? target : "service=" + target;

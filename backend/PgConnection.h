@@ -22,6 +22,7 @@ public:
     int Rows() const;
     std::string Text(int row, int column) const;
     int64_t Int(int row, int column) const;
+    bool Null(int row, int column) const;
 
 private:
     pg_result* result_;

@@ -15,13 +15,17 @@ constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7310432)";
 constexpr const char* kMessageLock = "SELECT pg_advisory_xact_lock(7310433)";
 // The class of the two-key advisory locks of UpdateSetting, one per key.
 constexpr const char* kSettingLockClass = "7310434";
-// A process that follows the log may be cut off this long and still read on where it was.
-constexpr const char* kKeptLog = "1 hour";
+// A process that follows the log may be cut off this long and still read on where it was
+// (one cut off longer takes the tree anew): the setting's seconds, an hour without it.
+constexpr const char* kKeptLogSetting = "change_log_kept_seconds";
+constexpr const char* kKeptLogSeconds = "3600";
 constexpr size_t kConnections = 8;
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS snapshot(id INTEGER PRIMARY KEY CHECK(id = 1), tree TEXT NOT NULL,"
     " last_seq BIGINT NOT NULL)",
+    // The last change Compact dropped from the log (the log was folded into the snapshot).
+    "ALTER TABLE snapshot ADD COLUMN IF NOT EXISTS dropped_seq BIGINT NOT NULL DEFAULT 0",
     "CREATE TABLE IF NOT EXISTS changes(seq BIGSERIAL PRIMARY KEY, base TEXT NOT NULL, merged BOOLEAN NOT NULL,"
     " entries TEXT NOT NULL, at TIMESTAMPTZ NOT NULL DEFAULT now())",
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -51,14 +55,21 @@ std::string EntriesText(const std::vector<std::pair<std::string, Json>>& entries
     return list.dump();
 }
 
+// Throws ChangesLost when Compact dropped some of what was committed after `after`.
 std::vector<Store::Change> ReadChanges(PgConnection& connection, int64_t after) {
-    auto rows = connection.Exec("SELECT seq, base, merged, entries FROM changes WHERE seq > $1 ORDER BY seq",
-                                {std::to_string(after)});
+    // One statement, so that the log and the mark of what was dropped from it are of one moment.
+    auto rows = connection.Exec(
+        "SELECT dropped, seq, base, merged, entries FROM (SELECT COALESCE(MAX(dropped_seq), 0) AS dropped"
+        " FROM snapshot) AS log LEFT JOIN changes ON seq > $1 ORDER BY seq",
+        {std::to_string(after)});
+    if (int64_t dropped = rows.Int(0, 0); dropped > after)
+        throw ChangesLost("the change log no longer holds changes " + std::to_string(after + 1) + " to " +
+                          std::to_string(dropped));
     std::vector<Store::Change> changes;
     changes.reserve(static_cast<size_t>(rows.Rows()));
-    for (int row = 0; row < rows.Rows(); ++row) {
-        Store::Change change{rows.Int(row, 0), rows.Text(row, 1), rows.Text(row, 2) == "t", {}};
-        for (const auto& entry : Json::parse(rows.Text(row, 3))) change.entries.emplace_back(entry[0], entry[1]);
+    for (int row = 0; row < rows.Rows() && !rows.Null(row, 1); ++row) {
+        Store::Change change{rows.Int(row, 1), rows.Text(row, 2), rows.Text(row, 3) == "t", {}};
+        for (const auto& entry : Json::parse(rows.Text(row, 4))) change.entries.emplace_back(entry[0], entry[1]);
         changes.push_back(std::move(change));
     }
     return changes;
@@ -247,9 +258,11 @@ void PostgresStore::Compact(const Json& root, int64_t lastSeq) {
         connection->Exec("INSERT INTO snapshot(id, tree, last_seq) VALUES(1, $1, $2) ON CONFLICT(id) DO UPDATE"
                          " SET tree = $1, last_seq = $2 WHERE snapshot.last_seq < $2",
                          {root.dump(), seq});
-        connection->Exec(std::string("DELETE FROM changes WHERE seq <= $1 AND at < now() - interval '") + kKeptLog +
-                             "'",
-                         {seq});
+        // What it drops is noted, so that a follower still behind it knows what it missed is gone.
+        connection->Exec("WITH dropped AS (DELETE FROM changes WHERE seq <= $1 AND at < now() - make_interval(secs =>"
+                         " COALESCE((SELECT value::double precision FROM settings WHERE key = $2), $3)) RETURNING seq)"
+                         " UPDATE snapshot SET dropped_seq = GREATEST(dropped_seq, (SELECT MAX(seq) FROM dropped))",
+                         {seq, kKeptLogSetting, kKeptLogSeconds});
     });
 }
 

@@ -104,5 +104,36 @@ TEST_F(ClusterSharedStateTest, AnAcknowledgedCloseIsInForceOnEveryProcessAtOnce)
     }
 }
 
+// A process cut off for longer than the shared log is kept (frozen here, while another folds
+// the log into the snapshot and drops what is older than a second) finds the changes it missed
+// gone: it takes the tree anew and ends its streams, whose readers reconnect to a full put.
+TEST_F(ClusterSharedStateTest, AProcessCutOffLongerThanTheLogIsKeptTakesTheTreeAnew) {
+    PgConnection(cluster.Store()).Exec("INSERT INTO settings(key, value) VALUES('change_log_kept_seconds', '1')");
+    const auto& writer = cluster.Process(0);
+    const auto& late = cluster.Process(1);
+    const std::string target = "/outage.json?auth=" + late.AdminCredential();
+    ASSERT_EQ(AdminSend(writer, "PUT", "/outage.json", "before"), 200);
+    EventStreamReader stream(late.Url(), target);
+    ASSERT_EQ(stream.Next()->data["data"], "before");
+
+    cluster.Signal(1, SIGSTOP);
+    ASSERT_EQ(AdminSend(writer, "PUT", "/outage.json", "missed"), 200);
+    std::this_thread::sleep_for(1500ms);
+    // Enough entries for the writer to compact the log after this write.
+    Json bulk = Json::object();
+    for (int i = 0; i < 20000; ++i) bulk["k" + std::to_string(i)] = i;
+    ASSERT_EQ(AdminSend(writer, "PATCH", "/bulk.json", bulk), 200);
+    cluster.Signal(1, SIGCONT);
+
+    auto read = late.Client()->Get(target.c_str());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Json::parse(read->body), Json("missed"));
+    EXPECT_TRUE(stream.WaitEnded(5s)) << "the stream went on as if it had missed nothing";
+    EventStreamReader again(late.Url(), target);
+    auto put = again.Next();
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->data["data"], Json("missed"));
+}
+
 }  // namespace
 }  // namespace snortlock::backend::testing

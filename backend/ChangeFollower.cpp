@@ -32,9 +32,15 @@ void ChangeFollower::Run() {
             CatchUpAll();
             if (lost) engine::Log::Info("Database -> following the change log again");
             lost = false;
+            auto everyFeedBy = std::chrono::steady_clock::now() + kPollEvery;
             while (!stopping_) {
                 auto topics = signal->Wait(kPollEvery);
-                if (topics.empty()) CatchUpAll();
+                // Also while one topic keeps signalling, the others are read every so often.
+                if (topics.empty() || std::chrono::steady_clock::now() >= everyFeedBy) {
+                    CatchUpAll();
+                    everyFeedBy = std::chrono::steady_clock::now() + kPollEvery;
+                    continue;
+                }
                 for (auto topic : topics)
                     if (auto feed = feeds_.find(topic); feed != feeds_.end()) feed->second();
             }

@@ -116,13 +116,14 @@ TEST_F(ClusterSharedStateTest, AProcessCutOffLongerThanTheLogIsKeptTakesTheTreeA
     EventStreamReader stream(late.Url(), target);
     ASSERT_EQ(stream.Next()->data["data"], "before");
 
+    // Nothing may end the test while the process is frozen (its stop would wait for ever).
     cluster.Signal(1, SIGSTOP);
-    ASSERT_EQ(AdminSend(writer, "PUT", "/outage.json", "missed"), 200);
+    EXPECT_EQ(AdminSend(writer, "PUT", "/outage.json", "missed"), 200);
     std::this_thread::sleep_for(1500ms);
-    // Enough entries for the writer to compact the log after this write.
+    // Enough entries (20,000) for the writer to fold the log into the snapshot after this write.
     Json bulk = Json::object();
     for (int i = 0; i < 20000; ++i) bulk["k" + std::to_string(i)] = i;
-    ASSERT_EQ(AdminSend(writer, "PATCH", "/bulk.json", bulk), 200);
+    EXPECT_EQ(AdminSend(writer, "PATCH", "/bulk.json", bulk), 200);
     cluster.Signal(1, SIGCONT);
 
     auto read = late.Client()->Get(target.c_str());

@@ -79,16 +79,18 @@ void PushMessaging::CatchUp() {
         return;  // stored, so handed on at the next catch-up or connect
     }
     for (const auto& message : messages) {
+        auto event = MessageEvent(message.body);  // one for every stream it goes to
         for (auto& [device, stream] : streams_)
-            if (message.device.empty() || message.device == device) Hand(device, stream, message);
+            if (message.device.empty() || message.device == device) Hand(device, stream, message.id, event);
         handedUpTo_ = message.id;
     }
 }
 
-void PushMessaging::Hand(const std::string& device, Stream& stream, const Store::PushMessage& message) {
-    if (message.id <= stream.upTo) return;
-    stream.queue->Push(MessageEvent(message.body), Delivery(device, message.id));
-    stream.upTo = message.id;
+void PushMessaging::Hand(const std::string& device, Stream& stream, int64_t id,
+                         const std::shared_ptr<const std::string>& event) {
+    if (id <= stream.upTo) return;
+    stream.queue->Push(event, Delivery(device, id));
+    stream.upTo = id;
 }
 
 void PushMessaging::Connect(const HttpRequest& req, HttpResponse& res) {
@@ -110,7 +112,8 @@ void PushMessaging::Connect(const HttpRequest& req, HttpResponse& res) {
         queue->Push(std::make_shared<const std::string>(
             EventQueue::Format("token", Json{{"token", RegistrationToken(device)}}.dump())));
         Stream stream{queue, *cursor};
-        for (const auto& message : store.MessagesAfter(*cursor, device)) Hand(device, stream, message);
+        for (const auto& message : store.MessagesAfter(*cursor, device))
+            Hand(device, stream, message.id, MessageEvent(message.body));
         streams_.emplace(device, std::move(stream));
     }
     EventStreamResponse::Start(res, queue, context_.Options().keepAliveSeconds, 0, [this, queue] {

@@ -37,8 +37,8 @@ private:
     std::string RegistrationToken(const std::string& device) const;
     // Marks the message as received by the device, so a reconnect does not resend it.
     EventQueue::Delivered Delivery(const std::string& device, int64_t id);
-    // Under mutex_: queues `message` on `stream` unless it was handed it already.
-    void Hand(const std::string& device, Stream& stream, const Store::PushMessage& message);
+    // Under mutex_: queues the message numbered `id` on `stream` unless it was handed it already.
+    void Hand(const std::string& device, Stream& stream, int64_t id, const std::shared_ptr<const std::string>& event);
 
     ServerContext& context_;
     std::mutex mutex_;

@@ -182,6 +182,85 @@ TEST_F(ClusterTest, AKilledProcessLosesNoAcknowledgedWrite) {
     }
 }
 
+// The event streams a process holds now, from its metrics.
+int StreamsOn(const BackendAddress& process) {
+    auto metrics = process.Client()->Get("/metrics");
+    const std::string name = "\nsnortlock_streams_open ";
+    size_t at = metrics ? metrics->body.find(name) : std::string::npos;
+    if (at == std::string::npos) throw std::runtime_error("no stream count in the metrics");
+    return std::stoi(metrics->body.substr(at + name.size()));
+}
+
+// A player's stream through the balancer whose process is killed ends at once; opened again
+// through the balancer it reaches a survivor, starts with the whole subtree (with what was
+// written meanwhile) and then has every change committed on the survivors, once and in order.
+TEST_F(ClusterTest, AStreamReconnectsThroughTheBalancerAfterItsProcessIsKilled) {
+    Clips(1);
+    std::vector<int> before;
+    for (int i = 0; i < BackendCluster::kProcesses; ++i) before.push_back(StreamsOn(cluster.Process(i)));
+    const std::string target = "/votes/c.json?auth=" + cluster.Balancer().SignUp()["idToken"].get<std::string>();
+    EventStreamReader first(cluster.Balancer().Url(), target);
+    ASSERT_TRUE(first.Next());
+    int on = -1;
+    for (int i = 0; i < BackendCluster::kProcesses; ++i)
+        if (StreamsOn(cluster.Process(i)) > before[i]) on = i;
+    ASSERT_NE(on, -1) << "no process holds the stream";
+
+    EXPECT_EQ(cluster.Stop(on, SIGKILL), 128 + SIGKILL);
+    EXPECT_TRUE(first.WaitEnded()) << "the stream outlived its process";
+    const int survivor = (on + 1) % BackendCluster::kProcesses, other = (on + 2) % BackendCluster::kProcesses;
+    AdminPut(cluster.Process(survivor), "/votes/c/k0/laughers.json", 7);
+
+    EventStreamReader second(cluster.Balancer().Url(), target);
+    auto put = second.Next();
+    ASSERT_TRUE(put) << "no stream through the balancer after the kill: " << second.Status();
+    EXPECT_EQ(put->name, "put");
+    EXPECT_EQ(put->data, (Json{{"path", "/"}, {"data", {{"k0", {{"laughers", 7}, {"notLaughers", 0}}}}}}));
+    constexpr int kWrites = 10;
+    for (int i = 1; i <= kWrites; ++i)
+        AdminPut(cluster.Process(i % 2 ? survivor : other), "/votes/c/k0/notLaughers.json", i);
+    for (int i = 1; i <= kWrites; ++i) {
+        auto next = second.Next();
+        ASSERT_TRUE(next) << "write " << i;
+        EXPECT_EQ(next->data, (Json{{"path", "/k0/notLaughers"}, {"data", i}}));
+    }
+    EXPECT_FALSE(second.Next(false, std::chrono::milliseconds(300))) << "nothing repeated";
+}
+
+// Every process stops answering, each holding one read and one write sent through the
+// balancer, and one of them dies: its read is sent again to another process, its write is not
+// (the process may have applied it before it died; the game retries its writes itself, under
+// write ids).
+TEST_F(ClusterTest, OnlyAReadIsSentAgainAfterItReachedAProcessThatDied) {
+    AdminPut(cluster.Balancer(), "/state.json", "up");
+    for (int i = 0; i < BackendCluster::kProcesses; ++i) cluster.Signal(i, SIGSTOP);
+    constexpr int kRequests = 2 * BackendCluster::kProcesses;
+    std::vector<std::atomic<int>> status(kRequests);
+    std::vector<std::thread> requests;
+    // The balancer sends each to the process holding the fewest: the reads go one to each
+    // process, then the writes.
+    for (int r = 0; r < kRequests; ++r) {
+        requests.emplace_back([&, r] {
+            auto client = cluster.Balancer().Client();
+            auto result = r < BackendCluster::kProcesses
+                              ? client->Get("/state.json", cluster.Balancer().AdminHeaders())
+                              : client->Post("/v1/accounts:signUp?key=test", R"({"returnSecureToken":true})",
+                                             "application/json");
+            status[r] = result ? result->status : -1;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(cluster.Stop(0, SIGKILL), 128 + SIGKILL);
+    for (int i = 1; i < BackendCluster::kProcesses; ++i) cluster.Signal(i, SIGCONT);
+    for (auto& request : requests) request.join();
+    int writesAnswered = 0;
+    for (int r = 0; r < kRequests; ++r) {
+        if (r < BackendCluster::kProcesses) EXPECT_EQ(status[r], 200) << "read " << r;
+        else writesAnswered += status[r] == 200;
+    }
+    EXPECT_EQ(writesAnswered, BackendCluster::kProcesses - 1) << "the dead process's write was sent again";
+}
+
 // The database stopped and started again: writes meanwhile answer 503, never 200; reads go on
 // from memory; every process writes again by itself once it is back.
 TEST_F(ClusterTest, WritesAnswer503WhileTheDatabaseIsDownAndRecoverByThemselves) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,17 @@ protected:
                                     const std::string& id, const Json& value) {
         return client.Put(target.c_str(), {{"if-match", etag}, {"X-Firebase-ETag", "true"}, {"X-Write-Id", id}},
                           value.dump(), "application/json");
+    }
+    // Writes 1, 2, ... `writes` of /votes/c/k0/notLaughers, the i-th on process on(i): `stream`
+    // (of /votes/c) gets each once and in order, and nothing more.
+    void WritesReachInOrder(EventStreamReader& stream, int writes, const std::function<int(int)>& on) {
+        for (int i = 1; i <= writes; ++i) AdminPut(cluster.Process(on(i)), "/votes/c/k0/notLaughers.json", i);
+        for (int i = 1; i <= writes; ++i) {
+            auto next = stream.Next();
+            ASSERT_TRUE(next) << "write " << i;
+            EXPECT_EQ(next->data, (Json{{"path", "/k0/notLaughers"}, {"data", i}}));
+        }
+        EXPECT_FALSE(stream.Next(false, std::chrono::milliseconds(300))) << "nothing repeated";
     }
     void Clips(int count) {
         std::vector<std::string> keys;
@@ -133,15 +145,7 @@ TEST_F(ClusterTest, WritesReachEveryProcessAndItsStreamsOnceInOrder) {
     EXPECT_EQ(Json::parse(retry->body), verdict);
     EXPECT_EQ(AdminGet(cluster.Process(0), "/votes/c/k0.json"), verdict) << "applied once";
 
-    constexpr int kWrites = 30;
-    for (int i = 1; i <= kWrites; ++i)
-        AdminPut(cluster.Process(i % BackendCluster::kProcesses), "/votes/c/k0/notLaughers.json", i);
-    for (int i = 1; i <= kWrites; ++i) {
-        auto next = stream.Next();
-        ASSERT_TRUE(next) << "write " << i;
-        EXPECT_EQ(next->data, (Json{{"path", "/k0/notLaughers"}, {"data", i}}));
-    }
-    EXPECT_FALSE(stream.Next(false, std::chrono::milliseconds(300))) << "nothing repeated";
+    WritesReachInOrder(stream, 30, [](int i) { return i % BackendCluster::kProcesses; });
 }
 
 // SIGKILL of one process mid-run: every write acknowledged through the balancer is there,
@@ -216,15 +220,7 @@ TEST_F(ClusterTest, AStreamReconnectsThroughTheBalancerAfterItsProcessIsKilled) 
     ASSERT_TRUE(put) << "no stream through the balancer after the kill: " << second.Status();
     EXPECT_EQ(put->name, "put");
     EXPECT_EQ(put->data, (Json{{"path", "/"}, {"data", {{"k0", {{"laughers", 7}, {"notLaughers", 0}}}}}}));
-    constexpr int kWrites = 10;
-    for (int i = 1; i <= kWrites; ++i)
-        AdminPut(cluster.Process(i % 2 ? survivor : other), "/votes/c/k0/notLaughers.json", i);
-    for (int i = 1; i <= kWrites; ++i) {
-        auto next = second.Next();
-        ASSERT_TRUE(next) << "write " << i;
-        EXPECT_EQ(next->data, (Json{{"path", "/k0/notLaughers"}, {"data", i}}));
-    }
-    EXPECT_FALSE(second.Next(false, std::chrono::milliseconds(300))) << "nothing repeated";
+    WritesReachInOrder(second, 10, [&](int i) { return i % 2 ? survivor : other; });
 }
 
 // Every process stops answering, each holding one read and one write sent through the

@@ -12,6 +12,7 @@
 #include "BackendCluster.h"
 #include "EventStreamReader.h"
 #include "PostgresCluster.h"
+#include "RawConnection.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -230,29 +231,27 @@ TEST_F(ClusterTest, AStreamReconnectsThroughTheBalancerAfterItsProcessIsKilled) 
 TEST_F(ClusterTest, OnlyAReadIsSentAgainAfterItReachedAProcessThatDied) {
     AdminPut(cluster.Balancer(), "/state.json", "up");
     for (int i = 0; i < BackendCluster::kProcesses; ++i) cluster.Signal(i, SIGSTOP);
-    constexpr int kRequests = 2 * BackendCluster::kProcesses;
-    std::vector<std::atomic<int>> status(kRequests);
-    std::vector<std::thread> requests;
+    const std::string read = "GET /state.json HTTP/1.1\r\nHost: x\r\nAuthorization: Admin " +
+                             cluster.Balancer().AdminCredential() + "\r\n\r\n";
+    const std::string body = R"({"returnSecureToken":true})";
+    const std::string write = "POST /v1/accounts:signUp?key=test HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                              "application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
     // The balancer sends each to the process holding the fewest: the reads go one to each
     // process, then the writes.
-    for (int r = 0; r < kRequests; ++r) {
-        requests.emplace_back([&, r] {
-            auto client = cluster.Balancer().Client();
-            auto result = r < BackendCluster::kProcesses
-                              ? client->Get("/state.json", cluster.Balancer().AdminHeaders())
-                              : client->Post("/v1/accounts:signUp?key=test", R"({"returnSecureToken":true})",
-                                             "application/json");
-            status[r] = result ? result->status : -1;
-        });
+    std::vector<std::unique_ptr<RawConnection>> requests;
+    for (int r = 0; r < 2 * BackendCluster::kProcesses; ++r) {
+        requests.push_back(std::make_unique<RawConnection>(cluster.Balancer().Url()));
+        requests.back()->Send(r < BackendCluster::kProcesses ? read : write);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(cluster.Stop(0, SIGKILL), 128 + SIGKILL);
     for (int i = 1; i < BackendCluster::kProcesses; ++i) cluster.Signal(i, SIGCONT);
-    for (auto& request : requests) request.join();
     int writesAnswered = 0;
-    for (int r = 0; r < kRequests; ++r) {
-        if (r < BackendCluster::kProcesses) EXPECT_EQ(status[r], 200) << "read " << r;
-        else writesAnswered += status[r] == 200;
+    for (int r = 0; r < 2 * BackendCluster::kProcesses; ++r) {
+        bool answered = requests[r]->ReadUntil("\r\n").starts_with("HTTP/1.1 200 ");
+        if (r < BackendCluster::kProcesses) EXPECT_TRUE(answered) << "read " << r;
+        else writesAnswered += answered;
     }
     EXPECT_EQ(writesAnswered, BackendCluster::kProcesses - 1) << "the dead process's write was sent again";
 }

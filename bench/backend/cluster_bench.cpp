@@ -76,12 +76,19 @@ void FanOut(const BackendCluster& cluster, size_t streamsPerProcess, bool throug
     size_t open = std::count_if(opened.begin(), opened.end(),
                                 [](auto t) { return t != StreamClients::Clock::time_point::max(); });
     double openSeconds = std::chrono::duration<double>(StreamClients::Clock::now() - opening).count();
-    Deliveries deliveries;
+    // Directly opened, the first group is on the writing process and the others follow the
+    // change log: the two delays apart.
+    Deliveries deliveries, onWriter, onFollowers;
     for (int i = 0; i < 20; ++i) {
         auto start = StreamClients::Clock::now();
         client->Put("/fan/v.json?print=silent", writer.AdminHeaders(), std::to_string(i), "application/json");
-        auto arrived = WaitAll(groups, "\"data\":" + std::to_string(i) + "}", std::chrono::seconds(20));
-        deliveries.Add(start, OfOpened(opened, arrived));
+        auto arrived = OfOpened(opened, WaitAll(groups, "\"data\":" + std::to_string(i) + "}", std::chrono::seconds(20)));
+        deliveries.Add(start, arrived);
+        if (!throughBalancer && open == wanted) {
+            auto followers = arrived.begin() + static_cast<std::ptrdiff_t>(streamsPerProcess);
+            onWriter.Add(start, {arrived.begin(), followers});
+            onFollowers.Add(start, {followers, arrived.end()});
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const char* via = throughBalancer ? "_through_balancer" : "";
@@ -91,6 +98,12 @@ void FanOut(const BackendCluster& cluster, size_t streamsPerProcess, bool throug
     std::printf("cluster_fanout%s_p50_delay_to_all_streams: %.1f ms\n", via, Percentile(deliveries.toAll, 0.50));
     std::printf("cluster_fanout%s_p99_delay_per_stream: %.1f ms\n", via, Percentile(deliveries.each, 0.99));
     std::printf("cluster_fanout%s_missed_deliveries: %zu events\n", via, deliveries.missed);
+    if (!onWriter.each.empty()) {
+        std::printf("cluster_fanout_p50_delay_per_stream_on_the_writing_process: %.1f ms\n",
+                    Percentile(onWriter.each, 0.50));
+        std::printf("cluster_fanout_p50_delay_per_stream_on_the_following_processes: %.1f ms\n",
+                    Percentile(onFollowers.each, 0.50));
+    }
     std::fflush(stdout);
 }
 

@@ -8,11 +8,10 @@ constexpr const char* kSetting = "closed_locations";
 
 }  // namespace
 
-ClosedLocations::ClosedLocations(Store& store) : store_(store), closed_(Stored()) {}
+ClosedLocations::ClosedLocations(Store& store) : store_(store), closed_(Parse(store.GetSetting(kSetting))) {}
 
-ClosedLocations::Locations ClosedLocations::Stored() const {
+ClosedLocations::Locations ClosedLocations::Parse(const std::optional<std::string>& stored) {
     Locations closed;
-    auto stored = store_.GetSetting(kSetting);
     if (!stored) return closed;
     // A damaged setting must not quietly reopen what the studio closed.
     Json list = Json::parse(*stored, nullptr, false);
@@ -26,12 +25,22 @@ ClosedLocations::Locations ClosedLocations::Stored() const {
 }
 
 bool ClosedLocations::Reload() {
-    // Under the lock, so that it reads no older set than the last Update stored.
-    std::lock_guard lock(mutex_);
-    Locations stored = Stored();
-    if (stored == closed_) return false;
-    closed_ = std::move(stored);
-    return true;
+    for (;;) {
+        uint64_t seen = 0;
+        {
+            std::lock_guard lock(mutex_);
+            seen = taken_;
+        }
+        // Read off the lock, which every read of the tree takes.
+        Locations stored = Parse(store_.GetSetting(kSetting));
+        std::lock_guard lock(mutex_);
+        // A set taken meanwhile may be newer than this one: read again.
+        if (taken_ != seen) continue;
+        if (stored == closed_) return false;
+        closed_ = std::move(stored);
+        ++taken_;
+        return true;
+    }
 }
 
 Json ClosedLocations::ToJson(const Locations& locations) {
@@ -54,10 +63,15 @@ ClosedLocations::Locations ClosedLocations::Current() const {
 
 ClosedLocations::Locations ClosedLocations::Update(const std::function<void(Locations&)>& change) {
     std::lock_guard lock(mutex_);
-    Locations next = closed_;
-    change(next);
-    store_.SetSetting(kSetting, ToJson(next).dump());
+    // Changed as stored, with what other processes changed in it.
+    Locations next;
+    store_.UpdateSetting(kSetting, [&](const std::optional<std::string>& stored) {
+        next = Parse(stored);
+        change(next);
+        return ToJson(next).dump();
+    });
     closed_ = std::move(next);
+    ++taken_;
     return closed_;
 }
 

@@ -46,7 +46,9 @@ void Answer(HttpResponse& res, const ClosedLocations::Locations& closed) {
 
 void ClosedLocationsEndpoint::Register(HttpRouter& server) {
     server.Get(kAddress, [this](const HttpRequest& req, HttpResponse& res) {
-        if (context_.RequireAdmin(req, res)) Answer(res, context_.Closed().Current());
+        if (!context_.RequireAdmin(req, res)) return;
+        context_.ReloadClosed();
+        Answer(res, context_.Closed().Current());
     });
     server.Put(kAddress, [this](const HttpRequest& req, HttpResponse& res) { Change(req, res, false); },
                context_.AdminGate());

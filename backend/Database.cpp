@@ -106,12 +106,36 @@ void Database::FollowLog() {
     std::vector<Store::Change> changes;
     try {
         changes = store_.ChangesAfter(after);
+    } catch (const ChangesLost&) {
+        return Reload(after);
     } catch (const StoreError&) {
         return;  // the change log's follower says so once
     }
     if (changes.empty()) return;
     std::unique_lock lock(treeMutex_);
     ApplyChanges(changes);
+}
+
+void Database::Reload(int64_t stale) {
+    std::lock_guard reloading(reloadMutex_);
+    Store::LoadedTree loaded;
+    try {
+        {
+            std::shared_lock lock(treeMutex_);
+            if (appliedSeq_ != stale) return;
+        }
+        loaded = store_.LoadTree();
+    } catch (const StoreError&) {
+        return;  // tried again at the next catch-up
+    }
+    std::unique_lock lock(treeMutex_);
+    tree_.Set(DbPath(), loaded.root);
+    replica_->Apply(++version_, {{DbPath(), std::move(loaded.root)}});
+    logEntries_ = loaded.logEntries;
+    appliedSeq_ = loaded.lastSeq;
+    EndStreams();
+    engine::Log::Warning("Database -> the change log no longer holds what this process missed after change " +
+                         std::to_string(stale) + ": took the tree anew and ended its streams");
 }
 
 void Database::ApplyChanges(const std::vector<Store::Change>& changes) {
@@ -460,6 +484,7 @@ void Database::EndStreams() {
     std::lock_guard lock(listenersMutex_);
     ForgetClosed();
     listeners_.ForEach([](ListenerIndex::Listeners& group) {
+        group.snapshot.reset();
         for (auto& stream : group.streams) stream.queue->End();
     });
 }

@@ -83,8 +83,10 @@ public:
     // Over a shared store: applies and publishes what other processes committed since the last
     // change applied (reads do this first, so they see every write acknowledged anywhere).
     // Concurrent calls share a read of the log that started after each of them was made. With
-    // the store out of reach, reads go on from memory.
+    // the store out of reach, reads go on from memory. When the store's log no longer holds all
+    // of it, takes the tree anew and ends every stream (its reader reconnects to a whole put).
     void CatchUp();
+    // Ends every stream; a stream opened after takes the tree as it is then.
     void EndStreams();
     // After the rules changed: ends every stream whose reader `allowed` now refuses, with
     // `lastEvent` after what it already has queued. Returns how many were ended.
@@ -100,6 +102,9 @@ private:
     Snapshot SnapshotAt(const DbPath& path) const;
     // Reads the store's log after the last change applied, and applies what it holds.
     void FollowLog();
+    // The tree as the store holds it now, in place of the one that missed changes after `stale`
+    // (unless another thread took it anew meanwhile).
+    void Reload(int64_t stale);
     // Under the write lock: applies and publishes changes committed elsewhere, in their order.
     void ApplyChanges(const std::vector<Store::Change>& changes);
     Outcome Apply(const DbPath& base, Entries entries, bool merged, const std::optional<std::string>& ifMatch,
@@ -188,6 +193,7 @@ private:
     std::mutex committerMutex_;
     std::condition_variable committed_;
     bool committing_ = false;
+    std::mutex reloadMutex_;  // one Reload at a time
 };
 
 }  // namespace snortlock::backend

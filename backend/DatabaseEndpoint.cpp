@@ -88,6 +88,7 @@ void DatabaseEndpoint::Get(const HttpRequest& req, HttpResponse& res) {
     DbPath path;
     Auth auth;
     if (!Prepare(req, res, path, auth)) return;
+    context_.ReloadClosed();
     if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
     if (Http::WantsEventStream(req)) return Stream(path, auth, res);
     EchoWriteId(req, res, context_.Options());
@@ -121,6 +122,7 @@ void DatabaseEndpoint::Write(const HttpRequest& req, HttpResponse& res, bool mer
     if (req.HasHeader("if-match")) {
         if (merged) return Http::Error(res, 400, "if-match is not supported for PATCH");
         // A mismatch answers the current value, so the condition needs read access.
+        context_.ReloadClosed();
         if (!context_.CanRead(auth, path)) return Http::Error(res, 403, Rules::kPermissionDenied);
         ifMatch = req.Header("if-match");
         writeId = WriteIdOf(req, context_.Options());

@@ -32,6 +32,8 @@ std::string PgResult::Text(int row, int column) const {
 
 int64_t PgResult::Int(int row, int column) const { return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10); }
 
+bool PgResult::Null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+
 std::string PgConnection::Conninfo(const std::string& target) {
     bool address = target.starts_with("postgresql://") || target.starts_with("postgres://");
     std::string conninfo = address || target.find('=') != std::string::npos ? target : "service=" + target;
@@ -121,17 +123,17 @@ void PgConnection::Listen(const std::string& channel) {
     Exec(sql);
 }
 
-bool PgConnection::WaitForNotification(std::chrono::milliseconds timeout) {
+std::set<std::string> PgConnection::WaitForNotification(std::chrono::milliseconds timeout) {
     EnsureConnected();
     auto take = [this] {
-        bool any = false;
+        std::set<std::string> channels;
         while (PGnotify* notification = PQnotifies(conn_)) {
-            any = true;
+            channels.insert(notification->relname);
             PQfreemem(notification);
         }
-        return any;
+        return channels;
     };
-    if (take()) return true;
+    if (auto channels = take(); !channels.empty()) return channels;
     pollfd socket{PQsocket(conn_), POLLIN, 0};
     int ready = poll(&socket, 1, static_cast<int>(timeout.count()));
     if (ready > 0 && PQconsumeInput(conn_) == 0) Fail("LISTEN", nullptr);

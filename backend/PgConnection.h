@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
     int Rows() const;
     std::string Text(int row, int column) const;
     int64_t Int(int row, int column) const;
+    bool Null(int row, int column) const;
 
 private:
     pg_result* result_;
@@ -56,9 +58,10 @@ public:
         }
     }
 
-    // LISTEN: then WaitForNotification returns true when one came within `timeout`.
+    // LISTEN: then WaitForNotification returns the channels notified within `timeout` (none
+    // when it passed).
     void Listen(const std::string& channel);
-    bool WaitForNotification(std::chrono::milliseconds timeout);
+    std::set<std::string> WaitForNotification(std::chrono::milliseconds timeout);
 
 private:
     void EnsureConnected();

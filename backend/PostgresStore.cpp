@@ -15,13 +15,21 @@ namespace {
 // The advisory locks of this server: one for creating the tables, one for writing the tree.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7310431)";
 constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7310432)";
-// A process that follows the log may be cut off this long and still read on where it was.
-constexpr const char* kKeptLog = "1 hour";
+// Held from a message's number to its commit, so that messages commit in the order of their numbers.
+constexpr const char* kMessageLock = "SELECT pg_advisory_xact_lock(7310433)";
+// The class of the two-key advisory locks of UpdateSetting, one per key.
+constexpr const char* kSettingLockClass = "7310434";
+// A process that follows the log may be cut off this long and still read on where it was
+// (one cut off longer takes the tree anew): the setting's seconds, an hour without it.
+constexpr const char* kKeptLogSetting = "change_log_kept_seconds";
+constexpr const char* kKeptLogSeconds = "3600";
 constexpr size_t kConnections = 8;
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS snapshot(id INTEGER PRIMARY KEY CHECK(id = 1), tree TEXT NOT NULL,"
     " last_seq BIGINT NOT NULL)",
+    // The last change Compact dropped from the log (the log was folded into the snapshot).
+    "ALTER TABLE snapshot ADD COLUMN IF NOT EXISTS dropped_seq BIGINT NOT NULL DEFAULT 0",
     "CREATE TABLE IF NOT EXISTS changes(seq BIGSERIAL PRIMARY KEY, base TEXT NOT NULL, merged BOOLEAN NOT NULL,"
     " entries TEXT NOT NULL, at TIMESTAMPTZ NOT NULL DEFAULT now())",
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -54,14 +62,21 @@ std::string EntriesText(const std::vector<std::pair<std::string, Json>>& entries
     return list.dump();
 }
 
+// Throws ChangesLost when Compact dropped some of what was committed after `after`.
 std::vector<Store::Change> ReadChanges(PgConnection& connection, int64_t after) {
-    auto rows = connection.Exec("SELECT seq, base, merged, entries FROM changes WHERE seq > $1 ORDER BY seq",
-                                {std::to_string(after)});
+    // One statement, so that the log and the mark of what was dropped from it are of one moment.
+    auto rows = connection.Exec(
+        "SELECT dropped, seq, base, merged, entries FROM (SELECT COALESCE(MAX(dropped_seq), 0) AS dropped"
+        " FROM snapshot) AS log LEFT JOIN changes ON seq > $1 ORDER BY seq",
+        {std::to_string(after)});
+    if (int64_t dropped = rows.Int(0, 0); dropped > after)
+        throw ChangesLost("the change log no longer holds changes " + std::to_string(after + 1) + " to " +
+                          std::to_string(dropped));
     std::vector<Store::Change> changes;
     changes.reserve(static_cast<size_t>(rows.Rows()));
-    for (int row = 0; row < rows.Rows(); ++row) {
-        Store::Change change{rows.Int(row, 0), rows.Text(row, 1), rows.Text(row, 2) == "t", {}};
-        for (const auto& entry : Json::parse(rows.Text(row, 3))) change.entries.emplace_back(entry[0], entry[1]);
+    for (int row = 0; row < rows.Rows() && !rows.Null(row, 1); ++row) {
+        Store::Change change{rows.Int(row, 1), rows.Text(row, 2), rows.Text(row, 3) == "t", {}};
+        for (const auto& entry : Json::parse(rows.Text(row, 4))) change.entries.emplace_back(entry[0], entry[1]);
         changes.push_back(std::move(change));
     }
     return changes;
@@ -73,6 +88,12 @@ void InsertEvent(PgConnection& connection, const Store::AnalyticsEvent& event) {
     connection.Exec("INSERT INTO events(name, params, \"user\", time, event_id) VALUES($1, $2, $3, $4, NULLIF($5, ''))"
                     " ON CONFLICT DO NOTHING",
                     {event.name, event.params.dump(), event.user, event.time, event.id});
+}
+
+std::optional<std::string> ReadSetting(PgConnection& connection, const std::string& key) {
+    auto rows = connection.Exec("SELECT value FROM settings WHERE key = $1", {key});
+    if (rows.Rows() == 0) return std::nullopt;
+    return rows.Text(0, 0);
 }
 
 void PutSetting(PgConnection& connection, const std::string& key, const std::string& value) {
@@ -177,7 +198,7 @@ public:
         std::vector<std::optional<int64_t>> seqs(writes.size(), 0);
         std::vector<int64_t> assigned;
         for (int row = 0; row < rows.Rows(); ++row) {
-            if (rows.Text(row, 0).empty()) assigned.push_back(rows.Int(row, 1));
+            if (rows.Null(row, 0)) assigned.push_back(rows.Int(row, 1));
             else seqs.at(static_cast<size_t>(rows.Int(row, 0))) = std::nullopt;
         }
         std::sort(assigned.begin(), assigned.end());
@@ -203,11 +224,23 @@ private:
 class PostgresSignal : public Store::ChangeSignal {
 public:
     explicit PostgresSignal(const std::string& target) : connection_(target) {
-        connection_.Listen(PostgresStore::kChannel);
+        for (const auto& [channel, topic] : kTopics) connection_.Listen(channel);
     }
-    bool Wait(std::chrono::milliseconds timeout) override { return connection_.WaitForNotification(timeout); }
+    std::set<Store::Topic> Wait(std::chrono::milliseconds timeout) override {
+        std::set<Store::Topic> topics;
+        for (const auto& channel : connection_.WaitForNotification(timeout)) {
+            for (const auto& [name, topic] : kTopics)
+                if (channel == name) topics.insert(topic);
+        }
+        return topics;
+    }
 
 private:
+    static constexpr std::pair<const char*, Store::Topic> kTopics[] = {
+        {PostgresStore::kChannel, Store::Topic::Tree},
+        {PostgresStore::kMessagesChannel, Store::Topic::Messages},
+        {PostgresStore::kSettingsChannel, Store::Topic::Settings},
+    };
     PgConnection connection_;
 };
 
@@ -312,9 +345,11 @@ void PostgresStore::Compact(const Json& root, int64_t lastSeq) {
         connection->Exec("INSERT INTO snapshot(id, tree, last_seq) VALUES(1, $1, $2) ON CONFLICT(id) DO UPDATE"
                          " SET tree = $1, last_seq = $2 WHERE snapshot.last_seq < $2",
                          {root.dump(), seq});
-        connection->Exec(std::string("DELETE FROM changes WHERE seq <= $1 AND at < now() - interval '") + kKeptLog +
-                             "'",
-                         {seq});
+        // What it drops is noted, so that a follower still behind it knows what it missed is gone.
+        connection->Exec("WITH dropped AS (DELETE FROM changes WHERE seq <= $1 AND at < now() - make_interval(secs =>"
+                         " COALESCE((SELECT value::double precision FROM settings WHERE key = $2), $3)) RETURNING seq)"
+                         " UPDATE snapshot SET dropped_seq = GREATEST(dropped_seq, (SELECT MAX(seq) FROM dropped))",
+                         {seq, kKeptLogSetting, kKeptLogSeconds});
     });
 }
 
@@ -323,14 +358,26 @@ std::optional<std::string> PostgresStore::SharedSecret(const std::string& name) 
     const std::string key = SecretKey(name);
     connection->Exec("INSERT INTO settings(key, value) VALUES($1, $2) ON CONFLICT(key) DO NOTHING",
                      {key, Crypto::RandomToken(32)});
-    return connection->Exec("SELECT value FROM settings WHERE key = $1", {key}).Text(0, 0);
+    return ReadSetting(*connection, key);
 }
 
 std::optional<std::string> PostgresStore::GetSetting(const std::string& key) {
     auto connection = pool_.Take();
-    auto rows = connection->Exec("SELECT value FROM settings WHERE key = $1", {key});
-    if (rows.Rows() == 0) return std::nullopt;
-    return rows.Text(0, 0);
+    return ReadSetting(*connection, key);
+}
+
+std::string PostgresStore::UpdateSetting(const std::string& key, const SettingChange& change) {
+    auto connection = pool_.Take();
+    std::string value;
+    connection->InTransaction([&] {
+        // Held to the commit, so that the read below sees the last update of the key, and the
+        // next waits for this one.
+        connection->Exec("SELECT pg_advisory_xact_lock($1, hashtext($2))", {kSettingLockClass, key});
+        value = change(ReadSetting(*connection, key));
+        PutSetting(*connection, key, value);
+        connection->Exec("SELECT pg_notify($1, $2)", {kSettingsChannel, key});
+    });
+    return value;
 }
 
 void PostgresStore::SetSetting(const std::string& key, const std::string& value) {
@@ -387,16 +434,23 @@ std::vector<Store::AnalyticsEvent> PostgresStore::Events() {
 
 int64_t PostgresStore::InsertMessage(const std::string& device, const std::string& body) {
     auto connection = pool_.Take();
-    return connection->Exec("INSERT INTO messages(device, body) VALUES($1, $2) RETURNING id", {device, body}).Int(0, 0);
+    int64_t id = 0;
+    connection->InTransaction([&] {
+        connection->Exec(kMessageLock);
+        id = connection->Exec("INSERT INTO messages(device, body) VALUES($1, $2) RETURNING id", {device, body}).Int(0, 0);
+        connection->Exec("SELECT pg_notify($1, $2)", {kMessagesChannel, std::to_string(id)});
+    });
+    return id;
 }
 
-std::vector<Store::PushMessage> PostgresStore::MessagesAfter(int64_t id, const std::string& device) {
+std::vector<Store::PushMessage> PostgresStore::MessagesAfter(int64_t id, const std::optional<std::string>& device) {
     auto connection = pool_.Take();
     auto rows = connection->Exec(
-        "SELECT id, body FROM messages WHERE id > $1 AND (device = '' OR device = $2) ORDER BY id",
-        {std::to_string(id), device});
+        "SELECT id, body, device FROM messages WHERE id > $1 AND ($2 OR device = '' OR device = $3) ORDER BY id",
+        {std::to_string(id), device ? "f" : "t", device.value_or("")});
     std::vector<PushMessage> messages;
-    for (int row = 0; row < rows.Rows(); ++row) messages.push_back({rows.Int(row, 0), rows.Text(row, 1)});
+    for (int row = 0; row < rows.Rows(); ++row)
+        messages.push_back({rows.Int(row, 0), rows.Text(row, 1), rows.Text(row, 2)});
     return messages;
 }
 

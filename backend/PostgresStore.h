@@ -33,6 +33,7 @@ public:
     std::optional<std::string> GetSetting(const std::string& key) override;
     void SetSetting(const std::string& key, const std::string& value) override;
     void SetSettings(const Settings& settings) override;
+    std::string UpdateSetting(const std::string& key, const SettingChange& change) override;
     Settings SettingsWithPrefix(const std::string& prefix) override;
 
     void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;
@@ -42,13 +43,15 @@ public:
     std::vector<AnalyticsEvent> Events() override;
 
     int64_t InsertMessage(const std::string& device, const std::string& body) override;
-    std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device) override;
+    std::vector<PushMessage> MessagesAfter(int64_t id, const std::optional<std::string>& device) override;
     int64_t LastMessageId() override;
     std::optional<int64_t> DeviceCursor(const std::string& device) override;
     void AdvanceDeviceCursor(const std::string& device, int64_t id) override;
 
-    // The NOTIFY channel of the change log.
+    // The NOTIFY channels: of the change log, of the push messages, of UpdateSetting.
     static constexpr const char* kChannel = "snortlock_changes";
+    static constexpr const char* kMessagesChannel = "snortlock_messages";
+    static constexpr const char* kSettingsChannel = "snortlock_settings";
 
 private:
     PgPool pool_;

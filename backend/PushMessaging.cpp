@@ -25,6 +25,9 @@ std::shared_ptr<const std::string> MessageEvent(const std::string& body) {
 
 }  // namespace
 
+PushMessaging::PushMessaging(ServerContext& context)
+    : context_(context), handedUpTo_(context.GetStore().LastMessageId()) {}
+
 void PushMessaging::Register(HttpRouter& server) {
     server.Get("/v1/push/stream", [this](const HttpRequest& req, HttpResponse& res) { Connect(req, res); });
     server.Post("/admin/push", [this](const HttpRequest& req, HttpResponse& res) {
@@ -56,20 +59,38 @@ std::string PushMessaging::RegistrationToken(const std::string& device) const {
 }
 
 std::string PushMessaging::Send(const Json& message, const std::string& device) {
-    std::lock_guard lock(mutex_);
-    Store& store = context_.GetStore();
     std::string messageId = "0:" + Crypto::RandomToken(12);
     Json body = {{"message_id", messageId}, {"from", kSender}};
     if (message.contains("title") || message.contains("body"))
         body["notification"] = {{"title", message.value("title", "")}, {"body", message.value("body", "")}};
     if (message.contains("data") && !message.at("data").empty()) body["data"] = message.at("data");
-    int64_t id = store.InsertMessage(device, body.dump());
-    auto event = MessageEvent(body.dump());
-    for (auto& [streamDevice, queue] : streams_) {
-        if (!device.empty() && streamDevice != device) continue;
-        queue->Push(event, Delivery(streamDevice, id));
-    }
+    context_.GetStore().InsertMessage(device, body.dump());
+    // With those sent elsewhere meanwhile, in their order.
+    CatchUp();
     return messageId;
+}
+
+void PushMessaging::CatchUp() {
+    std::lock_guard lock(mutex_);
+    std::vector<Store::PushMessage> messages;
+    try {
+        messages = context_.GetStore().MessagesAfter(handedUpTo_, std::nullopt);
+    } catch (const StoreError&) {
+        return;  // stored, so handed on at the next catch-up or connect
+    }
+    for (const auto& message : messages) {
+        auto event = MessageEvent(message.body);  // one for every stream it goes to
+        for (auto& [device, stream] : streams_)
+            if (message.device.empty() || message.device == device) Hand(device, stream, message.id, event);
+        handedUpTo_ = message.id;
+    }
+}
+
+void PushMessaging::Hand(const std::string& device, Stream& stream, int64_t id,
+                         const std::shared_ptr<const std::string>& event) {
+    if (id <= stream.upTo) return;
+    stream.queue->Push(event, Delivery(device, id));
+    stream.upTo = id;
 }
 
 void PushMessaging::Connect(const HttpRequest& req, HttpResponse& res) {
@@ -90,14 +111,15 @@ void PushMessaging::Connect(const HttpRequest& req, HttpResponse& res) {
         }
         queue->Push(std::make_shared<const std::string>(
             EventQueue::Format("token", Json{{"token", RegistrationToken(device)}}.dump())));
+        Stream stream{queue, *cursor};
         for (const auto& message : store.MessagesAfter(*cursor, device))
-            queue->Push(MessageEvent(message.body), Delivery(device, message.id));
-        streams_.emplace(device, queue);
+            Hand(device, stream, message.id, MessageEvent(message.body));
+        streams_.emplace(device, std::move(stream));
     }
     EventStreamResponse::Start(res, queue, context_.Options().keepAliveSeconds, 0, [this, queue] {
         std::lock_guard lock(mutex_);
         for (auto it = streams_.begin(); it != streams_.end(); ++it) {
-            if (it->second != queue) continue;
+            if (it->second.queue != queue) continue;
             streams_.erase(it);
             break;
         }
@@ -107,7 +129,7 @@ void PushMessaging::Connect(const HttpRequest& req, HttpResponse& res) {
 
 void PushMessaging::EndStreams() {
     std::lock_guard lock(mutex_);
-    for (auto& [device, queue] : streams_) queue->End();
+    for (auto& [device, stream] : streams_) stream.queue->End();
 }
 
 }  // namespace snortlock::backend

@@ -62,6 +62,12 @@ Server::Server(ServerOptions options, DataFolder& folder)
     router_.LogRequests(context_.Options().logRequests);
     router_.Observe(&context_.GetMetrics());
     router_.AnswerFailures(StoreFailureAnswer(context_.GetMetrics()));
+    if (!context_.GetStore().Shared()) return;
+    // What other processes change: the tree, the push messages, the closed locations.
+    follower_ = std::make_unique<ChangeFollower>(
+        context_.GetStore(), ChangeFollower::Feeds{{Store::Topic::Tree, [this] { context_.GetDatabase().CatchUp(); }},
+                                                   {Store::Topic::Messages, [this] { push_->CatchUp(); }},
+                                                   {Store::Topic::Settings, [this] { context_.ReloadClosed(); }}});
 }
 
 Server::~Server() = default;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/ChangeFollower.h"
 #include "backend/DataFolder.h"
 #include "backend/HttpRouter.h"
 #include "backend/HttpServer.h"
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<HouseAds> ads_;
     std::unique_ptr<OperatorEndpoint> operator_;
     std::unique_ptr<Studio> studio_;
+    // Over a shared store: its thread calls into the members above.
+    std::unique_ptr<ChangeFollower> follower_;
     // Last, so that connections are gone before the endpoints their streams call back into.
     HttpServer http_;
 };

@@ -36,18 +36,20 @@ ServerContext::ServerContext(ServerOptions options, DataFolder& folder)
                                            : options_.tokenSecret,
               options_.tokenLifetimeSeconds),
       accounts_(*store_, tokens_),
-      adminCredential_(SharedOrFolderSecret(*store_, folder, "admin-credential", true)) {
-    if (!store_->Shared()) return;
-    // What other processes change: the tree, and the closed locations.
-    follower_ = std::make_unique<ChangeFollower>(*store_, [this] {
-        database_.CatchUp();
-        if (closed_.Reload()) EndStreamsNoLongerAllowed();
-    });
-}
+      adminCredential_(SharedOrFolderSecret(*store_, folder, "admin-credential", true)) {}
 
 size_t ServerContext::EndStreamsNoLongerAllowed() {
     static const std::string cancel = EventQueue::Format("cancel", Json(Rules::kPermissionDenied).dump());
     return database_.EndStreamsNotAllowed(ReadRules(), cancel);
+}
+
+void ServerContext::ReloadClosed() {
+    if (!store_->Shared()) return;  // this process made every change
+    try {
+        if (closed_.Reload()) EndStreamsNoLongerAllowed();
+    } catch (const StoreError&) {
+        // Out of reach (or damaged): the set in force stays, as reads of the tree go on from memory.
+    }
 }
 
 bool ServerContext::CanRead(const Auth& reader, const DbPath& location) const {

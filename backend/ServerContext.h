@@ -7,7 +7,6 @@
 
 #include "backend/Accounts.h"
 #include "backend/Auth.h"
-#include "backend/ChangeFollower.h"
 #include "backend/ClosedLocations.h"
 #include "backend/DataFolder.h"
 #include "backend/Database.h"
@@ -55,6 +54,10 @@ public:
     // After the closed locations or the rules changed: cancels the streams whose reader may no
     // longer read. Returns how many.
     size_t EndStreamsNoLongerAllowed();
+    // Over a shared store: takes the closed locations as stored now (another process may have
+    // changed them), and ends the streams they no longer allow. A request they may refuse does
+    // this first, so that a change acknowledged by any process is in force for it.
+    void ReloadClosed();
 
     bool Stopping() const { return stopping_.load(); }
     void SetStopping() { stopping_.store(true); }
@@ -72,8 +75,6 @@ private:
     std::string baseUrl_;
     std::atomic<bool> stopping_{false};
     Metrics metrics_;
-    // Over a shared store, last: its thread calls into the members above.
-    std::unique_ptr<ChangeFollower> follower_;
 };
 
 }  // namespace snortlock::backend

@@ -273,10 +273,24 @@ void SqliteStore::Compact(const Json& root, int64_t) {
 
 std::optional<std::string> SqliteStore::GetSetting(const std::string& key) {
     std::lock_guard lock(mutex_);
+    return ReadSetting(key);
+}
+
+std::optional<std::string> SqliteStore::ReadSetting(const std::string& key) {
     Statement select(db_, "SELECT value FROM settings WHERE key = ?");
     select.Bind(1, key);
     if (!select.Step()) return std::nullopt;
     return select.Text(0);
+}
+
+std::string SqliteStore::UpdateSetting(const std::string& key, const SettingChange& change) {
+    std::lock_guard lock(mutex_);
+    std::string value;
+    InTransaction([&] {
+        value = change(ReadSetting(key));
+        PutSetting(key, value);
+    });
+    return value;
 }
 
 Store::Settings SqliteStore::SettingsWithPrefix(const std::string& prefix) {
@@ -349,12 +363,13 @@ int64_t SqliteStore::InsertMessage(const std::string& device, const std::string&
     return sqlite3_last_insert_rowid(db_);
 }
 
-std::vector<Store::PushMessage> SqliteStore::MessagesAfter(int64_t id, const std::string& device) {
+std::vector<Store::PushMessage> SqliteStore::MessagesAfter(int64_t id, const std::optional<std::string>& device) {
     std::lock_guard lock(mutex_);
     std::vector<PushMessage> messages;
-    Statement select(db_, "SELECT id, body FROM messages WHERE id > ? AND (device = '' OR device = ?) ORDER BY id");
-    select.Bind(1, id).Bind(2, device);
-    while (select.Step()) messages.push_back({select.Int(0), select.Text(1)});
+    Statement select(db_, "SELECT id, body, device FROM messages WHERE id > ?1 AND (?2 OR device = '' OR device = ?3)"
+                          " ORDER BY id");
+    select.Bind(1, id).Bind(2, int64_t{!device}).Bind(3, device.value_or(""));
+    while (select.Step()) messages.push_back({select.Int(0), select.Text(1), select.Text(2)});
     return messages;
 }
 

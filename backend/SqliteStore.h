@@ -34,6 +34,7 @@ public:
     std::optional<std::string> GetSetting(const std::string& key) override;
     void SetSetting(const std::string& key, const std::string& value) override;
     void SetSettings(const Settings& settings) override;
+    std::string UpdateSetting(const std::string& key, const SettingChange& change) override;
     Settings SettingsWithPrefix(const std::string& prefix) override;
 
     void InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) override;
@@ -43,7 +44,7 @@ public:
     std::vector<AnalyticsEvent> Events() override;
 
     int64_t InsertMessage(const std::string& device, const std::string& body) override;
-    std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device) override;
+    std::vector<PushMessage> MessagesAfter(int64_t id, const std::optional<std::string>& device) override;
     int64_t LastMessageId() override;
     std::optional<int64_t> DeviceCursor(const std::string& device) override;
     void AdvanceDeviceCursor(const std::string& device, int64_t id) override;
@@ -52,6 +53,7 @@ private:
     class Statement;
     void Exec(const char* sql);
     bool HasColumn(const char* table, const char* column);
+    std::optional<std::string> ReadSetting(const std::string& key);
     void PutSetting(const std::string& key, const std::string& value);
     template <typename F>
     void InTransaction(F&& body);

@@ -1,8 +1,10 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,6 +24,13 @@ public:
 class StoreUnavailable : public StoreError {
 public:
     using StoreError::StoreError;
+};
+
+// A shared store's log no longer holds every change after the one asked for (this process was
+// cut off longer than the log is kept): what it holds of the tree must be taken anew.
+class ChangesLost : public StoreUnavailable {
+public:
+    using StoreUnavailable::StoreUnavailable;
 };
 
 // The disk, or the file size this process may write, is full: nothing of the call was
@@ -91,14 +100,19 @@ public:
     virtual std::unique_ptr<WriteTransaction> BeginWrite() = 0;
     // Whether other processes write this store too (and this one must follow its log).
     virtual bool Shared() const = 0;
-    // What was committed after `seq`, in commit order: empty where this process is the only writer.
+    // What was committed after `seq`, in commit order: empty where this process is the only
+    // writer. Throws ChangesLost when some of it is no longer kept (here and in a write's).
     virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
-    // Wakes the follower of a shared store's log when another process commits.
+    // What the processes of a shared store tell each other they changed: the tree (its log),
+    // the push messages, a setting changed through UpdateSetting.
+    enum class Topic { Tree, Messages, Settings };
+    // Wakes the follower of a shared store when another process commits.
     class ChangeSignal {
     public:
         virtual ~ChangeSignal() = default;
-        // True when woken within `timeout`; throws StoreUnavailable when the signal is lost.
-        virtual bool Wait(std::chrono::milliseconds timeout) = 0;
+        // The topics signalled within `timeout` (none: it passed); throws StoreUnavailable when
+        // the signal is lost.
+        virtual std::set<Topic> Wait(std::chrono::milliseconds timeout) = 0;
     };
     virtual std::unique_ptr<ChangeSignal> ListenForChanges() = 0;
     // Replaces the snapshot by `root`, which holds the log up to `lastSeq`, and drops the log it
@@ -113,6 +127,12 @@ public:
     virtual void SetSetting(const std::string& key, const std::string& value) = 0;
     // Several settings in one transaction: all are kept or none.
     virtual void SetSettings(const Settings& settings) = 0;
+    // Replaces a setting by `change` of what it holds (nullopt: none), in one transaction that
+    // other updates of it wait for, so that none made meanwhile by any process is lost; the
+    // other processes of a shared store are signalled (Topic::Settings). Returns the new value.
+    // What `change` throws leaves the setting as it was.
+    using SettingChange = std::function<std::string(const std::optional<std::string>& stored)>;
+    virtual std::string UpdateSetting(const std::string& key, const SettingChange& change) = 0;
     // Every setting whose key starts with `prefix`, ordered by key.
     virtual Settings SettingsWithPrefix(const std::string& prefix) = 0;
 
@@ -132,11 +152,14 @@ public:
 
     struct PushMessage {
         int64_t id = 0;
-        std::string body;  // the message JSON text
+        std::string body;    // the message JSON text
+        std::string device;  // empty: sent to every device
     };
-    // `device` empty: sent to every device.
+    // `device` empty: sent to every device. Messages are numbered in commit order, so a reader
+    // that has seen one has seen every message before it.
     virtual int64_t InsertMessage(const std::string& device, const std::string& body) = 0;
-    virtual std::vector<PushMessage> MessagesAfter(int64_t id, const std::string& device) = 0;
+    // In order: those for `device` (and for every device), or with nullopt all of them.
+    virtual std::vector<PushMessage> MessagesAfter(int64_t id, const std::optional<std::string>& device) = 0;
     virtual int64_t LastMessageId() = 0;
     virtual std::optional<int64_t> DeviceCursor(const std::string& device) = 0;
     // Moves the device's cursor forward to `id` (never back).

@@ -281,6 +281,7 @@ void Studio::SettingsAfter(HttpResponse& res, StudioPages::Frame& frame, const s
     auto messages = context_.GetStore().MessagesAfter(0, "");
     for (auto it = messages.rbegin(); it != messages.rend() && data.pushes.size() < 50; ++it) data.pushes.push_back(it->body);
     data.adOutcomes = services_.ads.Outcomes();
+    context_.ReloadClosed();  // another process may have changed them
     for (const auto& [text, location] : context_.Closed().Current()) data.closed.push_back(text);
     data.categories = Categories(StudioFigures::Clips(context_.GetDatabase()), config);
     Json minimum = context_.GetDatabase().Read(*DbPath::Parse(kVersionPath)).value;

@@ -8,9 +8,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace snortlock::backend::bench {
+
+namespace {
+
+const std::string kStatusLine = "HTTP/1.1 200 ";
+
+}  // namespace
 
 void StreamClients::RaiseDescriptorLimit(size_t descriptors) {
     rlimit limit{};
@@ -40,7 +48,7 @@ StreamClients::StreamClients(const std::string& url, const std::vector<std::stri
         std::string request = "GET " + targets[i] + " HTTP/1.1\r\nHost: bench\r\nAccept: text/event-stream\r\n\r\n";
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("connect failed at stream " + std::to_string(i));
+            throw std::runtime_error("connect failed at stream " + std::to_string(i) + ": " + std::strerror(errno));
         if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
             throw std::runtime_error("request failed");
         epoll_event event{};
@@ -49,7 +57,9 @@ StreamClients::StreamClients(const std::string& url, const std::vector<std::stri
         epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
         fds_.push_back(fd);
     }
+    open_ = count;
     buffers_.resize(count);
+    answered_.resize(count);
 }
 
 StreamClients::~StreamClients() {
@@ -58,20 +68,46 @@ StreamClients::~StreamClients() {
 }
 
 void StreamClients::CloseAll() {
-    for (int fd : fds_) close(fd);
+    for (int fd : fds_)
+        if (fd >= 0) close(fd);
     fds_.clear();
     buffers_.clear();
+    answered_.clear();
+    open_ = 0;
+}
+
+bool StreamClients::Read(size_t i) {
+    char chunk[1 << 16];
+    ssize_t n;
+    do n = read(fds_[i], chunk, sizeof chunk);
+    while (n < 0 && errno == EINTR);
+    std::string& buffer = buffers_[i];
+    if (n > 0) buffer.append(chunk, static_cast<size_t>(n));
+    // A refused stream (a 503 at the server's cap) may be kept open for a while, and a closed
+    // one stays readable: waiting on either would last until the deadline.
+    bool refused = false;
+    if (!answered_[i] && buffer.size() >= kStatusLine.size()) {
+        answered_[i] = true;
+        refused = !buffer.starts_with(kStatusLine);
+    }
+    if (n > 0 && !refused) return true;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, fds_[i], nullptr);
+    close(fds_[i]);
+    fds_[i] = -1;
+    buffer.clear();
+    --open_;
+    return false;
 }
 
 std::vector<StreamClients::Clock::time_point> StreamClients::WaitAll(const std::string& marker,
                                                                      std::chrono::milliseconds timeout) {
     std::vector<Clock::time_point> arrived(fds_.size(), Clock::time_point::max());
-    size_t pending = fds_.size();
+    size_t pending = open_;
     auto deadline = Clock::now() + timeout;
     std::vector<epoll_event> events(256);
-    char chunk[1 << 16];
     // What is already buffered may hold the marker.
     for (size_t i = 0; i < fds_.size(); ++i) {
+        if (fds_[i] < 0) continue;
         auto at = buffers_[i].find(marker);
         if (at == std::string::npos) continue;
         arrived[i] = Clock::now();
@@ -83,11 +119,13 @@ std::vector<StreamClients::Clock::time_point> StreamClients::WaitAll(const std::
         auto now = Clock::now();
         for (int e = 0; e < ready; ++e) {
             size_t i = events[e].data.u32;
-            ssize_t n = read(fds_[i], chunk, sizeof chunk);
-            if (n <= 0) continue;
+            bool waiting = arrived[i] == Clock::time_point::max();
+            if (!Read(i)) {
+                if (waiting) --pending;
+                continue;
+            }
+            if (!waiting) continue;
             std::string& buffer = buffers_[i];
-            buffer.append(chunk, static_cast<size_t>(n));
-            if (arrived[i] != Clock::time_point::max()) continue;
             auto at = buffer.find(marker);
             if (at != std::string::npos) {
                 arrived[i] = now;

@@ -22,16 +22,21 @@ public:
     ~StreamClients();
 
     // Reads until every stream's received text contains `marker` (then drops it from their
-    // buffers) or the timeout passes; returns each stream's arrival time (max() if none).
+    // buffers) or the server has refused or closed it, or the timeout passes; returns each
+    // stream's arrival time (max() if none).
     std::vector<Clock::time_point> WaitAll(const std::string& marker, std::chrono::milliseconds timeout);
-    size_t Count() const { return fds_.size(); }
     // Closes every stream at once, as devices leaving together.
     void CloseAll();
 
 private:
+    // Reads what stream i has; false when the server refused or closed it (it is then closed).
+    bool Read(size_t i);
+
     int epoll_ = -1;
-    std::vector<int> fds_;
+    std::vector<int> fds_;  // -1 once closed by the server
+    size_t open_ = 0;
     std::vector<std::string> buffers_;
+    std::vector<bool> answered_;  // its status line has been read
 };
 
 }  // namespace snortlock::backend::bench

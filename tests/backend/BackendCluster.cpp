@@ -54,6 +54,8 @@ void BackendCluster::Start(int i) {
 
 int BackendCluster::Stop(int i, int signal) { return processes_[static_cast<size_t>(i)]->Stop(signal); }
 
+void BackendCluster::Signal(int i, int signal) const { ::kill(processes_[static_cast<size_t>(i)]->Pid(), signal); }
+
 void BackendCluster::WaitUntilServed() const {
     // Every process answers its health check, and the balancer has seen one of them.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

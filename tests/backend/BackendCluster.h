@@ -30,6 +30,8 @@ public:
 
     // Sends `signal` to process i and waits; returns its exit status.
     int Stop(int i, int signal);
+    // Sends `signal` to process i and goes on (SIGSTOP leaves it holding what it was sent).
+    void Signal(int i, int signal) const;
     // Starts process i again on its port (the balancer finds it by its health checks).
     void Start(int i);
     // Waits until the balancer sees every process up again.

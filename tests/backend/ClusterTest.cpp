@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "BackendCluster.h"
 #include "EventStreamReader.h"
 #include "PostgresCluster.h"
+#include "RawConnection.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -36,6 +38,17 @@ protected:
                                     const std::string& id, const Json& value) {
         return client.Put(target.c_str(), {{"if-match", etag}, {"X-Firebase-ETag", "true"}, {"X-Write-Id", id}},
                           value.dump(), "application/json");
+    }
+    // Writes 1, 2, ... `writes` of /votes/c/k0/notLaughers, the i-th on process on(i): `stream`
+    // (of /votes/c) gets each once and in order, and nothing more.
+    void WritesReachInOrder(EventStreamReader& stream, int writes, const std::function<int(int)>& on) {
+        for (int i = 1; i <= writes; ++i) AdminPut(cluster.Process(on(i)), "/votes/c/k0/notLaughers.json", i);
+        for (int i = 1; i <= writes; ++i) {
+            auto next = stream.Next();
+            ASSERT_TRUE(next) << "write " << i;
+            EXPECT_EQ(next->data, (Json{{"path", "/k0/notLaughers"}, {"data", i}}));
+        }
+        EXPECT_FALSE(stream.Next(false, std::chrono::milliseconds(300))) << "nothing repeated";
     }
     void Clips(int count) {
         std::vector<std::string> keys;
@@ -133,15 +146,7 @@ TEST_F(ClusterTest, WritesReachEveryProcessAndItsStreamsOnceInOrder) {
     EXPECT_EQ(Json::parse(retry->body), verdict);
     EXPECT_EQ(AdminGet(cluster.Process(0), "/votes/c/k0.json"), verdict) << "applied once";
 
-    constexpr int kWrites = 30;
-    for (int i = 1; i <= kWrites; ++i)
-        AdminPut(cluster.Process(i % BackendCluster::kProcesses), "/votes/c/k0/notLaughers.json", i);
-    for (int i = 1; i <= kWrites; ++i) {
-        auto next = stream.Next();
-        ASSERT_TRUE(next) << "write " << i;
-        EXPECT_EQ(next->data, (Json{{"path", "/k0/notLaughers"}, {"data", i}}));
-    }
-    EXPECT_FALSE(stream.Next(false, std::chrono::milliseconds(300))) << "nothing repeated";
+    WritesReachInOrder(stream, 30, [](int i) { return i % BackendCluster::kProcesses; });
 }
 
 // SIGKILL of one process mid-run: every write acknowledged through the balancer is there,
@@ -180,6 +185,75 @@ TEST_F(ClusterTest, AKilledProcessLosesNoAcknowledgedWrite) {
             for (int i : acknowledged[w]) ASSERT_EQ(log["w" + std::to_string(w)][i], i) << "lost " << w << "/" << i;
         }
     }
+}
+
+// The event streams a process holds now, from its metrics.
+int StreamsOn(const BackendAddress& process) {
+    auto metrics = process.Client()->Get("/metrics");
+    const std::string name = "\nsnortlock_streams_open ";
+    size_t at = metrics ? metrics->body.find(name) : std::string::npos;
+    if (at == std::string::npos) throw std::runtime_error("no stream count in the metrics");
+    return std::stoi(metrics->body.substr(at + name.size()));
+}
+
+// A player's stream through the balancer whose process is killed ends at once; opened again
+// through the balancer it reaches a survivor, starts with the whole subtree (with what was
+// written meanwhile) and then has every change committed on the survivors, once and in order.
+TEST_F(ClusterTest, AStreamReconnectsThroughTheBalancerAfterItsProcessIsKilled) {
+    Clips(1);
+    std::vector<int> before;
+    for (int i = 0; i < BackendCluster::kProcesses; ++i) before.push_back(StreamsOn(cluster.Process(i)));
+    const std::string target = "/votes/c.json?auth=" + cluster.Balancer().SignUp()["idToken"].get<std::string>();
+    EventStreamReader first(cluster.Balancer().Url(), target);
+    ASSERT_TRUE(first.Next());
+    int on = -1;
+    for (int i = 0; i < BackendCluster::kProcesses; ++i)
+        if (StreamsOn(cluster.Process(i)) > before[i]) on = i;
+    ASSERT_NE(on, -1) << "no process holds the stream";
+
+    EXPECT_EQ(cluster.Stop(on, SIGKILL), 128 + SIGKILL);
+    EXPECT_TRUE(first.WaitEnded()) << "the stream outlived its process";
+    const int survivor = (on + 1) % BackendCluster::kProcesses, other = (on + 2) % BackendCluster::kProcesses;
+    AdminPut(cluster.Process(survivor), "/votes/c/k0/laughers.json", 7);
+
+    EventStreamReader second(cluster.Balancer().Url(), target);
+    auto put = second.Next();
+    ASSERT_TRUE(put) << "no stream through the balancer after the kill: " << second.Status();
+    EXPECT_EQ(put->name, "put");
+    EXPECT_EQ(put->data, (Json{{"path", "/"}, {"data", {{"k0", {{"laughers", 7}, {"notLaughers", 0}}}}}}));
+    WritesReachInOrder(second, 10, [&](int i) { return i % 2 ? survivor : other; });
+}
+
+// Every process stops answering, each holding one read and one write sent through the
+// balancer, and one of them dies: its read is sent again to another process, its write is not
+// (the process may have applied it before it died; the game retries its writes itself, under
+// write ids).
+TEST_F(ClusterTest, OnlyAReadIsSentAgainAfterItReachedAProcessThatDied) {
+    AdminPut(cluster.Balancer(), "/state.json", "up");
+    for (int i = 0; i < BackendCluster::kProcesses; ++i) cluster.Signal(i, SIGSTOP);
+    const std::string read = "GET /state.json HTTP/1.1\r\nHost: x\r\nAuthorization: Admin " +
+                             cluster.Balancer().AdminCredential() + "\r\n\r\n";
+    const std::string body = R"({"returnSecureToken":true})";
+    const std::string write = "POST /v1/accounts:signUp?key=test HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                              "application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+    // The balancer sends each to the process holding the fewest: the reads go one to each
+    // process, then the writes.
+    std::vector<std::unique_ptr<RawConnection>> requests;
+    for (int r = 0; r < 2 * BackendCluster::kProcesses; ++r) {
+        requests.push_back(std::make_unique<RawConnection>(cluster.Balancer().Url()));
+        requests.back()->Send(r < BackendCluster::kProcesses ? read : write);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(cluster.Stop(0, SIGKILL), 128 + SIGKILL);
+    for (int i = 1; i < BackendCluster::kProcesses; ++i) cluster.Signal(i, SIGCONT);
+    int writesAnswered = 0;
+    for (int r = 0; r < 2 * BackendCluster::kProcesses; ++r) {
+        bool answered = requests[r]->ReadUntil("\r\n").starts_with("HTTP/1.1 200 ");
+        if (r < BackendCluster::kProcesses) EXPECT_TRUE(answered) << "read " << r;
+        else writesAnswered += answered;
+    }
+    EXPECT_EQ(writesAnswered, BackendCluster::kProcesses - 1) << "the dead process's write was sent again";
 }
 
 // The database stopped and started again: writes meanwhile answer 503, never 200; reads go on

@@ -187,8 +187,7 @@ void Database::AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const Db
         });
     };
     while (busy()) {
-        // Commits what is queued, or waits for the batch being committed: waiters take the
-        // committer's lock one at a time, where a shared wake-up would have them all race.
+        // Commits what is queued, or waits for the batch being committed.
         lock.unlock();
         CommitDecided(nullptr);
         lock.lock();
@@ -214,9 +213,32 @@ void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::Wri
     if (decided->error) std::rethrow_exception(decided->error);
 }
 
+bool Database::TakeCommitterTurn(const std::shared_ptr<Decided>& decided, bool wait) {
+    std::unique_lock committer(committerMutex_);
+    if (!wait && committing_) return false;
+    turnEnded_.wait(committer, [&] { return !committing_ || (decided && decided->done); });
+    if (decided && decided->done) return false;
+    committing_ = true;
+    return true;
+}
+
+void Database::EndCommitterTurn(const std::vector<std::shared_ptr<Decided>>& done) {
+    {
+        std::lock_guard committer(committerMutex_);
+        for (const auto& write : done) write->done = true;
+        committing_ = false;
+    }
+    turnEnded_.notify_all();
+}
+
 void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
-    std::lock_guard committer(committerMutex_);
-    if (decided && decided->done) return;
+    if (!TakeCommitterTurn(decided, true)) return;
+    // Settled once it is in the tree and its listeners have it, or failed.
+    struct TurnEnd {
+        Database& database;
+        std::vector<std::shared_ptr<Decided>> done;
+        ~TurnEnd() { database.EndCommitterTurn(done); }
+    } end{*this, {}};
     std::vector<std::shared_ptr<Decided>> batch;
     {
         std::unique_lock lock(treeMutex_);
@@ -245,9 +267,9 @@ void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
             ApplyDurable(write->base, write->entries, write->merged);
             if (write->etagWanted) write->etag = SnapshotAt(write->base).etag;
         }
-        write->done = true;
         std::erase(pending_, write);
     }
+    end.done = std::move(batch);
 }
 
 void Database::ApplyDurable(const DbPath& base, const Entries& entries, bool merged) {
@@ -260,8 +282,11 @@ void Database::ApplyDurable(const DbPath& base, const Entries& entries, bool mer
 void Database::CompactIfDue() {
     // No batch is between its commit and the tree; readers go on while the snapshot is
     // written; writers wait, so it matches the log.
-    std::unique_lock committer(committerMutex_, std::try_to_lock);
-    if (!committer) return;
+    if (!TakeCommitterTurn(nullptr, false)) return;
+    struct TurnEnd {
+        Database& database;
+        ~TurnEnd() { database.EndCommitterTurn({}); }
+    } end{*this};
     std::shared_lock treeLock(treeMutex_);
     std::unique_lock lock(compactMutex_, std::try_to_lock);
     if (!lock || logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <map>
@@ -107,7 +108,7 @@ private:
         bool merged = false;
         bool etagWanted = false;
         Store::Write durable;
-        bool done = false;
+        bool done = false;  // under committerMutex_
         std::exception_ptr error;
         std::string etag;  // with etagWanted, of the base once written
     };
@@ -158,8 +159,14 @@ private:
     // not yet durable (whose locations other writes wait for).
     std::vector<std::shared_ptr<Decided>> queued_;
     std::vector<std::shared_ptr<Decided>> pending_;
-    // Held while a batch commits, so that batches commit, and are published, in order.
+    // One turn at a time commits a batch (or compacts), so that batches commit, and are
+    // published, in order. The writers of a batch wait for its turn to end, not for the next.
+    bool TakeCommitterTurn(const std::shared_ptr<Decided>& decided, bool wait);
+    // Marks the writes of the batch committed in the turn (`done`) as settled.
+    void EndCommitterTurn(const std::vector<std::shared_ptr<Decided>>& done);
     std::mutex committerMutex_;
+    std::condition_variable turnEnded_;
+    bool committing_ = false;  // under committerMutex_
 };
 
 }  // namespace snortlock::backend

@@ -1,5 +1,7 @@
 #pragma once
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "backend/Store.h"
 #include "backend/StoreContent.h"
@@ -9,7 +11,7 @@ struct sqlite3;
 namespace snortlock::backend {
 
 // The store in one SQLite file (WAL), the embedded default: one serving process owns it.
-// One connection behind a mutex.
+// One connection behind a mutex writes; write ids are looked up on a second one.
 class SqliteStore : public Store {
 public:
     explicit SqliteStore(const std::string& file);
@@ -52,11 +54,21 @@ private:
     void Exec(const char* sql);
     bool HasColumn(const char* table, const char* column);
     void PutSetting(const std::string& key, const std::string& value);
+    // The statement of `sql` (a literal: its address is the key), prepared once and reset.
+    Statement& Cached(const char* sql);
     template <typename F>
     void InTransaction(F&& body);
+    // Expired write ids are deleted at most this often.
+    static constexpr int64_t kExpireEverySeconds = 60;
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, std::unique_ptr<Statement>> cached_;  // under mutex_
+    int64_t nextExpiry_ = 0;  // under mutex_
+    // A second connection for the write-id check, which runs while a batch commits on db_.
+    std::mutex readMutex_;
+    sqlite3* reader_ = nullptr;
+    std::unique_ptr<Statement> writeApplied_;  // prepared once, under readMutex_
 };
 
 }  // namespace snortlock::backend

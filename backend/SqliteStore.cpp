@@ -142,7 +142,8 @@ SqliteStore::SqliteStore(const std::string& file) {
 }
 
 SqliteStore::~SqliteStore() {
-    writeApplied_.reset();
+    idsOf_.reset();
+    storedApplied_.reset();
     cached_.clear();
     sqlite3_close(reader_);
     sqlite3_close(db_);
@@ -220,10 +221,10 @@ StoreContent SqliteStore::Export() {
 
 void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
     std::lock_guard lock(mutex_);
+    const int64_t now = Now();
     InTransaction([&] {
         Statement& insert = Cached("INSERT INTO log(path, value) VALUES(?, ?)");
         Statement& keep = Cached("INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
-        const int64_t now = Now();
         std::set<std::string> writers;
         for (const Write* write : writes) {
             for (const auto& [path, value] : write->change.entries) {
@@ -251,20 +252,52 @@ void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
             trim.Reset();
         }
     });
+    std::lock_guard read(readMutex_);
+    for (const Write* write : writes)
+        if (write->applied) writeIds_.Add(*write->applied, now);
 }
 
 bool SqliteStore::WriteApplied(const WriteId& write) {
-    // On the reading connection: a batch being committed does not hold the check up, and what
-    // it sees is every commit that returned (the caller waits for those of the same path).
+    // On the reading connection: a batch being committed does not hold the check up. A
+    // writer's ids loaded here hold every commit that returned, and the commits after the load
+    // add theirs (under readMutex_), so the cache misses none the caller waited for: a new id,
+    // the common case, reads no page. A repeat is rare, and the file has the last word on it.
     std::lock_guard lock(readMutex_);
-    if (!writeApplied_)
-        writeApplied_ = std::make_unique<Statement>(
+    const int64_t since = Now() - kWriteIdSeconds;
+    // An older server kept ids without their writer: they count for every writer.
+    for (const std::string& writer : {write.writer, std::string()}) {
+        std::optional<bool> applied = writeIds_.Applied(writer, write.path, write.id, since);
+        if (!applied) {
+            writeIds_.Load(writer, IdsOf(writer));
+            applied = writeIds_.Applied(writer, write.path, write.id, since);
+        }
+        if (*applied) return StoredApplied(write, since);
+    }
+    return false;
+}
+
+bool SqliteStore::StoredApplied(const WriteId& write, int64_t since) {
+    if (!storedApplied_)
+        storedApplied_ = std::make_unique<Statement>(
             reader_, "SELECT 1 FROM write_ids WHERE writer IN (?, '') AND id = ? AND path = ? AND at >= ?");
-    Statement& select = *writeApplied_;
-    select.Bind(1, write.writer).Bind(2, write.id).Bind(3, write.path).Bind(4, Now() - kWriteIdSeconds);
+    Statement& select = *storedApplied_;
+    select.Reset();
+    select.Bind(1, write.writer).Bind(2, write.id).Bind(3, write.path).Bind(4, since);
     bool applied = select.Step();
     select.Reset();
     return applied;
+}
+
+std::vector<WriteIdCache::Kept> SqliteStore::IdsOf(const std::string& writer) {
+    if (!idsOf_)
+        idsOf_ = std::make_unique<Statement>(reader_, "SELECT path, id, at FROM write_ids WHERE writer = ? ORDER BY seq");
+    Statement& select = *idsOf_;
+    select.Reset();
+    select.Bind(1, writer);
+    std::vector<WriteIdCache::Kept> ids;
+    while (select.Step()) ids.push_back({select.Text(0), select.Text(1), select.Int(2)});
+    select.Reset();
+    return ids;
 }
 
 namespace {

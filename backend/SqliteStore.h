@@ -5,6 +5,7 @@
 
 #include "backend/Store.h"
 #include "backend/StoreContent.h"
+#include "backend/WriteIdCache.h"
 
 struct sqlite3;
 
@@ -54,6 +55,10 @@ private:
     void Exec(const char* sql);
     bool HasColumn(const char* table, const char* column);
     void PutSetting(const std::string& key, const std::string& value);
+    // Under readMutex_: the writer's ids as the store holds them now, oldest first.
+    std::vector<WriteIdCache::Kept> IdsOf(const std::string& writer);
+    // Under readMutex_: whether the file holds that id, applied at or after `since`.
+    bool StoredApplied(const WriteId& write, int64_t since);
     // The statement of `sql` (a literal: its address is the key), prepared once and reset.
     Statement& Cached(const char* sql);
     template <typename F>
@@ -66,9 +71,14 @@ private:
     std::unordered_map<const char*, std::unique_ptr<Statement>> cached_;  // under mutex_
     int64_t nextExpiry_ = 0;  // under mutex_
     // A second connection for the write-id check, which runs while a batch commits on db_.
+    // What follows is under readMutex_.
     std::mutex readMutex_;
     sqlite3* reader_ = nullptr;
-    std::unique_ptr<Statement> writeApplied_;  // prepared once, under readMutex_
+    std::unique_ptr<Statement> idsOf_;
+    std::unique_ptr<Statement> storedApplied_;
+    // At most this many ids in all: those of every player of a busy hour.
+    static constexpr size_t kCachedWriteIds = 200000;
+    WriteIdCache writeIds_{kCachedWriteIds};
 };
 
 }  // namespace snortlock::backend

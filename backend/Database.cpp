@@ -216,6 +216,13 @@ void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, Store::Wri
 bool Database::TakeCommitterTurn(const std::shared_ptr<Decided>& decided, bool wait) {
     std::unique_lock committer(committerMutex_);
     if (!wait && committing_) return false;
+    if (!decided && committing_) {
+        // Waiting for a location: the turn running may settle it, so it is looked at again
+        // before anything more is committed (empty turns, one per waiter, would only wake all).
+        const uint64_t seen = turnsEnded_;
+        turnEnded_.wait(committer, [&] { return turnsEnded_ != seen; });
+        return false;
+    }
     turnEnded_.wait(committer, [&] { return !committing_ || (decided && decided->done); });
     if (decided && decided->done) return false;
     committing_ = true;
@@ -227,6 +234,7 @@ void Database::EndCommitterTurn(const std::vector<std::shared_ptr<Decided>>& don
         std::lock_guard committer(committerMutex_);
         for (const auto& write : done) write->done = true;
         committing_ = false;
+        ++turnsEnded_;
     }
     turnEnded_.notify_all();
 }

@@ -167,6 +167,7 @@ private:
     std::mutex committerMutex_;
     std::condition_variable turnEnded_;
     bool committing_ = false;  // under committerMutex_
+    uint64_t turnsEnded_ = 0;  // under committerMutex_
 };
 
 }  // namespace snortlock::backend

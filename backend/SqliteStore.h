@@ -76,8 +76,8 @@ private:
     sqlite3* reader_ = nullptr;
     std::unique_ptr<Statement> idsOf_;
     std::unique_ptr<Statement> storedApplied_;
-    // At most this many ids in all: those of every player of a busy hour.
-    static constexpr size_t kCachedWriteIds = 200000;
+    // At most this many ids in all (some 20 MB); a writer pushed out is loaded again.
+    static constexpr size_t kCachedWriteIds = 100000;
     WriteIdCache writeIds_{kCachedWriteIds};
 };
 

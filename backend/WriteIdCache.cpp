@@ -36,16 +36,17 @@ void WriteIdCache::Add(const Store::WriteId& write, int64_t at) {
 }
 
 void WriteIdCache::Keep(Ids& ids, std::string key, int64_t at) {
-    auto [kept, added] = ids.at.try_emplace(key, at);
+    auto [kept, added] = ids.at.try_emplace(std::move(key), at);
     if (!added) {
         // Seen by a load and by its commit both, or applied again once expired.
         kept->second = std::max(kept->second, at);
         return;
     }
-    ids.order.push_back(std::move(key));
+    // A key in the map stays where it is until erased.
+    ids.order.push_back(&kept->first);
     ++size_;
     if (ids.order.size() <= static_cast<size_t>(Store::kWriteIdsPerWriter)) return;
-    ids.at.erase(ids.order.front());
+    ids.at.erase(ids.at.find(*ids.order.front()));
     ids.order.pop_front();
     --size_;
 }

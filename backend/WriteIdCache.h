@@ -37,7 +37,7 @@ public:
 private:
     struct Ids {
         std::unordered_map<std::string, int64_t> at;  // by path and id
-        std::deque<std::string> order;                 // oldest first
+        std::deque<const std::string*> order;          // the keys of `at`, oldest first
         std::list<std::string>::iterator used;
     };
     static std::string Key(const std::string& path, const std::string& id);

@@ -259,12 +259,24 @@ void Database::AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const Db
         });
     };
     while (busy()) {
-        // Commits what is queued, or waits for the batch being committed: waiters take the
-        // committer's lock one at a time, where a shared wake-up would have them all race.
         lock.unlock();
-        CommitDecided(nullptr);
+        AwaitTurnEnd();
         lock.lock();
     }
+}
+
+void Database::AwaitTurnEnd() {
+    {
+        std::unique_lock lock(committerMutex_);
+        if (committing_) {
+            // The running turn may settle the location: it is looked at again before anything
+            // more is committed (an empty turn per waiter would only wake them all).
+            const uint64_t seen = turnsEnded_;
+            committed_.wait(lock, [&] { return turnsEnded_ != seen; });
+            return;
+        }
+    }
+    CommitDecided(nullptr);  // what is queued
 }
 
 void Database::MakeDurable(std::unique_lock<std::shared_mutex>& lock, const std::shared_ptr<Decided>& decided) {
@@ -293,6 +305,7 @@ public:
         std::lock_guard lock(database_.committerMutex_);
         for (const auto& write : batch) write->done = true;
         database_.committing_ = false;
+        ++database_.turnsEnded_;
         database_.committed_.notify_all();
     }
     CommitTurn(const CommitTurn&) = delete;

@@ -136,6 +136,8 @@ private:
     // Waits, under the write lock, until no decided write that is not yet durable is at, above
     // or below `base`: a write is decided on what the store holds.
     void AwaitLocation(std::unique_lock<std::shared_mutex>& lock, const DbPath& base);
+    // Waits for the batch being committed to be done, or commits what is queued when none is.
+    void AwaitTurnEnd();
     // Called under the write lock, which it releases: makes the write (and its id, when named)
     // durable together with those of concurrent requests (CommitDecided), then applies and
     // publishes it. Throws what the store threw; such a write is not in the tree and reaches no
@@ -193,6 +195,7 @@ private:
     std::mutex committerMutex_;
     std::condition_variable committed_;
     bool committing_ = false;
+    uint64_t turnsEnded_ = 0;
     std::mutex reloadMutex_;  // one Reload at a time
 };
 

@@ -26,12 +26,17 @@ bool PastFileSizeLimit(sqlite3* db) {
     if (!name || !*name) return false;
     // A page (and its log frame) more would not fit.
     constexpr uintmax_t kRoom = 64 * 1024;
-    for (const std::string file : {std::string(name), std::string(name) + "-wal"}) {
+    for (const std::string& file : {std::string(name), std::string(name) + "-wal"}) {
         std::error_code error;
         uintmax_t size = std::filesystem::file_size(file, error);
         if (!error && size + kRoom > limit.rlim_cur) return true;
     }
     return false;
+}
+
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 [[noreturn]] void Fail(sqlite3* db, int rc, const std::string& what) {
@@ -87,14 +92,24 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-SqliteStore::SqliteStore(const std::string& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+namespace {
+
+sqlite3* Open(const std::string& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
         throw StoreError("cannot open " + file + ": " + message);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& file) {
+    db_ = Open(file);
     // WAL with NORMAL sync: a committed transaction is in the log file before the call
     // returns, which is what survives a killed process.
     Exec("PRAGMA journal_mode=WAL");
@@ -122,9 +137,17 @@ SqliteStore::SqliteStore(const std::string& file) {
     // Within a writer, this index runs in seq order: the trim to the newest ids walks it.
     Exec("CREATE INDEX IF NOT EXISTS write_ids_of_writer ON write_ids(writer)");
     Exec("CREATE INDEX IF NOT EXISTS write_ids_by_age ON write_ids(at)");
+    // In WAL a reader neither waits for the writer nor holds it up.
+    reader_ = Open(file);
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+    idsOf_.reset();
+    storedApplied_.reset();
+    cached_.clear();
+    sqlite3_close(reader_);
+    sqlite3_close(db_);
+}
 
 void SqliteStore::Exec(const char* sql) {
     // Stepped by hand, not through sqlite3_exec: its clean-up clears the system error that
@@ -138,12 +161,20 @@ bool SqliteStore::HasColumn(const char* table, const char* column) {
     return columns.Step();
 }
 
+SqliteStore::Statement& SqliteStore::Cached(const char* sql) {
+    auto& statement = cached_[sql];
+    if (!statement) statement = std::make_unique<Statement>(db_, sql);
+    // Left as it was by a step that threw, too.
+    statement->Reset();
+    return *statement;
+}
+
 template <typename F>
 void SqliteStore::InTransaction(F&& body) {
-    Exec("BEGIN IMMEDIATE");
+    Cached("BEGIN IMMEDIATE").Run();
     try {
         body();
-        Exec("COMMIT");
+        Cached("COMMIT").Run();
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -190,12 +221,10 @@ StoreContent SqliteStore::Export() {
 
 void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
     std::lock_guard lock(mutex_);
+    const int64_t now = Now();
     InTransaction([&] {
-        Statement insert(db_, "INSERT INTO log(path, value) VALUES(?, ?)");
-        Statement keep(db_, "INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
-        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
+        Statement& insert = Cached("INSERT INTO log(path, value) VALUES(?, ?)");
+        Statement& keep = Cached("INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
         std::set<std::string> writers;
         for (const Write* write : writes) {
             for (const auto& [path, value] : write->change.entries) {
@@ -210,24 +239,65 @@ void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
             writers.insert(applied.writer);
         }
         if (writers.empty()) return;
-        // Old ids go for every writer, not only these, so writers seen once do not pile up.
-        Statement expire(db_, "DELETE FROM write_ids WHERE at < ?");
-        expire.Bind(1, now - kWriteIdSeconds).Run();
-        Statement trim(db_,
-                       "DELETE FROM write_ids WHERE writer = ?1 AND seq <= (SELECT seq FROM write_ids"
-                       " WHERE writer = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
+        // Old ids go for every writer, not only these, so writers seen once do not pile up;
+        // now and then, as WriteApplied counts none past its age anyway.
+        if (now >= nextExpiry_) {
+            Cached("DELETE FROM write_ids WHERE at < ?").Bind(1, now - kWriteIdSeconds).Run();
+            nextExpiry_ = now + kExpireEverySeconds;
+        }
+        Statement& trim = Cached("DELETE FROM write_ids WHERE writer = ?1 AND seq <= (SELECT seq FROM write_ids"
+                                 " WHERE writer = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
         for (const auto& writer : writers) {
             trim.Bind(1, writer).Bind(2, kWriteIdsPerWriter).Run();
             trim.Reset();
         }
     });
+    std::lock_guard read(readMutex_);
+    for (const Write* write : writes)
+        if (write->applied) writeIds_.Add(*write->applied, now);
 }
 
 bool SqliteStore::WriteApplied(const WriteId& write) {
-    std::lock_guard lock(mutex_);
-    Statement select(db_, "SELECT 1 FROM write_ids WHERE writer IN (?, '') AND id = ? AND path = ?");
-    select.Bind(1, write.writer).Bind(2, write.id).Bind(3, write.path);
-    return select.Step();
+    // On the reading connection: a batch being committed does not hold the check up. A
+    // writer's ids loaded here hold every commit that returned, and the commits after the load
+    // add theirs (under readMutex_), so the cache misses none the caller waited for: a new id,
+    // the common case, reads no page. A repeat is rare, and the file has the last word on it.
+    std::lock_guard lock(readMutex_);
+    const int64_t since = Now() - kWriteIdSeconds;
+    // An older server kept ids without their writer: they count for every writer.
+    for (const std::string& writer : {write.writer, std::string()}) {
+        std::optional<bool> applied = writeIds_.Applied(writer, write.path, write.id, since);
+        if (!applied) {
+            writeIds_.Load(writer, IdsOf(writer));
+            applied = writeIds_.Applied(writer, write.path, write.id, since);
+        }
+        if (*applied) return StoredApplied(write, since);
+    }
+    return false;
+}
+
+bool SqliteStore::StoredApplied(const WriteId& write, int64_t since) {
+    if (!storedApplied_)
+        storedApplied_ = std::make_unique<Statement>(
+            reader_, "SELECT 1 FROM write_ids WHERE writer IN (?, '') AND id = ? AND path = ? AND at >= ?");
+    Statement& select = *storedApplied_;
+    select.Reset();
+    select.Bind(1, write.writer).Bind(2, write.id).Bind(3, write.path).Bind(4, since);
+    bool applied = select.Step();
+    select.Reset();
+    return applied;
+}
+
+std::vector<WriteIdCache::Kept> SqliteStore::IdsOf(const std::string& writer) {
+    if (!idsOf_)
+        idsOf_ = std::make_unique<Statement>(reader_, "SELECT path, id, at FROM write_ids WHERE writer = ? ORDER BY seq");
+    Statement& select = *idsOf_;
+    select.Reset();
+    select.Bind(1, writer);
+    std::vector<WriteIdCache::Kept> ids;
+    while (select.Step()) ids.push_back({select.Text(0), select.Text(1), select.Int(2)});
+    select.Reset();
+    return ids;
 }
 
 namespace {
@@ -315,8 +385,7 @@ void SqliteStore::SetSettings(const Settings& settings) {
 }
 
 void SqliteStore::PutSetting(const std::string& key, const std::string& value) {
-    Statement upsert(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)");
-    upsert.Bind(1, key).Bind(2, value).Run();
+    Cached("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)").Bind(1, key).Bind(2, value).Run();
 }
 
 void SqliteStore::InsertUser(const std::string& uid, const std::string& refreshHash, int64_t createdAt) {

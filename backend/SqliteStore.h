@@ -1,15 +1,18 @@
 #pragma once
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "backend/Store.h"
 #include "backend/StoreContent.h"
+#include "backend/WriteIdCache.h"
 
 struct sqlite3;
 
 namespace snortlock::backend {
 
 // The store in one SQLite file (WAL), the embedded default: one serving process owns it.
-// One connection behind a mutex.
+// One connection behind a mutex writes; write ids are looked up on a second one.
 class SqliteStore : public Store {
 public:
     explicit SqliteStore(const std::string& file);
@@ -55,11 +58,30 @@ private:
     bool HasColumn(const char* table, const char* column);
     std::optional<std::string> ReadSetting(const std::string& key);
     void PutSetting(const std::string& key, const std::string& value);
+    // Under readMutex_: the writer's ids as the store holds them now, oldest first.
+    std::vector<WriteIdCache::Kept> IdsOf(const std::string& writer);
+    // Under readMutex_: whether the file holds that id, applied at or after `since`.
+    bool StoredApplied(const WriteId& write, int64_t since);
+    // The statement of `sql` (a literal: its address is the key), prepared once and reset.
+    Statement& Cached(const char* sql);
     template <typename F>
     void InTransaction(F&& body);
+    // Expired write ids are deleted at most this often.
+    static constexpr int64_t kExpireEverySeconds = 60;
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, std::unique_ptr<Statement>> cached_;  // under mutex_
+    int64_t nextExpiry_ = 0;  // under mutex_
+    // A second connection for the write-id check, which runs while a batch commits on db_.
+    // What follows is under readMutex_.
+    std::mutex readMutex_;
+    sqlite3* reader_ = nullptr;
+    std::unique_ptr<Statement> idsOf_;
+    std::unique_ptr<Statement> storedApplied_;
+    // At most this many ids in all (some 20 MB); a writer pushed out is loaded again.
+    static constexpr size_t kCachedWriteIds = 100000;
+    WriteIdCache writeIds_{kCachedWriteIds};
 };
 
 }  // namespace snortlock::backend

@@ -16,9 +16,10 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr size_t kEventLoops = 4;
-// Handlers mostly wait on the database's lock; more of them than cores lets a fresh conditional
-// write reach the lock instead of queuing behind writes that will fail their ETag anyway.
-constexpr size_t kWorkerThreads = 24;
+// Handlers mostly wait: on the database's lock, and a write for its batch to be durable. A batch
+// holds at most one write per handler, so with few handlers every commit (and, over a shared
+// store, every turn of the cluster's write lock) carries few writes.
+constexpr size_t kWorkerThreads = 96;
 
 std::vector<std::unique_ptr<asio::io_context>> MakeLoops() {
     std::vector<std::unique_ptr<asio::io_context>> loops;

@@ -193,41 +193,60 @@ function(snortlock_link_whole)
   endforeach()
 endfunction()
 
-# snortlock_test(NAME SOURCES... DEPS...): one GoogleTest executable, one ctest entry.
+# snortlock_test(NAME SOURCES... DEPS... [SPLIT CASE...] [COST SECONDS]): one GoogleTest
+# executable, one ctest entry. Each SPLIT case (a test's name) is an entry of its own, NAME_CASE,
+# beside the rest, so that a long case runs while other entries do; COST, about the seconds the
+# entries take, has ctest start them first in a build folder that has not run them yet.
 function(snortlock_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS;SPLIT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(entries ${name})
+  set(split)
+  foreach(case IN LISTS A_SPLIT)
+    add_test(NAME ${name}_${case} COMMAND ${name} --gtest_filter=*.${case} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    list(APPEND entries ${name}_${case})
+    list(APPEND split "*.${case}")
+  endforeach()
+  if(split)
+    list(JOIN split ":" split)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${split} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+  set_tests_properties(${entries} PROPERTIES TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "SNORTLOCK_SOURCE_DIR=${CMAKE_SOURCE_DIR};SNORTLOCK_BINARY_DIR=${CMAKE_BINARY_DIR};SNORTLOCK_ASSETS_DIR=${SNORTLOCK_ASSETS_DIR}")
-  if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  if(A_COST)
+    set_tests_properties(${entries} PROPERTIES COST ${A_COST})
   endif()
-  # Once the folder's add_dependencies have been read (EVAL fixes the name now: a deferred
+  if(A_LABELS)
+    set_tests_properties(${entries} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+  # Once the folder's add_dependencies have been read (EVAL fixes the names now: a deferred
   # call reads its variables when it runs).
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL snortlock_label_test [[${name}]])")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL snortlock_label_test [[${name}]] [[${entries}]])")
 endfunction()
 
-# Labels a test without labels by what it starts: the game binary makes it "end-to-end", the
-# backend server "server", nothing "unit"; `ctest -L unit` runs the fast ones alone.
-function(snortlock_label_test name)
-  get_test_property(${name} LABELS labels)
+# Labels the ctest entries of TARGET without labels by what it starts: the game binary makes
+# them "end-to-end", the backend server "server", nothing "unit"; `ctest -L unit` runs the fast
+# ones alone.
+function(snortlock_label_test target entries)
+  get_test_property(${target} LABELS labels)
   if(labels)
     return()
   endif()
-  get_target_property(deps ${name} MANUALLY_ADDED_DEPENDENCIES)
+  get_target_property(deps ${target} MANUALLY_ADDED_DEPENDENCIES)
   set(label unit)
   if("snortlock" IN_LIST deps)
     set(label end-to-end)
   elseif("snortlock-backend" IN_LIST deps)
     set(label server)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS ${label})
+  set_tests_properties(${entries} PROPERTIES LABELS ${label})
 endfunction()
 
 # snortlock_bench(NAME SOURCES... DEPS...): a benchmark program; never a test.

@@ -264,3 +264,71 @@ function(snortlock_bench name)
   target_compile_definitions(${name} PRIVATE SNORTLOCK_BUILD_TREE="${CMAKE_BINARY_DIR}"
     SNORTLOCK_SOURCE_TREE="${CMAKE_SOURCE_DIR}" SNORTLOCK_ASSETS_TREE="${SNORTLOCK_ASSETS_DIR}")
 endfunction()
+
+# Precompiled headers: the standard library and nlohmann/json are parsed by nearly every
+# translation unit, and parsing them was half the time of most. Each is compiled once per kind
+# of target and reused by every target of the kind, since a header precompiled for a library
+# (-fPIC) cannot serve a program (-fPIE); the tests' also holds GoogleTest. Only headers from
+# outside the tree go in, so that each of our headers still has to include what it uses for a
+# build with SNORTLOCK_PCH off (or a test of its own header) to compile.
+set(SNORTLOCK_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio>
+  <cstring> <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set>
+  <sstream> <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>
+  <nlohmann/json.hpp>)
+
+# The donor of one kind (library, program, test): a target of that kind with nothing else to build.
+function(snortlock_pch_donor kind)
+  set(name snortlock_pch_${kind})
+  set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+  if(kind STREQUAL "library")
+    file(WRITE ${source} "// The donor of the libraries' precompiled header.\n")
+    add_library(${name} STATIC ${source})
+  else()
+    file(WRITE ${source} "// The donor of the ${kind}s' precompiled header.\nint main() { return 0; }\n")
+    add_executable(${name} ${source})
+  endif()
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  set(headers ${SNORTLOCK_PCH_HEADERS})
+  if(kind STREQUAL "test")
+    # GoogleTest's own definitions (GTEST_HAS_PTHREAD...) must match those of its users.
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# Gives every C++ library and program of the tree the precompiled header of its kind; a program
+# that links GoogleTest is a test.
+function(snortlock_precompile_all)
+  if(NOT SNORTLOCK_PCH)
+    return()
+  endif()
+  snortlock_pch_donor(library)
+  snortlock_pch_donor(program)
+  if(SNORTLOCK_TESTS)
+    snortlock_pch_donor(test)
+  endif()
+  snortlock_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(imported OR target MATCHES "^snortlock_pch_")
+      continue()
+    endif()
+    if(type STREQUAL "STATIC_LIBRARY")
+      set(kind library)
+    elseif(type STREQUAL "EXECUTABLE")
+      get_target_property(links ${target} LINK_LIBRARIES)
+      set(kind program)
+      if(links MATCHES "GTest::")
+        set(kind test)
+      endif()
+    else()
+      continue()
+    endif()
+    if(TARGET snortlock_pch_${kind})
+      target_precompile_headers(${target} REUSE_FROM snortlock_pch_${kind})
+    endif()
+  endforeach()
+endfunction()

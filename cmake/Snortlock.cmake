@@ -193,41 +193,60 @@ function(snortlock_link_whole)
   endforeach()
 endfunction()
 
-# snortlock_test(NAME SOURCES... DEPS...): one GoogleTest executable, one ctest entry.
+# snortlock_test(NAME SOURCES... DEPS... [SPLIT CASE...] [COST SECONDS]): one GoogleTest
+# executable, one ctest entry. Each SPLIT case (a test's name) is an entry of its own, NAME_CASE,
+# beside the rest, so that a long case runs while other entries do; COST, about the seconds the
+# entries take, has ctest start them first in a build folder that has not run them yet.
 function(snortlock_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS;SPLIT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(entries ${name})
+  set(split)
+  foreach(case IN LISTS A_SPLIT)
+    add_test(NAME ${name}_${case} COMMAND ${name} --gtest_filter=*.${case} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    list(APPEND entries ${name}_${case})
+    list(APPEND split "*.${case}")
+  endforeach()
+  if(split)
+    list(JOIN split ":" split)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${split} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+  set_tests_properties(${entries} PROPERTIES TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "SNORTLOCK_SOURCE_DIR=${CMAKE_SOURCE_DIR};SNORTLOCK_BINARY_DIR=${CMAKE_BINARY_DIR};SNORTLOCK_ASSETS_DIR=${SNORTLOCK_ASSETS_DIR}")
-  if(A_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  if(A_COST)
+    set_tests_properties(${entries} PROPERTIES COST ${A_COST})
   endif()
-  # Once the folder's add_dependencies have been read (EVAL fixes the name now: a deferred
+  if(A_LABELS)
+    set_tests_properties(${entries} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+  # Once the folder's add_dependencies have been read (EVAL fixes the names now: a deferred
   # call reads its variables when it runs).
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL snortlock_label_test [[${name}]])")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL snortlock_label_test [[${name}]] [[${entries}]])")
 endfunction()
 
-# Labels a test without labels by what it starts: the game binary makes it "end-to-end", the
-# backend server "server", nothing "unit"; `ctest -L unit` runs the fast ones alone.
-function(snortlock_label_test name)
-  get_test_property(${name} LABELS labels)
+# Labels the ctest entries of TARGET without labels by what it starts: the game binary makes
+# them "end-to-end", the backend server "server", nothing "unit"; `ctest -L unit` runs the fast
+# ones alone.
+function(snortlock_label_test target entries)
+  get_test_property(${target} LABELS labels)
   if(labels)
     return()
   endif()
-  get_target_property(deps ${name} MANUALLY_ADDED_DEPENDENCIES)
+  get_target_property(deps ${target} MANUALLY_ADDED_DEPENDENCIES)
   set(label unit)
   if("snortlock" IN_LIST deps)
     set(label end-to-end)
   elseif("snortlock-backend" IN_LIST deps)
     set(label server)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS ${label})
+  set_tests_properties(${entries} PROPERTIES LABELS ${label})
 endfunction()
 
 # snortlock_bench(NAME SOURCES... DEPS...): a benchmark program; never a test.
@@ -244,4 +263,72 @@ function(snortlock_bench name)
   add_dependencies(benchmarks ${name})
   target_compile_definitions(${name} PRIVATE SNORTLOCK_BUILD_TREE="${CMAKE_BINARY_DIR}"
     SNORTLOCK_SOURCE_TREE="${CMAKE_SOURCE_DIR}" SNORTLOCK_ASSETS_TREE="${SNORTLOCK_ASSETS_DIR}")
+endfunction()
+
+# Precompiled headers: the standard library and nlohmann/json are parsed by nearly every
+# translation unit, and parsing them was half the time of most. Each is compiled once per kind
+# of target and reused by every target of the kind, since a header precompiled for a library
+# (-fPIC) cannot serve a program (-fPIE); the tests' also holds GoogleTest. Only headers from
+# outside the tree go in, so that each of our headers still has to include what it uses for a
+# build with SNORTLOCK_PCH off (or a test of its own header) to compile.
+set(SNORTLOCK_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio>
+  <cstring> <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set>
+  <sstream> <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>
+  <nlohmann/json.hpp>)
+
+# The donor of one kind (library, program, test): a target of that kind with nothing else to build.
+function(snortlock_pch_donor kind)
+  set(name snortlock_pch_${kind})
+  set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+  if(kind STREQUAL "library")
+    file(WRITE ${source} "// The donor of the libraries' precompiled header.\n")
+    add_library(${name} STATIC ${source})
+  else()
+    file(WRITE ${source} "// The donor of the ${kind}s' precompiled header.\nint main() { return 0; }\n")
+    add_executable(${name} ${source})
+  endif()
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  set(headers ${SNORTLOCK_PCH_HEADERS})
+  if(kind STREQUAL "test")
+    # GoogleTest's own definitions (GTEST_HAS_PTHREAD...) must match those of its users.
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# Gives every C++ library and program of the tree the precompiled header of its kind; a program
+# that links GoogleTest is a test.
+function(snortlock_precompile_all)
+  if(NOT SNORTLOCK_PCH)
+    return()
+  endif()
+  snortlock_pch_donor(library)
+  snortlock_pch_donor(program)
+  if(SNORTLOCK_TESTS)
+    snortlock_pch_donor(test)
+  endif()
+  snortlock_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(imported OR target MATCHES "^snortlock_pch_")
+      continue()
+    endif()
+    if(type STREQUAL "STATIC_LIBRARY")
+      set(kind library)
+    elseif(type STREQUAL "EXECUTABLE")
+      get_target_property(links ${target} LINK_LIBRARIES)
+      set(kind program)
+      if(links MATCHES "GTest::")
+        set(kind test)
+      endif()
+    else()
+      continue()
+    endif()
+    if(TARGET snortlock_pch_${kind})
+      target_precompile_headers(${target} REUSE_FROM snortlock_pch_${kind})
+    endif()
+  endforeach()
 endfunction()

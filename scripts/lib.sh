@@ -32,13 +32,16 @@ ensure_packages() {
 build_dir() { echo "${SNORTLOCK_BUILD_DIR:-$ROOT/build/$1}"; }
 
 # build PRESET: configures the preset's folder once, then builds it. With ccache, a rebuild
-# in a fresh checkout reuses the objects of any other checkout (paths taken relative to it).
+# in a fresh checkout reuses the objects of any other checkout (paths taken relative to it)
+# that need no precompiled header; those that use one are cached within their build folder.
 build() {
   local preset="$1" dir
   dir="$(build_dir "$preset")"
   if command -v ccache >/dev/null; then
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    # What ccache needs to cache a compile that uses a precompiled header.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   fi
   step "configure $preset"
   mkdir -p "$dir"

@@ -72,17 +72,20 @@ int main() {
     BackendProcess server(data.Path());
     server.Client()->Put(kPublicTable, server.AdminHeaders(), R"({"version":"1.0.0"})", "application/json");
     std::string token = server.SignUp()["idToken"];
+    // The tallies live in a variable: items() of a temporary would walk a destroyed tree (a
+    // range-for keeps only the proxy alive, not the object it was taken from).
+    const Json records = Tallies(false);
     std::vector<std::string> clips;
-    for (const auto& [clip, tally] : Tallies(false).items()) clips.push_back(clip);
+    for (const auto& [clip, tally] : records.items()) clips.push_back(clip);
     for (const char* category : {"1709378831993", "1718827733215", "1700000000000"}) server.AddToCatalogue(category, clips);
-    Json refused = Tallies(false);
+    Json refused = records;
     refused["clip00042"]["laughers"] = -1;
     struct Scenario {
         const char* name;
         const char* category;
         Json members;
     };
-    for (const Scenario& s : {Scenario{"patch_48000_tally_records", "1709378831993", Tallies(false)},
+    for (const Scenario& s : {Scenario{"patch_48000_tally_records", "1709378831993", records},
                               Scenario{"patch_48000_tally_counts", "1718827733215", Tallies(true)},
                               Scenario{"patch_48000_refused", "1700000000000", refused}}) {
         Figures f = Patch(server, token, s.category, s.members);

@@ -71,6 +71,10 @@ protected:
         return names;
     }
     Json Events() { return Json::parse(server->Client()->Get("/admin/events", server->AdminHeaders())->body); }
+    // The manager's own load has come in. Asking IsInterstitialReady each frame instead would start
+    // a load per frame; one finishing after the show replaces the spent ad before its closed or
+    // failed event is delivered, and a destroyed ad raises nothing.
+    static bool Loaded(const auto& ad) { return ad && ad->CanShowAd(); }
     // Waits for the close button, as a player would, and presses it.
     bool CloseWhenAllowed() { return RunUntil([this] { return Press("adCloseButton"); }); }
 
@@ -83,7 +87,7 @@ protected:
 
 TEST_F(AdsServerTest, AnInterstitialOfTheSampleUnitShowsIsClickedClosesAndIsCounted) {
     auto* manager = Interstitial(Mode::Test);
-    ASSERT_TRUE(RunUntil([&] { return manager->IsInterstitialReady(); }));
+    ASSERT_TRUE(RunUntil([&] { return Loaded(manager->interstitial); }));
     ASSERT_TRUE(manager->ShowInterstitial());
     ASSERT_TRUE(RunUntil([&] { return log.Contains("Interstitial ad recorded an impression."); }));
     ASSERT_TRUE(Press("AdCreative"));
@@ -118,7 +122,7 @@ TEST_F(AdsServerTest, EachOutcomeTheServerIsToldToGiveReachesTheManager) {
 TEST_F(AdsServerTest, ACreativeThatCannotPlayFailsToShowWithoutAClose) {
     SetOutcome("broken");
     auto* manager = Interstitial(Mode::Release);
-    ASSERT_TRUE(RunUntil([&] { return manager->IsInterstitialReady(); }));
+    ASSERT_TRUE(RunUntil([&] { return Loaded(manager->interstitial); }));
     ASSERT_TRUE(manager->ShowInterstitial());
     ASSERT_TRUE(RunUntil([&] { return failedToShow == 1; }));
     EXPECT_EQ(closed, 0);
@@ -131,7 +135,7 @@ TEST_F(AdsServerTest, ARewardedVideoPlaysPaysAndRewardsTheWatcher) {
     auto* manager = GameObject::Create("Rewarded")->AddComponent<AdMobRewardedAdManager>();
     int rewarded = 0;
     auto id = AdMobRewardedAdManager::OnAdMobRewardedAdRewarded.Subscribe([&rewarded] { ++rewarded; });
-    ASSERT_TRUE(RunUntil([&] { return manager->IsRewardedAdReady(); }));
+    ASSERT_TRUE(RunUntil([&] { return Loaded(manager->rewardedAd); }));
     ASSERT_TRUE(manager->ShowRewardedAd());
     ASSERT_TRUE(RunUntil([&] { return rewarded == 1; }));
     EXPECT_TRUE(log.Contains("RewardedAd ad paid 25000 USD."));

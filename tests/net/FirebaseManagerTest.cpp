@@ -67,6 +67,14 @@ protected:
         return done();
     }
     void RunFrames(int frames) { RunUntil([] { return false; }, frames); }
+    // The push manager has its handlers on: they go on in the dependency check's continuation,
+    // right after its "ready" line. The token is no sign of it: it comes over the push stream,
+    // which opens before that continuation runs, and may be raised before anyone listens.
+    bool RunUntilPushHandlersOn() {
+        return RunUntil([&] { return log.Contains("Firebase is Ready!"); }) &&
+               engine::realtime::Messaging::TokenReceived.Count() == 1 &&
+               engine::realtime::Messaging::MessageReceived.Count() == 1;
+    }
 
     void SeedCatalogues() {
         backend.SetQuietly(Catalogue(kSpecials), json::parse(R"({"s1":{"uniqueKey":"s1","url":"http://x/s1.mp4"}})"));
@@ -278,15 +286,24 @@ TEST_F(FirebaseFlow, ASecondManagerRemovesItselfAndLeavesThePushHandlersOn) {
 // nobody.
 TEST_F(FirebaseFlow, ADestroyedPushManagerHearsNoMoreMessages) {
     Boot();
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-"); }));
+    ASSERT_TRUE(RunUntilPushHandlersOn());
     runtime.reset();
     EXPECT_EQ(engine::realtime::Messaging::TokenReceived.Count(), 0u);
     EXPECT_EQ(engine::realtime::Messaging::MessageReceived.Count(), 0u);
 }
 
+TEST_F(FirebaseFlow, ATokenFromThePushStreamIsLogged) {
+    Boot();
+    ASSERT_TRUE(RunUntilPushHandlersOn());
+    // The stream's first token may have come before the handlers; the server sends a new one.
+    ASSERT_TRUE(RunUntil([&] { return backend.push.OpenCount() == 1; }));
+    backend.push.Send("token", R"({"token":"reg-renewed"})");
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-renewed"); }));
+}
+
 TEST_F(FirebaseFlow, PushMessagesAreLoggedAndEarlyOnesCountAsOpens) {
     Boot();
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-"); }));
+    ASSERT_TRUE(RunUntilPushHandlersOn());
     // The virtual clock stands at a known time when each message arrives.
     auto at = [&](double seconds, engine::realtime::FirebaseMessage message) {
         runtime->virtualClock()->Advance(seconds - engine::Time::realtimeSinceStartupAsDouble());

@@ -337,7 +337,7 @@ TEST_F(GameEndToEnd, SharesAreCountedWrittenToTheOutboxAndTheFifthUnlocksTheShar
         auto share = nlohmann::json::parse(line);
         EXPECT_EQ(share["subject"], "Snortlock");
         std::string text = share["text"];
-        std::regex threeLines("[^\n]+\n[^\n]+\nhttps://snortlock\.page\.link/[a-z-]+");
+        std::regex threeLines("[^\n]+\n[^\n]+\nhttps://snortlock\\.page\\.link/[a-z-]+");
         EXPECT_TRUE(std::regex_match(text, threeLines)) << text;
     }
     EXPECT_EQ(lines, 5);

@@ -33,6 +33,8 @@ public:
     // Ends a showing without events, and no event follows.
     void Destroy();
     bool IsShowing() const { return state_ == State::Showing; }
+    // Showing, or shown with its closing (or failing) event perhaps still on its way.
+    bool WasShown() const { return state_ == State::Showing || state_ == State::Spent; }
     const AdOffer& Offer() const { return loaded_.offer; }
     // The decoded still creative; none for a video.
     const TexturePtr& Image() const { return loaded_.image; }

@@ -205,6 +205,24 @@ TEST_F(InterstitialTest, ALoadThatCompletesWhileAnAdShowsLeavesThatAdAndItsClose
     EXPECT_EQ(closed, 1);
 }
 
+// A load answered in the same moment the ad closes is delivered before the close: it must not
+// replace the shown ad and drop the close that play waits for.
+TEST_F(InterstitialTest, ALoadThatCompletesJustBeforeTheCloseIsDeliveredLeavesTheClose) {
+    source->hold = true;
+    auto* manager = Manager();
+    CountEvents();
+    Frames(1);
+    EXPECT_FALSE(manager->IsInterstitialReady());  // a second load, still under way
+    source->Release(1);
+    Frames(2);
+    ASSERT_TRUE(manager->ShowInterstitial());
+    Frames(3 * 60 + 2);
+    source->Release();
+    ASSERT_TRUE(Press("adCloseButton"));
+    Frames(2);
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(InterstitialTest, AnAdKeptPastItsLifetimeIsNoLongerReadyAndIsReplaced) {
     auto* manager = Manager();
     Frames(2);

@@ -67,9 +67,9 @@ void AdMobInterstitialManager::RequestAdMobInterstitial() {
             return;
         }
         Log::Info("Interstitial ad loaded");
-        // A late completion never takes the place of the ad on screen: its close must still
-        // reach the manager, and the close loads the next ad anyway.
-        if (!self || (self->interstitial && self->interstitial->IsShowing())) return ad->Destroy();
+        // A late completion never takes the place of a shown ad (on screen, or closed with its
+        // close still on its way): the close must reach the manager, and it loads the next ad.
+        if (!self || (self->interstitial && self->interstitial->WasShown())) return ad->Destroy();
         if (self->interstitial) {
             self->UnregisterEvents();
             self->interstitial->Destroy();

@@ -71,9 +71,9 @@ void AdMobRewardedAdManager::RequestAdMobRewardedAd() {
             return;
         }
         if (self) self->loadBackoff.Loaded();
-        // A late completion never takes the place of the ad on screen: its close must still
-        // reach the manager, and the close loads the next ad anyway.
-        if (!self || (self->rewardedAd && self->rewardedAd->IsShowing())) return ad->Destroy();
+        // A late completion never takes the place of a shown ad (on screen, or closed with its
+        // close still on its way): the close must reach the manager, and it loads the next ad.
+        if (!self || (self->rewardedAd && self->rewardedAd->WasShown())) return ad->Destroy();
         if (self->rewardedAd) {
             self->UnregisterEvents();
             self->rewardedAd->Destroy();

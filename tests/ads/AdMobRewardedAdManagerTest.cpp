@@ -118,6 +118,22 @@ TEST_F(RewardedTest, ASubscriberAskingEveryFrameWithoutFillAsksTheNetworkLessAnd
     EXPECT_TRUE(button->activeSelf()) << "a fill ends the wait";
 }
 
+// A load answered in the same moment the ad closes must not drop the close play waits for.
+TEST_F(RewardedTest, ALoadThatCompletesJustBeforeTheCloseIsDeliveredLeavesTheClose) {
+    source->hold = true;
+    auto* manager = Manager();
+    Frames(1);
+    EXPECT_FALSE(manager->IsRewardedAdReady());  // a second load, still under way
+    source->Release(1);
+    Frames(2);
+    ASSERT_TRUE(manager->ShowRewardedAd());
+    Frames(3 * 60 + 2);
+    source->Release();
+    ASSERT_TRUE(Press("adCloseButton"));
+    Frames(2);
+    EXPECT_EQ(raised, "rewarded closed ");
+}
+
 TEST_F(RewardedTest, ASubscriberAskingEveryFrameLeavesTheAdOnScreenAlone) {
     GameObject* button = GameObject::Create("WatchForReward");
     GameObject::Create("Subscriber")->AddComponent<AdsAgentSubscriber>()->targets = {button};

@@ -28,6 +28,18 @@ protected:
         manager->unitIdAndroid = "ca-app-pub-1111111111111111/2222222222";
         return manager;
     }
+    // Shows the first of two loads; the second is held until the test releases it.
+    AdMobInterstitialManager* ShowingWithASecondLoadUnderWay() {
+        source->hold = true;
+        auto* manager = Manager();
+        CountEvents();
+        Frames(1);
+        EXPECT_FALSE(manager->IsInterstitialReady());  // a second load, still under way
+        source->Release(1);
+        Frames(2);
+        EXPECT_TRUE(manager->ShowInterstitial());
+        return manager;
+    }
     void CountEvents() {
         closedId = AdMobInterstitialManager::OnInterstitialClosed.Subscribe([this] { ++closed; });
         failedId = AdMobInterstitialManager::OnInterstitialFailedToShow.Subscribe([this] { ++failedToShow; });
@@ -187,14 +199,8 @@ TEST_F(InterstitialTest, EventsOfAnAnswerFromAnotherThreadRunOnTheMainThread) {
 }
 
 TEST_F(InterstitialTest, ALoadThatCompletesWhileAnAdShowsLeavesThatAdAndItsCloseInPlace) {
-    source->hold = true;
-    auto* manager = Manager();
-    CountEvents();
-    Frames(1);
-    EXPECT_FALSE(manager->IsInterstitialReady());  // a second load, still under way
-    source->Release(1);
-    Frames(2);
-    ASSERT_TRUE(manager->ShowInterstitial());
+    auto* manager = ShowingWithASecondLoadUnderWay();
+    ASSERT_TRUE(manager->interstitial && manager->interstitial->IsShowing());
     auto shown = manager->interstitial;
     EXPECT_FALSE(manager->IsInterstitialReady()) << "asking while it shows";
     source->Release();
@@ -208,14 +214,8 @@ TEST_F(InterstitialTest, ALoadThatCompletesWhileAnAdShowsLeavesThatAdAndItsClose
 // A load answered in the same moment the ad closes is delivered before the close: it must not
 // replace the shown ad and drop the close that play waits for.
 TEST_F(InterstitialTest, ALoadThatCompletesJustBeforeTheCloseIsDeliveredLeavesTheClose) {
-    source->hold = true;
-    auto* manager = Manager();
-    CountEvents();
-    Frames(1);
-    EXPECT_FALSE(manager->IsInterstitialReady());  // a second load, still under way
-    source->Release(1);
-    Frames(2);
-    ASSERT_TRUE(manager->ShowInterstitial());
+    auto* manager = ShowingWithASecondLoadUnderWay();
+    ASSERT_TRUE(manager->interstitial && manager->interstitial->IsShowing());
     Frames(3 * 60 + 2);
     source->Release();
     ASSERT_TRUE(Press("adCloseButton"));

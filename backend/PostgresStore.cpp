@@ -6,6 +6,7 @@
 
 #include "backend/Crypto.h"
 #include "backend/StoredTree.h"
+#include "backend/UtcTime.h"
 #include "engine/core/Log.h"
 
 namespace snortlock::backend {
@@ -48,13 +49,8 @@ constexpr const char* kSchema[] = {
     "CREATE INDEX IF NOT EXISTS write_ids_by_age ON write_ids(at)",
 };
 
-int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // The time of the oldest write id that still counts.
-std::string OldestKept() { return std::to_string(Now() - Store::kWriteIdSeconds); }
+std::string OldestKept() { return std::to_string(UtcTime::UnixSeconds() - Store::kWriteIdSeconds); }
 
 std::string EntriesText(const std::vector<std::pair<std::string, Json>>& entries) {
     Json list = Json::array();
@@ -194,7 +190,7 @@ public:
             " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(c, i)"
             " WHERE i - 1 NOT IN (SELECT place FROM repeats) ORDER BY i RETURNING seq)"
             " SELECT place, NULL FROM repeats UNION ALL SELECT NULL, seq FROM appended",
-            {ChangesText(writes), WriteIdsText(writes), std::to_string(Now()), OldestKept()});
+            {ChangesText(writes), WriteIdsText(writes), std::to_string(UtcTime::UnixSeconds()), OldestKept()});
         std::vector<std::optional<int64_t>> seqs(writes.size(), 0);
         std::vector<int64_t> assigned;
         for (int row = 0; row < rows.Rows(); ++row) {

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include "backend/StoredTree.h"
+#include "backend/UtcTime.h"
 
 namespace snortlock::backend {
 
@@ -32,11 +33,6 @@ bool PastFileSizeLimit(sqlite3* db) {
         if (!error && size + kRoom > limit.rlim_cur) return true;
     }
     return false;
-}
-
-int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 [[noreturn]] void Fail(sqlite3* db, int rc, const std::string& what) {
@@ -142,8 +138,7 @@ SqliteStore::SqliteStore(const std::string& file) {
 }
 
 SqliteStore::~SqliteStore() {
-    idsOf_.reset();
-    storedApplied_.reset();
+    readerCached_.clear();
     cached_.clear();
     sqlite3_close(reader_);
     sqlite3_close(db_);
@@ -161,9 +156,9 @@ bool SqliteStore::HasColumn(const char* table, const char* column) {
     return columns.Step();
 }
 
-SqliteStore::Statement& SqliteStore::Cached(const char* sql) {
-    auto& statement = cached_[sql];
-    if (!statement) statement = std::make_unique<Statement>(db_, sql);
+SqliteStore::Statement& SqliteStore::Prepared(StatementCache& cache, sqlite3* db, const char* sql) {
+    auto& statement = cache[sql];
+    if (!statement) statement = std::make_unique<Statement>(db, sql);
     // Left as it was by a step that threw, too.
     statement->Reset();
     return *statement;
@@ -221,7 +216,7 @@ StoreContent SqliteStore::Export() {
 
 void SqliteStore::CommitTogether(const std::vector<const Write*>& writes) {
     std::lock_guard lock(mutex_);
-    const int64_t now = Now();
+    const int64_t now = UtcTime::UnixSeconds();
     InTransaction([&] {
         Statement& insert = Cached("INSERT INTO log(path, value) VALUES(?, ?)");
         Statement& keep = Cached("INSERT INTO write_ids(writer, path, id, at) VALUES(?, ?, ?, ?)");
@@ -263,7 +258,7 @@ bool SqliteStore::WriteApplied(const WriteId& write) {
     // add theirs (under readMutex_), so the cache misses none the caller waited for: a new id,
     // the common case, reads no page. A repeat is rare, and the file has the last word on it.
     std::lock_guard lock(readMutex_);
-    const int64_t since = Now() - kWriteIdSeconds;
+    const int64_t since = UtcTime::UnixSeconds() - kWriteIdSeconds;
     // An older server kept ids without their writer: they count for every writer.
     for (const std::string& writer : {write.writer, std::string()}) {
         std::optional<bool> applied = writeIds_.Applied(writer, write.path, write.id, since);
@@ -277,22 +272,17 @@ bool SqliteStore::WriteApplied(const WriteId& write) {
 }
 
 bool SqliteStore::StoredApplied(const WriteId& write, int64_t since) {
-    if (!storedApplied_)
-        storedApplied_ = std::make_unique<Statement>(
-            reader_, "SELECT 1 FROM write_ids WHERE writer IN (?, '') AND id = ? AND path = ? AND at >= ?");
-    Statement& select = *storedApplied_;
-    select.Reset();
+    Statement& select = Prepared(readerCached_, reader_,
+                                 "SELECT 1 FROM write_ids WHERE writer IN (?, '') AND id = ? AND path = ? AND at >= ?");
     select.Bind(1, write.writer).Bind(2, write.id).Bind(3, write.path).Bind(4, since);
     bool applied = select.Step();
-    select.Reset();
+    select.Reset();  // ends the read, which would hold back checkpoints
     return applied;
 }
 
 std::vector<WriteIdCache::Kept> SqliteStore::IdsOf(const std::string& writer) {
-    if (!idsOf_)
-        idsOf_ = std::make_unique<Statement>(reader_, "SELECT path, id, at FROM write_ids WHERE writer = ? ORDER BY seq");
-    Statement& select = *idsOf_;
-    select.Reset();
+    Statement& select =
+        Prepared(readerCached_, reader_, "SELECT path, id, at FROM write_ids WHERE writer = ? ORDER BY seq");
     select.Bind(1, writer);
     std::vector<WriteIdCache::Kept> ids;
     while (select.Step()) ids.push_back({select.Text(0), select.Text(1), select.Int(2)});

@@ -62,8 +62,12 @@ private:
     std::vector<WriteIdCache::Kept> IdsOf(const std::string& writer);
     // Under readMutex_: whether the file holds that id, applied at or after `since`.
     bool StoredApplied(const WriteId& write, int64_t since);
-    // The statement of `sql` (a literal: its address is the key), prepared once and reset.
-    Statement& Cached(const char* sql);
+    // The statement of `sql` (a literal: its address is the key) on `db`, prepared once into
+    // `cache` and reset.
+    using StatementCache = std::unordered_map<const char*, std::unique_ptr<Statement>>;
+    static Statement& Prepared(StatementCache& cache, sqlite3* db, const char* sql);
+    // Under mutex_: a statement on db_.
+    Statement& Cached(const char* sql) { return Prepared(cached_, db_, sql); }
     template <typename F>
     void InTransaction(F&& body);
     // Expired write ids are deleted at most this often.
@@ -71,14 +75,13 @@ private:
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
-    std::unordered_map<const char*, std::unique_ptr<Statement>> cached_;  // under mutex_
+    StatementCache cached_;  // under mutex_
     int64_t nextExpiry_ = 0;  // under mutex_
     // A second connection for the write-id check, which runs while a batch commits on db_.
     // What follows is under readMutex_.
     std::mutex readMutex_;
     sqlite3* reader_ = nullptr;
-    std::unique_ptr<Statement> idsOf_;
-    std::unique_ptr<Statement> storedApplied_;
+    StatementCache readerCached_;
     // At most this many ids in all (some 20 MB); a writer pushed out is loaded again.
     static constexpr size_t kCachedWriteIds = 100000;
     WriteIdCache writeIds_{kCachedWriteIds};

@@ -4,16 +4,14 @@
 
 #include "backend/Crypto.h"
 #include "backend/JsonTree.h"
+#include "backend/UtcTime.h"
 
 namespace snortlock::backend {
 
 TokenService::TokenService(std::string secret, int64_t lifetimeSeconds)
     : secret_(std::move(secret)), lifetime_(lifetimeSeconds) {}
 
-int64_t TokenService::Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+int64_t TokenService::Now() { return UtcTime::UnixSeconds(); }
 
 std::string TokenService::Mac(const std::string& payload) const {
     return Crypto::Base64Url(Crypto::HmacSha256(secret_, payload));

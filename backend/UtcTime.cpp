@@ -7,6 +7,11 @@ namespace snortlock::backend {
 
 std::string UtcTime::Now() { return Format(std::chrono::system_clock::now()); }
 
+int64_t UtcTime::UnixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string UtcTime::Format(std::chrono::system_clock::time_point when) {
     std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace snortlock::backend {
@@ -9,6 +10,8 @@ namespace snortlock::backend {
 class UtcTime {
 public:
     static std::string Now();
+    // Whole seconds since the Unix epoch, as the stores and tokens keep times.
+    static int64_t UnixSeconds();
     static std::string Format(std::chrono::system_clock::time_point when);
 };
 

@@ -4,6 +4,7 @@
 
 #include "backend/Crypto.h"
 #include "backend/JsonTree.h"
+#include "backend/UtcTime.h"
 
 namespace snortlock::backend {
 
@@ -12,16 +13,12 @@ namespace {
 constexpr const char* kPrefix = "studio_session:";
 constexpr size_t kMaxThrottled = 10000;
 
-int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 std::string KeyOf(const std::string& token) { return kPrefix + Crypto::Sha256Hex(token); }
 
 }  // namespace
 
 std::string StudioSessions::Start(const std::string& user) {
-    int64_t now = UnixNow();
+    int64_t now = UtcTime::UnixSeconds();
     for (const auto& [key, value] : store_.SettingsWithPrefix(kPrefix)) {
         if (value.empty()) continue;
         Json session = Json::parse(value, nullptr, false);
@@ -37,7 +34,7 @@ std::optional<StudioSessions::Session> StudioSessions::Find(const std::string& t
     auto stored = store_.GetSetting(KeyOf(token));
     if (!stored || stored->empty()) return std::nullopt;
     Json session = Json::parse(*stored, nullptr, false);
-    if (session.is_discarded() || session.value("expires", int64_t{0}) <= UnixNow()) return std::nullopt;
+    if (session.is_discarded() || session.value("expires", int64_t{0}) <= UtcTime::UnixSeconds()) return std::nullopt;
     return Session{session.value("user", ""), Csrf(token)};
 }
 

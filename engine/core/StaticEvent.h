@@ -52,6 +52,13 @@ public:
         for (const auto& e : *snapshot) e.handler(args...);
     }
 
+    // Calls only the handler subscribed under id, if it still is.
+    void RaiseOne(Id id, Args... args) const {
+        auto snapshot = list_.load();
+        for (const auto& e : *snapshot)
+            if (e.id == id) return e.handler(args...);
+    }
+
     std::size_t Count() const { return list_.load()->size(); }
     void Clear() { list_.store(std::make_shared<const List>()); }
 

@@ -80,8 +80,8 @@ FakeBackend::FakeBackend() {
         res.status = 204;
     });
     http.Get("/v1/push/stream", [this](const httplib::Request& req, httplib::Response& res) {
-        push.Serve(res, "event: token\ndata: {\"token\":\"reg-" + req.get_param_value("device") + "\"}\n\n" +
-                            pushBacklog);
+        std::string token = "event: token\ndata: {\"token\":\"reg-" + req.get_param_value("device") + "\"}\n\n";
+        push.Serve(res, (pushSendsToken ? token : std::string()) + pushBacklog);
     });
 }
 

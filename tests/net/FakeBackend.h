@@ -41,6 +41,7 @@ public:
     SseChannel& Channel(const std::string& path);
     SseChannel push;
     std::string pushBacklog;
+    std::atomic<bool> pushSendsToken{true};  // the push stream opens with the device's token
 
     std::atomic<int> signUps{0}, refreshes{0}, fetches{0}, puts{0};
     // Failure knobs.

@@ -69,7 +69,8 @@ protected:
     void RunFrames(int frames) { RunUntil([] { return false; }, frames); }
     // The push manager has its handlers on: they go on in the dependency check's continuation,
     // right after its "ready" line. The token is no sign of it: it comes over the push stream,
-    // which opens before that continuation runs, and may be raised before anyone listens.
+    // which opens before that continuation runs, and may be raised before anyone listens (the
+    // handler then gets it when it attaches).
     bool RunUntilPushHandlersOn() {
         return RunUntil([&] { return log.Contains("Firebase is Ready!"); }) &&
                engine::realtime::Messaging::TokenReceived.Count() == 1 &&
@@ -295,10 +296,25 @@ TEST_F(FirebaseFlow, ADestroyedPushManagerHearsNoMoreMessages) {
 TEST_F(FirebaseFlow, ATokenFromThePushStreamIsLogged) {
     Boot();
     ASSERT_TRUE(RunUntilPushHandlersOn());
-    // The stream's first token may have come before the handlers; the server sends a new one.
-    ASSERT_TRUE(RunUntil([&] { return backend.push.OpenCount() == 1; }));
+    // Whether it came before the handlers or after, the stream's first token is logged once.
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-"); }));
+    RunFrames(5);
+    EXPECT_EQ(log.Count("Received Registration Token: reg-"), 1);
+    ASSERT_EQ(backend.push.OpenCount(), 1);
     backend.push.Send("token", R"({"token":"reg-renewed"})");
     EXPECT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-renewed"); }));
+}
+
+// The push stream opens in the dependency check, before its continuation attaches the handlers
+// at the next frame: a token that comes in between is still the device's token to log.
+TEST_F(FirebaseFlow, ATokenRaisedBeforeTheHandlersAttachIsLoggedOnce) {
+    backend.pushSendsToken = false;
+    Boot();
+    engine::realtime::Messaging::TokenReceived.Raise({"reg-early"});
+    ASSERT_TRUE(RunUntilPushHandlersOn());
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Received Registration Token: reg-early"); }, 30));
+    RunFrames(10);
+    EXPECT_EQ(log.Count("Received Registration Token: reg-early"), 1);
 }
 
 TEST_F(FirebaseFlow, PushMessagesAreLoggedAndEarlyOnesCountAsOpens) {

@@ -21,7 +21,8 @@ std::string Text(const nlohmann::ordered_json& json, const char* name) {
 }  // namespace
 
 Messaging::Messaging(App& app) : app_(app) {}
-Messaging::~Messaging() = default;
+// The token was this client's; a listener attached after it is gone must not take it as current.
+Messaging::~Messaging() { TokenReceived.Forget(); }
 
 std::optional<FirebaseMessage> Messaging::ParseMessage(const std::string& text) {
     if (!net::WithinJsonDepth(text)) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/StaticEvent.h"
+#include "engine/core/StickyEvent.h"
 #include "engine/net/Lifetime.h"
 #include "engine/net/realtime/EventStream.h"
 
@@ -37,10 +38,12 @@ struct MessageReceivedEventArgs {
 };
 
 // Push messages from the backend's per-device stream: the registration token first, then each
-// message. Events are raised on the main thread.
+// message. Events are raised on the main thread. The stream may bring the token before anyone
+// listens (it opens before the app's handlers attach): a handler attached later gets the
+// current token once.
 class Messaging {
 public:
-    static inline StaticEvent<const TokenReceivedEventArgs&> TokenReceived;
+    static inline StickyEvent<TokenReceivedEventArgs> TokenReceived;
     static inline StaticEvent<const MessageReceivedEventArgs&> MessageReceived;
 
     explicit Messaging(App& app);

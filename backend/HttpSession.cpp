@@ -80,7 +80,7 @@ void HttpSession::Shutdown() {
 bool HttpSession::Evict(int64_t waitingSince) {
     if (!waitingSince_.compare_exchange_strong(waitingSince, 0)) return false;
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        if (self->waiting_ || self->readingBody_) self->Close();
+        if (self->waiting_ || self->readingBody_ || self->lingering_) self->Close();
         self->server_.Evicted();
     });
     return true;
@@ -259,6 +259,8 @@ void HttpSession::Reply(std::shared_ptr<HttpResponse> res, bool bodyUnread) {
     }
     if (res->stream && !server_.AdmitStream()) {
         res->stream->Close();
+        // At the cap the connection is one too many: not held for a request that may never come.
+        keepAlive_ = false;
         return Answer(503, false);
     }
     if (res->stream) {
@@ -404,6 +406,9 @@ void HttpSession::Linger() {
     Arm(kLinger);
     // A stream already has its read pending, which ends the same way.
     if (stream_) return;
+    // Its answer is out: at the connection cap it is the first to make room.
+    lingering_ = true;
+    waitingSince_ = 1;
     chunk_.resize(kLingerChunk);
     Drain();
 }

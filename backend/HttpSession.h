@@ -34,10 +34,11 @@ public:
     // Closes the connection if it waits for a request; otherwise once the answer is out.
     void Shutdown();
     // Since when the connection waits for a request head or reads a request body (steady clock
-    // ticks; 0: neither), which makes it one that may give its place to a new connection.
+    // ticks; 1 for one that lingers after its last answer; 0: none of these), which makes it one
+    // that may give its place to a new connection.
     int64_t WaitingSince() const { return waitingSince_.load(std::memory_order_relaxed); }
-    // Makes room at the connection cap: closes the connection if it still waits for a head or
-    // reads a body. False when another caller took it first.
+    // Makes room at the connection cap: closes the connection if it still waits for a head,
+    // reads a body or lingers. False when another caller took it first.
     bool Evict(int64_t waitingSince);
 
 private:
@@ -87,6 +88,7 @@ private:
     bool keepAlive_ = true;
     bool waiting_ = false;   // for a request head
     bool readingBody_ = false;
+    bool lingering_ = false;  // answered, closing once the peer has read it
     std::chrono::steady_clock::time_point bodyStarted_;
     std::atomic<int64_t> waitingSince_{0};
     std::atomic<bool> stopping_{false};

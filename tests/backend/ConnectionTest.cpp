@@ -72,10 +72,15 @@ TEST_F(ConnectionTest, AStreamPastItsShareIsRefusedQuicklyWhileHeldOnesAreServed
         held.push_back(Listen("/held"));
         ASSERT_TRUE(held.back()->Next());
     }
-    RawConnection refused(server->Url());
+    // Reads give up well before the server's head deadline (10 s) would close an idle connection.
+    RawConnection refused(server->Url(), 3);
     refused.Send("GET /held.json?auth=" + server->AdminCredential() +
                  " HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n");
-    EXPECT_TRUE(refused.ReadUntil("\r\n").starts_with("HTTP/1.1 503 "));
+    std::string head = refused.ReadUntil("\r\n\r\n");
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 503 ")) << head;
+    // Its connection is not kept waiting for another request: at the cap it is one too many.
+    EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos) << head;
+    EXPECT_TRUE(refused.ClosedByServer());
     refused.Close();
     // The streams it holds go on: their keep-alive events keep coming.
     for (auto& stream : held) {

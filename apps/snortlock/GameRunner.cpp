@@ -47,7 +47,7 @@ GameRunner::~GameRunner() = default;
 std::string GameRunner::Usage() const {
     return "usage: snortlock [--backend URL | SETTINGS_FILE] [--data-dir DIR] [--cache-dir DIR] [--headless]\n"
            "                 [--autoplay N] [--verdicts PATTERN] [--give-up SECONDS] [--share-every K]\n"
-           "                 [--time-scale X] [--screenshots DIR]\n"
+           "                 [--time-scale X] [--screenshots DIR] [--screenshot-every K]\n"
            "                 [--deep-link LINK] [--frame-stats FILE] [--locale CODE] [--log-level LEVEL]\n"
            "                 [--scene NAME] [--frames N] [--assets DIR] [--size WIDTHxHEIGHT] [--virtual-time]\n"
            "                 [--help] [--version]\n";

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine/prefs/PlayerPrefs.h"
@@ -124,6 +125,24 @@ TEST_F(GameExit, AnUnlistedLocaleIsAUsageErrorAndAListedOneIsLowerCased) {
     ASSERT_TRUE(engine::PlayerPrefs::Open((data / "prefs.db").string()));
     EXPECT_EQ(engine::PlayerPrefs::GetString(Tessarin::Localization::LocalizationManager::PlayerPrefsKey, "?"), "ar");
     engine::PlayerPrefs::Close();
+}
+
+// The first lines of --help (the synopsis) name every option the lines after it explain.
+TEST_F(GameExit, TheHelpsSynopsisNamesEveryOption) {
+    snortlock::testsupport::ChildProcess game({e2e::BuildDir() + "/apps/snortlock/snortlock", "--help"},
+                                              {.captureStdout = true});
+    std::string help = game.ReadAll();
+    ASSERT_EQ(game.Wait(20), 0);
+    std::string synopsis = help.substr(0, help.find("\n  --"));
+    std::istringstream lines(help.substr(synopsis.size()));
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  --")) continue;
+        std::string option = line.substr(2, line.find_first_of(" ,", 2) - 2);
+        ++options;
+        EXPECT_NE(synopsis.find("[" + option), std::string::npos) << option << " is missing from\n" << synopsis;
+    }
+    EXPECT_GT(options, 10);
 }
 
 }  // namespace

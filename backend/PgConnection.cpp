@@ -72,6 +72,9 @@ void PgConnection::EnsureConnected() {
         throw StoreUnavailable(std::string("cannot reach PostgreSQL: ") + PQerrorMessage(conn_));
     // Notices (CREATE ... IF NOT EXISTS) are not worth a log line.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // A prepared statement is still planned for its values: a plan for any value reads the log
+    // after "some seq" as if it were a third of the table, not the few rows it is.
+    PQclear(PQexec(conn_, "SET plan_cache_mode = force_custom_plan"));
 }
 
 PgResult PgConnection::Exec(const std::string& sql, const std::vector<std::string>& params) {

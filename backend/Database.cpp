@@ -35,7 +35,7 @@ std::string MemberName(const DbPath& from, const DbPath& at) { return from.Relat
 
 }  // namespace
 
-Database::Database(Store& store) : store_(store) {
+Database::Database(Store& store) : store_(store), catchUp_([this] { FollowLog(); }) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
@@ -70,31 +70,7 @@ std::string Database::ReadText(const DbPath& path) const {
 }
 
 void Database::CatchUp() {
-    if (!store_.Shared()) return;
-    std::unique_lock lock(catchUpMutex_);
-    // One under way may have started before what was acknowledged just before this call.
-    const uint64_t wanted = catchUpsStarted_ + 1;
-    while (catchUpsDone_ < wanted) {
-        if (catchingUp_) {
-            caughtUp_.wait(lock);
-            continue;
-        }
-        catchingUp_ = true;
-        const uint64_t mine = ++catchUpsStarted_;
-        lock.unlock();
-        try {
-            FollowLog();
-        } catch (...) {
-            lock.lock();
-            catchingUp_ = false;
-            caughtUp_.notify_all();
-            throw;
-        }
-        lock.lock();
-        catchingUp_ = false;
-        catchUpsDone_ = mine;
-        caughtUp_.notify_all();
-    }
+    if (store_.Shared()) catchUp_.Run();
 }
 
 void Database::FollowLog() {

@@ -1,5 +1,7 @@
 #include "TallyRun.h"
 
+#include <sys/resource.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +63,14 @@ Players Connected(IoThreads& threads, const std::vector<const BackendAddress*>& 
     return players;
 }
 
+// The CPU time this process has used (not the servers it started).
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Says on stderr how many requests had to be sent again, if any.
 void ReportResent(const Players& players) {
     long resent = 0;
@@ -114,19 +124,21 @@ TallyFigures RunTallies(const std::vector<const BackendAddress*>& servers, int p
     return {total / seconds, at(0.50), at(0.99), seconds, conflicts, exact};
 }
 
-double RunReads(const BackendAddress& server, int connections, std::chrono::seconds duration) {
+ReadFigures RunReads(const BackendAddress& server, int connections, std::chrono::seconds duration) {
     const std::string category = "client_ceiling";
     SeedTallies(server, category, 1);
     std::string target = "/votes/" + category + "/clip0.json?auth=" + server.SignUp()["idToken"].get<std::string>();
     IoThreads threads(kClientThreads);
     Players readers = Connected(threads, {&server}, std::vector<std::string>(connections, target), false);
+    double cpuBefore = CpuSeconds();
     auto start = Clock::now();
     RunAll(threads, readers, [end = start + duration](AsyncPlayer& player) { return player.ReadUntil(end); });
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double cpu = CpuSeconds() - cpuBefore;
     ReportResent(readers);
     long reads = 0;
     for (const auto& reader : readers) reads += reader->Reads();
-    return reads / seconds;
+    return {reads / seconds, 100 * cpu / (seconds * kClientThreads)};
 }
 
 void PrintTallies(const std::string& name, const TallyFigures& f) {

@@ -23,9 +23,14 @@ struct TallyFigures {
 // (as a balancer without stickiness would), each giving `verdicts` verdicts.
 TallyFigures RunTallies(const std::vector<const testing::BackendAddress*>& servers, int players, int clips,
                         const std::string& category, bool named, int verdicts = 10);
+struct ReadFigures {
+    double readsPerSecond;
+    double clientBusyPercent;  // of the client's threads' time, spent on the CPU
+};
+
 // What the client alone can do: `connections` connections reading one tally for `duration`,
-// as fast as the server answers; reads per second.
-double RunReads(const testing::BackendAddress& server, int connections, std::chrono::seconds duration);
+// as fast as the server answers.
+ReadFigures RunReads(const testing::BackendAddress& server, int connections, std::chrono::seconds duration);
 // Prints the figures as "name_figure: value unit" lines.
 void PrintTallies(const std::string& name, const TallyFigures& figures);
 

@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     }
     // Reads are the server's fastest answer: if the client keeps up with them, it is not what
     // the tallies measure.
-    if (Chosen(argc, argv, "client_ceiling"))
-        std::printf("tally_client_ceiling_1000_connections_reads_per_second: %.0f requests/s\n",
-                    RunReads(server, 1000, std::chrono::seconds(5)));
+    if (Chosen(argc, argv, "client_ceiling")) {
+        ReadFigures reads = RunReads(server, 1000, std::chrono::seconds(5));
+        std::printf("tally_client_ceiling_1000_connections_reads_per_second: %.0f requests/s\n", reads.readsPerSecond);
+        std::printf("tally_client_ceiling_client_threads_busy: %.0f %%\n", reads.clientBusyPercent);
+    }
 }

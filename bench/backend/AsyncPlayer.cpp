@@ -12,7 +12,7 @@ namespace http = boost::beast::http;
 using Json = nlohmann::json;
 
 namespace {
-// A server that stays unavailable this long (about five seconds) fails the run.
+// A server still unavailable after this many back-offs (a few seconds) fails the run.
 constexpr int kUnavailableAttempts = 50;
 }  // namespace
 

@@ -2,6 +2,8 @@
 // One player's tally commits over a connection of its own, as a coroutine on one io_context:
 // read with ETag, add one, conditional write, and on 412 retry from the returned value and
 // ETag after a jittered back-off. A 503 is waited out the same way and counted.
+#include <utility>  // before Boost 1.74's awaitable.hpp, which uses std::exchange without it
+
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>

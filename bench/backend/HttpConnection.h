@@ -1,5 +1,7 @@
 #pragma once
 // One kept-alive HTTP/1.1 connection to a server, for the coroutines of one io_context.
+#include <utility>  // before Boost 1.74's awaitable.hpp, which uses std::exchange without it
+
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>

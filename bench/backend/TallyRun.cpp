@@ -2,12 +2,14 @@
 
 #include <sys/resource.h>
 
-#include <boost/asio/co_spawn.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>  // before Boost 1.74's awaitable.hpp, which uses std::exchange without it
+
+#include <boost/asio/co_spawn.hpp>
 
 #include "AsyncPlayer.h"
 #include "IoThreads.h"

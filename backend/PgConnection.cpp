@@ -73,8 +73,10 @@ void PgConnection::EnsureConnected() {
     // Notices (CREATE ... IF NOT EXISTS) are not worth a log line.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     // A prepared statement is still planned for its values: a plan for any value reads the log
-    // after "some seq" as if it were a third of the table, not the few rows it is.
-    PQclear(PQexec(conn_, "SET plan_cache_mode = force_custom_plan"));
+    // after "some seq" as if it were a third of the table, not the few rows it is. No statement
+    // here runs long enough to repay compiling it (JIT): on a young database's estimates the
+    // batch commit's compiling took 800 ms, under the write lock, where running it takes 2.
+    PQclear(PQexec(conn_, "SET plan_cache_mode = force_custom_plan; SET jit = off"));
 }
 
 PgResult PgConnection::Exec(const std::string& sql, const std::vector<std::string>& params) {

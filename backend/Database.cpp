@@ -35,7 +35,7 @@ std::string MemberName(const DbPath& from, const DbPath& at) { return from.Relat
 
 }  // namespace
 
-Database::Database(Store& store) : store_(store) {
+Database::Database(Store& store) : store_(store), catchUp_([this] { FollowLog(); }) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
@@ -70,31 +70,7 @@ std::string Database::ReadText(const DbPath& path) const {
 }
 
 void Database::CatchUp() {
-    if (!store_.Shared()) return;
-    std::unique_lock lock(catchUpMutex_);
-    // One under way may have started before what was acknowledged just before this call.
-    const uint64_t wanted = catchUpsStarted_ + 1;
-    while (catchUpsDone_ < wanted) {
-        if (catchingUp_) {
-            caughtUp_.wait(lock);
-            continue;
-        }
-        catchingUp_ = true;
-        const uint64_t mine = ++catchUpsStarted_;
-        lock.unlock();
-        try {
-            FollowLog();
-        } catch (...) {
-            lock.lock();
-            catchingUp_ = false;
-            caughtUp_.notify_all();
-            throw;
-        }
-        lock.lock();
-        catchingUp_ = false;
-        catchUpsDone_ = mine;
-        caughtUp_.notify_all();
-    }
+    if (store_.Shared()) catchUp_.Run();
 }
 
 void Database::FollowLog() {
@@ -357,29 +333,17 @@ void Database::CommitDecided(const std::shared_ptr<Decided>& decided) {
 }
 
 void Database::CommitBatch(const std::vector<std::shared_ptr<Decided>>& batch) {
-    auto transaction = store_.BeginWrite();
-    int64_t since = batch.front()->decidedAt;
-    for (const auto& write : batch) since = std::min(since, write->decidedAt);
-    auto others = transaction->ChangesAfter(since);
-    std::vector<std::shared_ptr<Decided>> standing;
-    {
-        std::unique_lock lock(treeMutex_);
-        ApplyChanges(others);
-        for (const auto& write : batch) {
-            write->stale = std::any_of(others.begin(), others.end(), [&](const Store::Change& change) {
-                auto at = DbPath::Parse(change.base);
-                return change.seq > write->decidedAt && at && (at->IsAtOrAbove(write->base) || write->base.IsAtOrAbove(*at));
-            });
-            if (!write->stale) standing.push_back(write);
-        }
-    }
-    if (standing.empty()) return;
-    std::vector<const Store::Write*> writes;
-    for (const auto& write : standing) writes.push_back(&write->durable);
-    auto seqs = transaction->Commit(writes);
-    for (size_t i = 0; i < standing.size(); ++i) {
-        standing[i]->seq = seqs[i];
-        standing[i]->repeated = !seqs[i];
+    std::vector<Store::BatchWrite> writes;
+    writes.reserve(batch.size());
+    for (const auto& write : batch) writes.push_back({&write->durable, write->decidedAt});
+    auto committed = store_.CommitBatch(writes);
+    std::unique_lock lock(treeMutex_);
+    // Before the batch's own changes, which come after them in the log.
+    ApplyChanges(committed.others);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        batch[i]->seq = committed.writes[i].seq;
+        batch[i]->stale = committed.writes[i].stale;
+        batch[i]->repeated = !batch[i]->seq && !batch[i]->stale;
     }
 }
 

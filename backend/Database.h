@@ -17,6 +17,7 @@
 #include "backend/JsonTree.h"
 #include "backend/ListenerIndex.h"
 #include "backend/ReadReplica.h"
+#include "backend/SharedRead.h"
 #include "backend/Store.h"
 
 namespace snortlock::backend {
@@ -179,13 +180,8 @@ private:
     mutable std::mutex closedMutex_;
     mutable std::vector<std::shared_ptr<EventQueue>> closed_;
     int64_t appliedSeq_ = 0;  // the last change of the store's log in tree_; under treeMutex_
-    // Catch-ups of concurrent requests share one read of the log: a request waits for one that
-    // started after it came. Under catchUpMutex_.
-    std::mutex catchUpMutex_;
-    std::condition_variable caughtUp_;
-    uint64_t catchUpsStarted_ = 0;
-    uint64_t catchUpsDone_ = 0;
-    bool catchingUp_ = false;
+    // Catch-ups of concurrent requests share one read of the log.
+    SharedRead catchUp_;
     // Group commit, under treeMutex_: writes decided and not yet taken into a batch, and those
     // not yet durable (whose locations other writes wait for).
     std::vector<std::shared_ptr<Decided>> queued_;

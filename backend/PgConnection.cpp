@@ -64,12 +64,19 @@ std::string PgConnection::Describe() const {
 
 void PgConnection::EnsureConnected() {
     if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
-    if (conn_) PQreset(conn_);
-    else conn_ = PQconnectdb(conninfo_.c_str());
+    // Anew rather than reset, so that nothing of a pipeline cut off midway stays.
+    PQfinish(conn_);
+    prepared_.clear();
+    conn_ = PQconnectdb(conninfo_.c_str());
     if (PQstatus(conn_) != CONNECTION_OK)
         throw StoreUnavailable(std::string("cannot reach PostgreSQL: ") + PQerrorMessage(conn_));
     // Notices (CREATE ... IF NOT EXISTS) are not worth a log line.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // A prepared statement is still planned for its values: a plan for any value reads the log
+    // after "some seq" as if it were a third of the table, not the few rows it is. No statement
+    // here runs long enough to repay compiling it (JIT): on a young database's estimates the
+    // batch commit's compiling took 800 ms, under the write lock, where running it takes 2.
+    PQclear(PQexec(conn_, "SET plan_cache_mode = force_custom_plan; SET jit = off"));
 }
 
 PgResult PgConnection::Exec(const std::string& sql, const std::vector<std::string>& params) {
@@ -96,6 +103,71 @@ PgResult PgConnection::Exec(const std::string& sql, const std::vector<std::strin
     }
     if (failed(result)) Fail(sql.substr(0, sql.find(' ')), result);
     return PgResult(result);
+}
+
+std::vector<PgResult> PgConnection::ExecTogether(const std::vector<Statement>& statements) {
+    EnsureConnected();
+    if (PQenterPipelineMode(conn_) != 1) Fail("pipeline", nullptr);
+    // Each statement is prepared once a connection, in the pipeline before its first use, so
+    // that it is not planned again each time.
+    std::vector<std::string> preparing;
+    bool sent = true;
+    for (const auto& statement : statements) {
+        auto [named, fresh] = prepared_.try_emplace(statement.sql, "s" + std::to_string(++preparedCount_));
+        if (fresh) {
+            sent = sent && PQsendPrepare(conn_, named->second.c_str(), statement.sql.c_str(),
+                                         static_cast<int>(statement.params.size()), nullptr) == 1;
+            preparing.push_back(statement.sql);
+        }
+        std::vector<const char*> values;
+        for (const auto& param : statement.params) values.push_back(param.c_str());
+        sent = sent && PQsendQueryPrepared(conn_, named->second.c_str(), static_cast<int>(values.size()),
+                                           values.data(), nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn_) == 1;
+    std::vector<PgResult> results;
+    pg_result* failure = nullptr;
+    std::string failed = "pipeline";
+    // A result for each preparation and each statement, in the order they were sent.
+    auto next = [&](const std::string& sql, bool preparation) {
+        pg_result* result = PQgetResult(conn_);
+        if (!result) return false;  // the connection is gone
+        ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            if (preparation) PQclear(result);
+            else results.emplace_back(result);
+        } else {
+            if (preparation) prepared_.erase(sql);
+            if (!failure && status != PGRES_PIPELINE_ABORTED) {
+                failure = result;
+                failed = sql.substr(0, sql.find(' '));
+            } else {
+                PQclear(result);
+            }
+        }
+        while (pg_result* end = PQgetResult(conn_)) PQclear(end);
+        return true;
+    };
+    bool open = sent;
+    size_t prepare = 0;
+    for (size_t i = 0; open && i < statements.size(); ++i) {
+        if (prepare < preparing.size() && preparing[prepare] == statements[i].sql)
+            open = next(preparing[prepare++], true);
+        open = open && next(statements[i].sql, false);
+    }
+    // The sync's own result closes the pipeline.
+    if (open) PQclear(PQgetResult(conn_));
+    if (PQexitPipelineMode(conn_) != 1) {
+        // Cut off midway: the connection is not used again.
+        PQclear(failure);
+        std::string message = PQerrorMessage(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw StoreUnavailable(failed + ": " + message);
+    }
+    if (results.size() == statements.size()) return results;
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) RollBack();
+    Fail(failed, failure);
 }
 
 void PgConnection::Fail(const std::string& what, pg_result* result) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -45,6 +46,14 @@ public:
     std::string Describe() const;
 
     PgResult Exec(const std::string& sql, const std::vector<std::string>& params = {});
+    struct Statement {
+        std::string sql;
+        std::vector<std::string> params;
+    };
+    // Sends the statements at once and then reads their results (a pipeline: one round trip
+    // for all). A failed statement throws as Exec does, with those after it skipped and its
+    // transaction rolled back.
+    std::vector<PgResult> ExecTogether(const std::vector<Statement>& statements);
     // Runs `body` between BEGIN and COMMIT; any failure rolls back.
     template <typename F>
     void InTransaction(F&& body) {
@@ -70,6 +79,9 @@ private:
 
     std::string conninfo_;
     pg_conn* conn_ = nullptr;
+    // The statements ExecTogether prepared on this connection, by their text: their names.
+    std::unordered_map<std::string, std::string> prepared_;
+    uint64_t preparedCount_ = 0;
 };
 
 }  // namespace snortlock::backend

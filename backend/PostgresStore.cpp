@@ -58,6 +58,18 @@ std::string EntriesText(const std::vector<std::pair<std::string, Json>>& entries
     return list.dump();
 }
 
+// A change from columns 1 to 4 of a row: seq, base, merged, entries.
+Store::Change ChangeAt(const PgResult& rows, int row) {
+    Store::Change change{rows.Int(row, 1), rows.Text(row, 2), rows.Text(row, 3) == "t", {}};
+    for (const auto& entry : Json::parse(rows.Text(row, 4))) change.entries.emplace_back(entry[0], entry[1]);
+    return change;
+}
+
+ChangesLost LostAfter(int64_t after, int64_t dropped) {
+    return ChangesLost("the change log no longer holds changes " + std::to_string(after + 1) + " to " +
+                       std::to_string(dropped));
+}
+
 // Throws ChangesLost when Compact dropped some of what was committed after `after`.
 std::vector<Store::Change> ReadChanges(PgConnection& connection, int64_t after) {
     // One statement, so that the log and the mark of what was dropped from it are of one moment.
@@ -65,16 +77,10 @@ std::vector<Store::Change> ReadChanges(PgConnection& connection, int64_t after) 
         "SELECT dropped, seq, base, merged, entries FROM (SELECT COALESCE(MAX(dropped_seq), 0) AS dropped"
         " FROM snapshot) AS log LEFT JOIN changes ON seq > $1 ORDER BY seq",
         {std::to_string(after)});
-    if (int64_t dropped = rows.Int(0, 0); dropped > after)
-        throw ChangesLost("the change log no longer holds changes " + std::to_string(after + 1) + " to " +
-                          std::to_string(dropped));
+    if (int64_t dropped = rows.Int(0, 0); dropped > after) throw LostAfter(after, dropped);
     std::vector<Store::Change> changes;
     changes.reserve(static_cast<size_t>(rows.Rows()));
-    for (int row = 0; row < rows.Rows() && !rows.Null(row, 1); ++row) {
-        Store::Change change{rows.Int(row, 1), rows.Text(row, 2), rows.Text(row, 3) == "t", {}};
-        for (const auto& entry : Json::parse(rows.Text(row, 4))) change.entries.emplace_back(entry[0], entry[1]);
-        changes.push_back(std::move(change));
-    }
+    for (int row = 0; row < rows.Rows() && !rows.Null(row, 1); ++row) changes.push_back(ChangeAt(rows, row));
     return changes;
 }
 
@@ -97,20 +103,78 @@ void PutSetting(PgConnection& connection, const std::string& key, const std::str
                     {key, value});
 }
 
+// A location and every location above it.
+Json Lineage(const std::string& base) {
+    Json lineage = Json::array({"/"});
+    for (size_t slash = base.find('/', 1); base != "/"; slash = base.find('/', slash + 1)) {
+        lineage.push_back(base.substr(0, slash));
+        if (slash == std::string::npos) break;
+    }
+    return lineage;
+}
+
 // The writes of a batch travel as one JSON array per statement, whatever their number.
-std::string ChangesText(const std::vector<const Store::Write*>& writes) {
+std::string BatchText(const std::vector<Store::BatchWrite>& writes) {
     Json list = Json::array();
-    for (const auto* write : writes)
-        list.push_back(Json::array({write->change.base, write->change.merged, EntriesText(write->change.entries)}));
+    for (const auto& [write, decidedAt] : writes) {
+        Json settings = Json::array();
+        for (const auto& [key, value] : write->settings) settings.push_back(Json::array({key, value}));
+        const std::string& base = write->change.base;
+        list.push_back(Json::array(
+            {base, write->change.merged, EntriesText(write->change.entries), decidedAt, settings, Lineage(base)}));
+    }
     return list.dump();
 }
 
-std::string WriteIdsText(const std::vector<const Store::Write*>& writes) {
+std::string WriteIdsText(const std::vector<Store::BatchWrite>& writes) {
     Json list = Json::array();
     for (size_t i = 0; i < writes.size(); ++i)
-        if (const auto& applied = writes[i]->applied) list.push_back(Json::array({i, applied->writer, applied->path, applied->id}));
+        if (const auto& applied = writes[i].write->applied)
+            list.push_back(Json::array({i, applied->writer, applied->path, applied->id}));
     return list.dump();
 }
+
+// One statement commits a batch under the write lock, so that the lock is held for no round
+// trip of the client: it reads the log after the batch's earliest decision ($5), leaves out
+// the writes a change after their decision made stale (one at, above or below their base)
+// and those whose id was applied already (one by one in the index, as WriteApplied does: a join
+// would scan the table), keeps the others' ids, settings and changes, each change taking its
+// seq in the batch's order. Nothing is written when the log lost some of what it reads.
+constexpr const char* kCommitBatch =
+    "WITH mark AS (SELECT COALESCE(MAX(dropped_seq), 0) AS dropped FROM snapshot),"
+    " others AS (SELECT seq, base, merged, entries FROM changes WHERE seq > $5),"
+    " batch AS (SELECT i - 1 AS place, c->>0 AS base, (c->>1)::boolean AS merged, c->>2 AS entries,"
+    " (c->>3)::bigint AS decided, c->4 AS settings, c->5 AS lineage"
+    " FROM json_array_elements($1::json) WITH ORDINALITY AS b(c, i)),"
+    // Equal paths, not prefixes, so that the check is two hash joins: a change at or above a
+    // write is in the write's lineage; one below has the write's base among its ancestors.
+    " lineage AS (SELECT place, decided, path FROM batch CROSS JOIN json_array_elements_text(batch.lineage) AS l(path)),"
+    " ancestors AS (SELECT seq, CASE WHEN n = 1 THEN '/' ELSE array_to_string(parts[1:n], '/') END AS path"
+    " FROM (SELECT seq, string_to_array(base, '/') AS parts FROM others WHERE base <> '/') AS o"
+    " CROSS JOIN generate_series(1, cardinality(parts) - 1) AS n),"
+    " stale AS (SELECT lineage.place FROM lineage JOIN others ON others.base = lineage.path"
+    " AND others.seq > lineage.decided UNION SELECT batch.place FROM batch JOIN ancestors"
+    " ON ancestors.path = batch.base AND ancestors.seq > batch.decided),"
+    " named AS (SELECT (w->>0)::bigint AS place, w->>1 AS writer, w->>2 AS path, w->>3 AS id"
+    " FROM json_array_elements($2::json) AS w WHERE (w->>0)::bigint NOT IN (SELECT place FROM stale)),"
+    " repeats AS (SELECT place FROM named CROSS JOIN LATERAL (SELECT FROM write_ids"
+    " WHERE writer IN (named.writer, '') AND id = named.id AND path = named.path AND at >= $4 LIMIT 1)"
+    " AS found),"
+    " standing AS (SELECT * FROM batch WHERE (SELECT dropped FROM mark) <= $5"
+    " AND place NOT IN (SELECT place FROM stale) AND place NOT IN (SELECT place FROM repeats)),"
+    " kept AS (INSERT INTO write_ids(writer, path, id, at) SELECT writer, path, id, $3 FROM named"
+    " WHERE place IN (SELECT place FROM standing)),"
+    // A setting written twice in a batch keeps its last value.
+    " put_settings AS (INSERT INTO settings(key, value) SELECT DISTINCT ON (s->>0) s->>0, s->>1 FROM standing"
+    " CROSS JOIN json_array_elements(standing.settings) AS s ORDER BY s->>0, place DESC"
+    " ON CONFLICT(key) DO UPDATE SET value = EXCLUDED.value),"
+    " appended AS (INSERT INTO changes(base, merged, entries) SELECT base, merged, entries FROM standing"
+    " ORDER BY place RETURNING seq)"
+    " SELECT 'lost', dropped, NULL, NULL, NULL FROM mark WHERE dropped > $5"
+    " UNION ALL SELECT 'other', seq, base, merged, entries FROM others"
+    " UNION ALL SELECT 'stale', place, NULL, NULL, NULL FROM stale"
+    " UNION ALL SELECT 'repeat', place, NULL, NULL, NULL FROM repeats"
+    " UNION ALL SELECT 'written', seq, NULL, NULL, NULL FROM appended";
 
 }  // namespace
 
@@ -154,68 +218,6 @@ private:
 };
 
 namespace {
-
-class PostgresWrite : public Store::WriteTransaction {
-public:
-    PostgresWrite(PgPool::Lease lease, WriteIdTrimmer& trimmer) : lease_(std::move(lease)), trimmer_(trimmer) {
-        lease_->Exec("BEGIN");
-        open_ = true;
-        // What commits wakes the followers; a rollback wakes none.
-        lease_->Exec(std::string(kWriteLock) + ", pg_notify($1, '')", {PostgresStore::kChannel});
-    }
-    ~PostgresWrite() override {
-        if (!open_) return;
-        try {
-            lease_->Exec("ROLLBACK");
-        } catch (const std::exception&) {
-            // A lost connection has rolled back already.
-        }
-    }
-
-    std::vector<Store::Change> ChangesAfter(int64_t seq) override { return ReadChanges(*lease_, seq); }
-
-    std::vector<std::optional<int64_t>> Commit(const std::vector<const Store::Write*>& writes) override {
-        // One statement finds the ids applied already, as WriteApplied does (one by one in the
-        // index: a join would scan the table), keeps the others and appends their changes, each
-        // taking its seq as it is inserted, in the batch's order.
-        auto rows = lease_->Exec(
-            "WITH named AS (SELECT (w->>0)::bigint AS place, w->>1 AS writer, w->>2 AS path, w->>3 AS id"
-            " FROM json_array_elements($2::json) AS w),"
-            " repeats AS (SELECT place FROM named CROSS JOIN LATERAL (SELECT FROM write_ids"
-            " WHERE writer IN (named.writer, '') AND id = named.id AND path = named.path AND at >= $4 LIMIT 1)"
-            " AS found),"
-            " kept AS (INSERT INTO write_ids(writer, path, id, at) SELECT writer, path, id, $3 FROM named"
-            " WHERE place NOT IN (SELECT place FROM repeats)),"
-            " appended AS (INSERT INTO changes(base, merged, entries) SELECT c->>0, (c->>1)::boolean, c->>2"
-            " FROM json_array_elements($1::json) WITH ORDINALITY AS batch(c, i)"
-            " WHERE i - 1 NOT IN (SELECT place FROM repeats) ORDER BY i RETURNING seq)"
-            " SELECT place, NULL FROM repeats UNION ALL SELECT NULL, seq FROM appended",
-            {ChangesText(writes), WriteIdsText(writes), std::to_string(UtcTime::UnixSeconds()), OldestKept()});
-        std::vector<std::optional<int64_t>> seqs(writes.size(), 0);
-        std::vector<int64_t> assigned;
-        for (int row = 0; row < rows.Rows(); ++row) {
-            if (rows.Null(row, 0)) assigned.push_back(rows.Int(row, 1));
-            else seqs.at(static_cast<size_t>(rows.Int(row, 0))) = std::nullopt;
-        }
-        std::sort(assigned.begin(), assigned.end());
-        std::set<std::string> writers;
-        for (size_t i = 0, k = 0; i < writes.size(); ++i) {
-            if (!seqs[i]) continue;
-            seqs[i] = assigned.at(k++);
-            for (const auto& [key, value] : writes[i]->settings) PutSetting(*lease_, key, value);
-            if (writes[i]->applied) writers.insert(writes[i]->applied->writer);
-        }
-        open_ = false;  // a COMMIT that fails leaves nothing to roll back
-        lease_->Exec("COMMIT");
-        trimmer_.Trim(*lease_, writers);
-        return seqs;
-    }
-
-private:
-    PgPool::Lease lease_;
-    WriteIdTrimmer& trimmer_;
-    bool open_ = false;
-};
 
 class PostgresSignal : public Store::ChangeSignal {
 public:
@@ -321,8 +323,46 @@ bool PostgresStore::WriteApplied(const WriteId& write) {
 
 PostgresStore::~PostgresStore() = default;
 
-std::unique_ptr<Store::WriteTransaction> PostgresStore::BeginWrite() {
-    return std::make_unique<PostgresWrite>(pool_.Take(), *trimmer_);
+Store::CommittedBatch PostgresStore::CommitBatch(const std::vector<BatchWrite>& writes) {
+    int64_t since = writes.front().decidedAt;
+    for (const auto& write : writes) since = std::min(since, write.decidedAt);
+    auto lease = pool_.Take();
+    // What commits wakes the followers; a rollback wakes none.
+    auto results = lease->ExecTogether({{"BEGIN", {}},
+                                        {std::string(kWriteLock) + ", pg_notify($1, '')", {kChannel}},
+                                        {kCommitBatch,
+                                         {BatchText(writes), WriteIdsText(writes),
+                                          std::to_string(UtcTime::UnixSeconds()), OldestKept(), std::to_string(since)}},
+                                        {"COMMIT", {}}});
+    const PgResult& rows = results[2];
+    CommittedBatch committed;
+    committed.writes.resize(writes.size());
+    std::vector<bool> left(writes.size(), false);  // stale or a repeat
+    std::vector<int64_t> assigned;
+    for (int row = 0; row < rows.Rows(); ++row) {
+        const std::string kind = rows.Text(row, 0);
+        const int64_t number = rows.Int(row, 1);
+        if (kind == "lost") throw LostAfter(since, number);
+        if (kind == "other") {
+            committed.others.push_back(ChangeAt(rows, row));
+        } else if (kind == "written") {
+            assigned.push_back(number);
+        } else {
+            left.at(static_cast<size_t>(number)) = true;
+            committed.writes[static_cast<size_t>(number)].stale = kind == "stale";
+        }
+    }
+    std::sort(committed.others.begin(), committed.others.end(),
+              [](const Change& a, const Change& b) { return a.seq < b.seq; });
+    std::sort(assigned.begin(), assigned.end());
+    std::set<std::string> writers;
+    for (size_t i = 0, k = 0; i < writes.size(); ++i) {
+        if (left[i]) continue;
+        committed.writes[i].seq = assigned.at(k++);
+        if (const auto& applied = writes[i].write->applied) writers.insert(applied->writer);
+    }
+    trimmer_->Trim(*lease, writers);
+    return committed;
 }
 
 std::vector<Store::Change> PostgresStore::ChangesAfter(int64_t seq) {

@@ -23,7 +23,7 @@ public:
 
     LoadedTree LoadTree() override;
     bool WriteApplied(const WriteId& write) override;
-    std::unique_ptr<WriteTransaction> BeginWrite() override;
+    CommittedBatch CommitBatch(const std::vector<BatchWrite>& writes) override;
     bool Shared() const override { return true; }
     std::vector<Change> ChangesAfter(int64_t seq) override;
     std::unique_ptr<ChangeSignal> ListenForChanges() override;

@@ -32,6 +32,13 @@ ServerContext::ServerContext(ServerOptions options, DataFolder& folder)
       store_(OpenStore(options_, folder)),
       database_(*store_),
       closed_(*store_),
+      closedReload_([this] {
+          try {
+              if (closed_.Reload()) EndStreamsNoLongerAllowed();
+          } catch (const StoreError&) {
+              // Out of reach (or damaged): the set in force stays, as reads of the tree go on from memory.
+          }
+      }),
       tokens_(options_.tokenSecret.empty() ? SharedOrFolderSecret(*store_, folder, "token-secret", false)
                                            : options_.tokenSecret,
               options_.tokenLifetimeSeconds),
@@ -44,12 +51,7 @@ size_t ServerContext::EndStreamsNoLongerAllowed() {
 }
 
 void ServerContext::ReloadClosed() {
-    if (!store_->Shared()) return;  // this process made every change
-    try {
-        if (closed_.Reload()) EndStreamsNoLongerAllowed();
-    } catch (const StoreError&) {
-        // Out of reach (or damaged): the set in force stays, as reads of the tree go on from memory.
-    }
+    if (store_->Shared()) closedReload_.Run();  // else this process made every change
 }
 
 bool ServerContext::CanRead(const Auth& reader, const DbPath& location) const {

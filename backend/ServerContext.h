@@ -13,6 +13,7 @@
 #include "backend/HttpRouter.h"
 #include "backend/Metrics.h"
 #include "backend/ServerOptions.h"
+#include "backend/SharedRead.h"
 #include "backend/Store.h"
 #include "backend/TokenService.h"
 
@@ -56,7 +57,8 @@ public:
     size_t EndStreamsNoLongerAllowed();
     // Over a shared store: takes the closed locations as stored now (another process may have
     // changed them), and ends the streams they no longer allow. A request they may refuse does
-    // this first, so that a change acknowledged by any process is in force for it.
+    // this first, so that a change acknowledged by any process is in force for it; concurrent
+    // requests share one read.
     void ReloadClosed();
 
     bool Stopping() const { return stopping_.load(); }
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<Store> store_;
     Database database_;
     ClosedLocations closed_;
+    SharedRead closedReload_;
     TokenService tokens_;
     Accounts accounts_;
     std::string adminCredential_;

@@ -290,32 +290,19 @@ std::vector<WriteIdCache::Kept> SqliteStore::IdsOf(const std::string& writer) {
     return ids;
 }
 
-namespace {
-
-class SqliteWrite : public Store::WriteTransaction {
-public:
-    explicit SqliteWrite(SqliteStore& store) : store_(store) {}
-    std::vector<Store::Change> ChangesAfter(int64_t) override { return {}; }
-    // The log's order is this process's: the seq stays 0.
-    std::vector<std::optional<int64_t>> Commit(const std::vector<const Store::Write*>& writes) override {
-        std::vector<std::optional<int64_t>> seqs;
-        std::vector<const Store::Write*> fresh;
-        for (const auto* write : writes) {
-            bool repeat = write->applied && store_.WriteApplied(*write->applied);
-            seqs.push_back(repeat ? std::nullopt : std::optional<int64_t>(0));
-            if (!repeat) fresh.push_back(write);
-        }
-        if (!fresh.empty()) store_.CommitTogether(fresh);
-        return seqs;
+// Nothing else writes the file: no write is stale, and the log's order is this process's (the
+// seq stays 0).
+Store::CommittedBatch SqliteStore::CommitBatch(const std::vector<BatchWrite>& writes) {
+    CommittedBatch committed;
+    std::vector<const Write*> fresh;
+    for (const auto& [write, decidedAt] : writes) {
+        bool repeat = write->applied && WriteApplied(*write->applied);
+        committed.writes.push_back({repeat ? std::nullopt : std::optional<int64_t>(0)});
+        if (!repeat) fresh.push_back(write);
     }
-
-private:
-    SqliteStore& store_;
-};
-
-}  // namespace
-
-std::unique_ptr<Store::WriteTransaction> SqliteStore::BeginWrite() { return std::make_unique<SqliteWrite>(*this); }
+    if (!fresh.empty()) CommitTogether(fresh);
+    return committed;
+}
 
 // One process writes the file, so the log up to now is what `root` holds.
 void SqliteStore::Compact(const Json& root, int64_t) {

@@ -25,9 +25,7 @@ public:
     StoreContent Export();
     bool WriteApplied(const WriteId& write) override;
     // The one Database over this file decides its writes: no other process writes it.
-    std::unique_ptr<WriteTransaction> BeginWrite() override;
-    // The writes of a batch, decided one by one, in one transaction (group commit): all or none.
-    void CommitTogether(const std::vector<const Write*>& writes);
+    CommittedBatch CommitBatch(const std::vector<BatchWrite>& writes) override;
     bool Shared() const override { return false; }
     std::vector<Change> ChangesAfter(int64_t) override { return {}; }
     std::unique_ptr<ChangeSignal> ListenForChanges() override { return nullptr; }
@@ -56,6 +54,8 @@ private:
     class Statement;
     void Exec(const char* sql);
     bool HasColumn(const char* table, const char* column);
+    // The writes of a batch, decided one by one, in one transaction: all or none.
+    void CommitTogether(const std::vector<const Write*>& writes);
     std::optional<std::string> ReadSetting(const std::string& key);
     void PutSetting(const std::string& key, const std::string& value);
     // Under readMutex_: the writer's ids as the store holds them now, oldest first.

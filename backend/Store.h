@@ -84,20 +84,27 @@ public:
     };
     // Whether that writer applied a write of that id on that path within the kept window.
     virtual bool WriteApplied(const WriteId& write) = 0;
-    // Writes decided together (group commit), made durable while no other process of the store
-    // can commit. Destroyed without Commit, it commits nothing.
-    class WriteTransaction {
-    public:
-        virtual ~WriteTransaction() = default;
-        // What other processes committed after `seq`, in commit order: the writes to commit may
-        // have been decided without them.
-        virtual std::vector<Change> ChangesAfter(int64_t seq) = 0;
-        // Appends `writes` in their order, with their settings and ids, and commits: all or none.
-        // A named write whose id its writer applied already is left out (nullopt): a repeat.
-        // Returns each other write's place in the log.
-        virtual std::vector<std::optional<int64_t>> Commit(const std::vector<const Write*>& writes) = 0;
+    // A write of a batch, and the last change of the log in the tree it was decided on.
+    struct BatchWrite {
+        const Write* write = nullptr;
+        int64_t decidedAt = 0;
     };
-    virtual std::unique_ptr<WriteTransaction> BeginWrite() = 0;
+    // What became of a write of a batch: its place in the log, or none when it was not written,
+    // either a repeat (its writer applied its id already) or stale (a change another process
+    // committed after its decision is at, above or below its base: it is to be decided again).
+    struct Committed {
+        std::optional<int64_t> seq;
+        bool stale = false;
+    };
+    struct CommittedBatch {
+        std::vector<Change> others;  // committed by other processes after the earliest decision, in order
+        std::vector<Committed> writes;
+    };
+    // Writes decided together (group commit), made durable while no other process of the store
+    // can commit: those that still stand are appended in their order, with their settings and
+    // ids, and committed, all or none. Throws ChangesLost (and commits nothing) when the log no
+    // longer holds what came after a decision.
+    virtual CommittedBatch CommitBatch(const std::vector<BatchWrite>& writes) = 0;
     // Whether other processes write this store too (and this one must follow its log).
     virtual bool Shared() const = 0;
     // What was committed after `seq`, in commit order: empty where this process is the only

@@ -12,17 +12,17 @@
 namespace snortlock::backend::testing {
 namespace {
 
-// A store whose next write transaction, or next read of the log, runs `before` first: what
-// another process commits just then.
+// A store whose next batch commit runs `beforeWrite` first, and whose next read of the log runs
+// `afterLogRead` after it: what another process commits just then.
 class RacedStore : public PostgresStore {
 public:
     using PostgresStore::PostgresStore;
     std::function<void()> beforeWrite;
     std::function<void()> afterLogRead;
 
-    std::unique_ptr<WriteTransaction> BeginWrite() override {
+    CommittedBatch CommitBatch(const std::vector<BatchWrite>& writes) override {
         if (beforeWrite) std::exchange(beforeWrite, {})();
-        return PostgresStore::BeginWrite();
+        return PostgresStore::CommitBatch(writes);
     }
     std::vector<Change> ChangesAfter(int64_t seq) override {
         auto changes = PostgresStore::ChangesAfter(seq);
@@ -58,20 +58,38 @@ protected:
     std::unique_ptr<Database> a, b;
 };
 
-// Both read 0 and add one: the one decided before the other's commit landed is decided again,
-// and finds the value moved on. Neither is lost, neither counts twice.
+// Both decide on the same value; the one decided before the other's commit landed (at, above
+// or below its location) is decided again, and finds the value moved on. Neither is lost,
+// neither counts twice.
 TEST_F(SharedStoreWriteTest, AWriteDecidedBeforeAnotherProcessCommittedIsDecidedAgain) {
-    Put(*a, 0, std::nullopt);
-    const std::string zero = JsonTree::Etag(Json(0));
-    ASSERT_EQ(Value(*b), 0);
-    Database::Outcome fromB{};
-    storeA->beforeWrite = [&] { fromB = Put(*b, 1, zero, "b1"); };
-    auto fromA = Put(*a, 1, zero, "a1");
-    EXPECT_EQ(fromB.status, Database::Status::Written);
-    EXPECT_EQ(fromA.status, Database::Status::EtagMismatch);
-    EXPECT_EQ(fromA.current.value, 1);
-    EXPECT_EQ(Value(*a), 1);
-    EXPECT_EQ(Value(*b), 1);
+    struct Case {
+        const char* name;
+        const char* bPath;  // where B's commit lands
+        Json bValue;
+        const char* aPath;  // A's conditional write
+        Json aValue;
+    };
+    const Case cases[] = {
+        {"at", "/votes/c/k", 1, "/votes/c/k", 1},
+        {"above", "/votes/c", {{"k", 1}}, "/votes/c/k", 1},
+        {"below", "/votes/c/k", 1, "/votes/c", {{"k", 1}}},
+        {"at the root", "/", {{"votes", {{"c", {{"k", 1}}}}}}, "/votes/c/k", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Put(*a, 0, std::nullopt).status, Database::Status::Written);
+        ASSERT_EQ(Value(*b), 0);
+        const DbPath aPath = *DbPath::Parse(c.aPath);
+        a->CatchUp();
+        const std::string before = JsonTree::Etag(a->Read(aPath).value);
+        Database::Outcome fromB{};
+        storeA->beforeWrite = [&] { fromB = b->Put(*DbPath::Parse(c.bPath), c.bValue, std::nullopt, {}); };
+        auto fromA = a->Put(aPath, c.aValue, before, {}, {"player", std::string("a-") + c.name});
+        EXPECT_EQ(fromB.status, Database::Status::Written);
+        EXPECT_EQ(fromA.status, Database::Status::EtagMismatch);
+        EXPECT_EQ(Value(*a), 1);
+        EXPECT_EQ(Value(*b), 1);
+    }
 }
 
 // The retry of a write that landed on A reaches B, where it passes as new: it is answered as

@@ -1,9 +1,10 @@
 // Statements sent together on one connection: their results, a failure midway, and a connection
 // cut off while they run.
+#include "backend/PgConnection.h"
+
 #include <gtest/gtest.h>
 
 #include "PostgresCluster.h"
-#include "backend/PgConnection.h"
 #include "backend/Store.h"
 
 namespace snortlock::backend::testing {

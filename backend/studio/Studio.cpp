@@ -121,7 +121,8 @@ std::vector<std::string> Categories(const std::vector<StudioFigures::Clip>& clip
 }  // namespace
 
 Studio::Studio(ServerContext& context, Services services)
-    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()), history_(context) {}
+    : context_(context), services_(services), accounts_(context), sessions_(context.GetStore()), 
+      history_(context.GetDatabase(), context.GetStore(), context.ReadRules()) {}
 
 void Studio::Register(HttpRouter& server) {
     accounts_.Register(server);

@@ -18,8 +18,9 @@ int64_t Count(const Json& tally, const char* field) {
 
 }  // namespace
 
-TallyHistory::TallyHistory(ServerContext& context) : context_(context) {
-    queue_ = context_.GetDatabase().Subscribe(*DbPath::Parse("votes"), Auth{Auth::Kind::Admin, {}, 0}, context_.ReadRules());
+TallyHistory::TallyHistory(Database& database, Store& store, const Database::ReadCheck& rules)
+    : database_(database), store_(store) {
+    queue_ = database_.Subscribe(*DbPath::Parse("votes"), Auth{Auth::Kind::Admin, {}, 0}, rules);
     if (!queue_) return;
     queue_->Watch([this] {
         std::lock_guard lock(mutex_);
@@ -36,7 +37,7 @@ TallyHistory::~TallyHistory() {
         wake_.notify_all();
     }
     if (thread_.joinable()) thread_.join();
-    if (queue_) context_.GetDatabase().Unsubscribe(queue_);
+    if (queue_) database_.Unsubscribe(queue_);
 }
 
 void TallyHistory::Follow() {
@@ -93,12 +94,11 @@ void TallyHistory::Note(const std::string& event) {
 
 void TallyHistory::Flush(const std::set<std::string>& clips) {
     const std::string hour = UtcTime::Now().substr(0, 13);
-    Store& store = context_.GetStore();
     Store::Settings samples;
     for (const auto& clip : clips) {
         Json tally;
-        context_.GetDatabase().Inspect(*DbPath::Parse("votes/" + clip), [&tally](const Json& stored) { tally = stored; });
-        auto stored = store.GetSetting(kPrefix + clip);
+        database_.Inspect(*DbPath::Parse("votes/" + clip), [&tally](const Json& stored) { tally = stored; });
+        auto stored = store_.GetSetting(kPrefix + clip);
         Json history = stored ? Json::parse(*stored, nullptr, false) : Json::object();
         if (!history.is_object()) history = Json::object();
         history[hour] = Json::array({Count(tally, "laughers"), Count(tally, "notLaughers")});
@@ -106,7 +106,7 @@ void TallyHistory::Flush(const std::set<std::string>& clips) {
         samples.emplace_back(kPrefix + clip, history.dump());
     }
     try {
-        store.SetSettings(samples);
+        store_.SetSettings(samples);
     } catch (const StoreError& error) {
         engine::Log::Warning(std::string("Studio -> tally history not kept: ") + error.what());
     }
@@ -114,7 +114,7 @@ void TallyHistory::Flush(const std::set<std::string>& clips) {
 
 std::vector<TallyHistory::Sample> TallyHistory::Of(const std::string& category, const std::string& key) {
     std::vector<Sample> samples;
-    auto stored = context_.GetStore().GetSetting(kPrefix + category + "/" + key);
+    auto stored = store_.GetSetting(kPrefix + category + "/" + key);
     Json history = stored ? Json::parse(*stored, nullptr, false) : Json();
     if (!history.is_object()) return samples;
     for (const auto& [hour, tally] : history.items())

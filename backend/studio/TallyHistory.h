@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "backend/ServerContext.h"
+#include "backend/Database.h"
+#include "backend/Store.h"
 
 namespace snortlock::backend {
 
@@ -23,7 +24,8 @@ class TallyHistory {
 public:
     static constexpr size_t kHoursKept = 24 * 90;
 
-    explicit TallyHistory(ServerContext& context);
+    // Follows `database`'s tallies as far as `rules` let the admin read them; keeps the history in `store`.
+    TallyHistory(Database& database, Store& store, const Database::ReadCheck& rules);
     ~TallyHistory();
     TallyHistory(const TallyHistory&) = delete;
     TallyHistory& operator=(const TallyHistory&) = delete;
@@ -42,7 +44,8 @@ private:
     void Note(const std::string& event);
     void Flush(const std::set<std::string>& clips);
 
-    ServerContext& context_;
+    Database& database_;
+    Store& store_;
     std::shared_ptr<EventQueue> queue_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -103,6 +103,22 @@ void PutSetting(PgConnection& connection, const std::string& key, const std::str
                     {key, value});
 }
 
+// A text[] literal of `items`: each quoted, with its quotes and backslashes escaped, so that no
+// comma, brace, space or NULL in one reads as anything but its text.
+std::string TextArray(const std::vector<std::string>& items) {
+    std::string literal = "{";
+    for (const auto& item : items) {
+        if (literal.size() > 1) literal += ',';
+        literal += '"';
+        for (char c : item) {
+            if (c == '"' || c == '\\') literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
+}
+
 // A location and every location above it.
 Json Lineage(const std::string& base) {
     Json lineage = Json::array({"/"});
@@ -402,6 +418,18 @@ std::optional<std::string> PostgresStore::GetSetting(const std::string& key) {
     return ReadSetting(*connection, key);
 }
 
+Store::Settings PostgresStore::GetSettings(const std::vector<std::string>& keys) {
+    if (keys.empty()) return {};
+    auto connection = pool_.Take();
+    auto rows = connection->Exec(
+        "SELECT asked.key, value FROM unnest($1::text[]) WITH ORDINALITY AS asked(key, place)"
+        " JOIN settings ON settings.key = asked.key ORDER BY place",
+        {TextArray(keys)});
+    Settings found;
+    for (int row = 0; row < rows.Rows(); ++row) found.emplace_back(rows.Text(row, 0), rows.Text(row, 1));
+    return found;
+}
+
 std::string PostgresStore::UpdateSetting(const std::string& key, const SettingChange& change) {
     auto connection = pool_.Take();
     std::string value;
@@ -421,11 +449,21 @@ void PostgresStore::SetSetting(const std::string& key, const std::string& value)
     PutSetting(*connection, key, value);
 }
 
+// One statement, whatever their number: all or none without a transaction around it.
 void PostgresStore::SetSettings(const Settings& settings) {
+    if (settings.empty()) return;
+    std::vector<std::string> keys, values;
+    for (const auto& [key, value] : settings) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
     auto connection = pool_.Take();
-    connection->InTransaction([&] {
-        for (const auto& [key, value] : settings) PutSetting(*connection, key, value);
-    });
+    // A row may be updated once per statement: of a key given twice, the last value goes in.
+    connection->Exec(
+        "INSERT INTO settings(key, value) SELECT DISTINCT ON (key) key, value"
+        " FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS given(key, value, place) ORDER BY key, place DESC"
+        " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        {TextArray(keys), TextArray(values)});
 }
 
 Store::Settings PostgresStore::SettingsWithPrefix(const std::string& prefix) {

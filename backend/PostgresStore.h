@@ -31,6 +31,7 @@ public:
     std::optional<std::string> SharedSecret(const std::string& name) override;
 
     std::optional<std::string> GetSetting(const std::string& key) override;
+    Settings GetSettings(const std::vector<std::string>& keys) override;
     void SetSetting(const std::string& key, const std::string& value) override;
     void SetSettings(const Settings& settings) override;
     std::string UpdateSetting(const std::string& key, const SettingChange& change) override;

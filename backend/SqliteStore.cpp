@@ -323,11 +323,21 @@ std::optional<std::string> SqliteStore::GetSetting(const std::string& key) {
     return ReadSetting(key);
 }
 
+Store::Settings SqliteStore::GetSettings(const std::vector<std::string>& keys) {
+    std::lock_guard lock(mutex_);
+    Settings found;
+    for (const auto& key : keys)
+        if (auto value = ReadSetting(key)) found.emplace_back(key, std::move(*value));
+    return found;
+}
+
 std::optional<std::string> SqliteStore::ReadSetting(const std::string& key) {
-    Statement select(db_, "SELECT value FROM settings WHERE key = ?");
+    Statement& select = Cached("SELECT value FROM settings WHERE key = ?");
     select.Bind(1, key);
-    if (!select.Step()) return std::nullopt;
-    return select.Text(0);
+    std::optional<std::string> value;
+    if (select.Step()) value = select.Text(0);
+    select.Reset();  // ends the read, which would hold back checkpoints
+    return value;
 }
 
 std::string SqliteStore::UpdateSetting(const std::string& key, const SettingChange& change) {

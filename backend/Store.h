@@ -131,8 +131,11 @@ public:
     virtual std::optional<std::string> SharedSecret(const std::string& name) = 0;
 
     virtual std::optional<std::string> GetSetting(const std::string& key) = 0;
+    // The settings of those `keys` that are set, in the order asked, in one read.
+    virtual Settings GetSettings(const std::vector<std::string>& keys) = 0;
     virtual void SetSetting(const std::string& key, const std::string& value) = 0;
-    // Several settings in one transaction: all are kept or none.
+    // Several settings in one transaction: all are kept or none; a key given twice keeps its
+    // last value.
     virtual void SetSettings(const Settings& settings) = 0;
     // Replaces a setting by `change` of what it holds (nullopt: none), in one transaction that
     // other updates of it wait for, so that none made meanwhile by any process is lost; the

@@ -1,6 +1,7 @@
 #include "backend/studio/TallyHistory.h"
 
 #include <chrono>
+#include <map>
 
 #include "backend/EventQueue.h"
 #include "backend/UtcTime.h"
@@ -92,20 +93,26 @@ void TallyHistory::Note(const std::string& event) {
                 for (const auto& [key, tally] : tallies.items()) changed_.insert(category + "/" + key);
 }
 
+// One read and one write of the store, whatever the number of clips.
 void TallyHistory::Flush(const std::set<std::string>& clips) {
     const std::string hour = UtcTime::Now().substr(0, 13);
-    Store::Settings samples;
-    for (const auto& clip : clips) {
-        Json tally;
-        database_.Inspect(*DbPath::Parse("votes/" + clip), [&tally](const Json& stored) { tally = stored; });
-        auto stored = store_.GetSetting(kPrefix + clip);
-        Json history = stored ? Json::parse(*stored, nullptr, false) : Json::object();
-        if (!history.is_object()) history = Json::object();
-        history[hour] = Json::array({Count(tally, "laughers"), Count(tally, "notLaughers")});
-        while (history.size() > kHoursKept) history.erase(history.begin());  // keys sort by time
-        samples.emplace_back(kPrefix + clip, history.dump());
-    }
+    std::vector<std::string> keys;
+    for (const auto& clip : clips) keys.push_back(kPrefix + clip);
     try {
+        std::map<std::string, std::string> stored;
+        for (auto& [key, value] : store_.GetSettings(keys)) stored.emplace(std::move(key), std::move(value));
+        Store::Settings samples;
+        for (const auto& clip : clips) {
+            Json tally;
+            database_.Inspect(*DbPath::Parse("votes/" + clip), [&tally](const Json& stored) { tally = stored; });
+            const std::string key = kPrefix + clip;
+            auto found = stored.find(key);
+            Json history = found != stored.end() ? Json::parse(found->second, nullptr, false) : Json::object();
+            if (!history.is_object()) history = Json::object();
+            history[hour] = Json::array({Count(tally, "laughers"), Count(tally, "notLaughers")});
+            while (history.size() > kHoursKept) history.erase(history.begin());  // keys sort by time
+            samples.emplace_back(key, history.dump());
+        }
         store_.SetSettings(samples);
     } catch (const StoreError& error) {
         engine::Log::Warning(std::string("Studio -> tally history not kept: ") + error.what());

@@ -98,5 +98,45 @@ TEST_F(StoreSettingsTest, SeveralAreWrittenAtOnceAndAKeyGivenTwiceKeepsItsLastVa
     EXPECT_EQ(store->GetSettings({"kept", "other"}), (Store::Settings{{"kept", "last"}, {"other", "1"}}));
 }
 
+TEST_F(StoreSettingsTest, TallyHistoryFlushesAnyNumberOfClipsInOneReadAndOneWrite) {
+    store->SetSetting("tally_history:c/k0", R"({"2026-12-31T23":[5,6]})");
+    Database database(*store);
+    TallyHistory history(database, *store, AnyReader);
+    Json tallies = Json::object();
+    for (int i = 0; i < 200; ++i) tallies["k" + std::to_string(i)] = {{"laughers", i}, {"notLaughers", 1}};
+    calls.reads = 0;
+    calls.writes = 0;
+    PutTally(database, "/votes/c", tallies);
+    AwaitWrite();
+    EXPECT_EQ(calls.reads, 1);
+    EXPECT_EQ(calls.writes, 1);
+
+    auto kept = history.Of("c", "k0");  // the stored history read back and added to
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].hour, "2026-12-31T23");
+    EXPECT_EQ(kept[0].laughers, 5);
+    EXPECT_EQ(kept[1].laughers, 0);
+    EXPECT_EQ(kept[1].straight, 1);
+    auto last = history.Of("c", "k199");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].laughers, 199);
+}
+
+TEST_F(StoreSettingsTest, TallyHistoryGoesOnAfterTheStoreFailedAFlush) {
+    Database database(*store);
+    TallyHistory history(database, *store, AnyReader);
+    calls.failingReads = 1;
+    PutTally(database, "/votes/c/k", {{"laughers", 1}, {"notLaughers", 0}});
+    for (int wait = 0; wait < 500 && calls.failingReads > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(history.Of("c", "k").empty());
+    calls.writes = 0;
+    PutTally(database, "/votes/c/k", {{"laughers", 2}, {"notLaughers", 0}});
+    AwaitWrite();
+    auto kept = history.Of("c", "k");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].laughers, 2);
+}
+
 }  // namespace
 }  // namespace snortlock::backend::testing

@@ -18,8 +18,9 @@ namespace {
 constexpr size_t kEventLoops = 4;
 // Handlers mostly wait: on the database's lock, and a write for its batch to be durable. A batch
 // holds at most one write per handler, so with few handlers every commit (and, over a shared
-// store, every turn of the cluster's write lock) carries few writes.
-constexpr size_t kWorkerThreads = 96;
+// store, every turn of the cluster's write lock) carries few writes. Over a shared store, 256
+// gave three processes half as much again as 96 did.
+constexpr size_t kWorkerThreads = 256;
 
 std::vector<std::unique_ptr<asio::io_context>> MakeLoops() {
     std::vector<std::unique_ptr<asio::io_context>> loops;

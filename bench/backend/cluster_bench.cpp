@@ -19,6 +19,9 @@ using namespace snortlock::backend::bench;
 namespace {
 
 const std::vector<std::string> kServe = {"--sign-ups-per-minute", "1000000"};
+// Verdicts per player on the 1,000 clips: a few seconds of commits, so that a run is not over
+// before the batches settle, nor one moment's load on the machine all of it.
+constexpr int kVerdicts = 30;
 
 std::vector<const BackendAddress*> Processes(const BackendCluster& cluster) {
     std::vector<const BackendAddress*> processes;
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
         TempDir data;
         BackendProcess server(data.Path(), kServe);
         PrintTallies("sqlite_1_process_named_tally_1000_players_1000_clips",
-                     RunTallies({&server}, 1000, 1000, "a", true));
+                     RunTallies({&server}, 1000, 1000, "a", true, kVerdicts));
     }
     PostgresCluster database(true);
     {
@@ -133,11 +136,11 @@ int main(int argc, char** argv) {
         args.insert(args.end(), {"--store", database.Target("one_process")});
         BackendProcess server(data.Path(), args);
         PrintTallies("postgresql_1_process_named_tally_1000_players_1000_clips",
-                     RunTallies({&server}, 1000, 1000, "a", true));
+                     RunTallies({&server}, 1000, 1000, "a", true, kVerdicts));
     }
     BackendCluster cluster({}, &database);
     PrintTallies("postgresql_3_processes_named_tally_1000_players_1000_clips",
-                 RunTallies(Processes(cluster), 1000, 1000, "a", true));
+                 RunTallies(Processes(cluster), 1000, 1000, "a", true, kVerdicts));
     // One verdict each: every one of them races the 999 others on one tally.
     PrintTallies("postgresql_3_processes_named_tally_1000_players_hot_clip",
                  RunTallies(Processes(cluster), 1000, 1, "hot", true, 1));

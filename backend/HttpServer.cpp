@@ -21,6 +21,9 @@ constexpr size_t kEventLoops = 4;
 // store, every turn of the cluster's write lock) carries few writes. Over a shared store, 256
 // gave three processes half as much again as 96 did.
 constexpr size_t kWorkerThreads = 256;
+// Connections taken off the accept queue at once, so that the loop's own connections still
+// get their turn during a burst.
+constexpr size_t kAcceptsPerTurn = 128;
 
 std::vector<std::unique_ptr<asio::io_context>> MakeLoops() {
     std::vector<std::unique_ptr<asio::io_context>> loops;
@@ -48,6 +51,8 @@ int HttpServer::Bind(const std::string& address, int port) {
     acceptor_.bind(endpoint);
     // A thousand clients connecting at once need a long queue.
     acceptor_.listen(4096);
+    // Accepts beyond the first of a turn must not wait for a connection.
+    acceptor_.non_blocking(true);
     return acceptor_.local_endpoint().port();
 }
 
@@ -81,21 +86,31 @@ void HttpServer::Accept() {
             });
             return;
         }
-        if (!error) {
-            std::shared_ptr<HttpSession> session, evicted;  // let go of outside the lock
-            {
-                std::lock_guard lock(mutex_);
-                bool room = sessions_.size() - evicting_ < limits_.maxConnections || EvictLongestWaiting(evicted);
-                if (!stopping_ && room) {
-                    session = std::make_shared<HttpSession>(std::move(socket), *this);
-                    sessions_.emplace(session.get(), session);
-                }
-            }
-            if (session) session->Start();
-            else Refuse(socket);
+        if (!error) Admit(std::move(socket));
+        // Each async accept waits its turn behind the whole loop's work: on a busy loop a burst
+        // of new connections would sit queued for seconds. Take what else waits now.
+        for (size_t i = 0; i < kAcceptsPerTurn; ++i) {
+            tcp::socket more(*loops_[nextLoop_++ % loops_.size()]);
+            acceptor_.accept(more, error);
+            if (error) break;
+            Admit(std::move(more));
         }
         Accept();
     });
+}
+
+void HttpServer::Admit(tcp::socket socket) {
+    std::shared_ptr<HttpSession> session, evicted;  // let go of outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        bool room = sessions_.size() - evicting_ < limits_.maxConnections || EvictLongestWaiting(evicted);
+        if (!stopping_ && room) {
+            session = std::make_shared<HttpSession>(std::move(socket), *this);
+            sessions_.emplace(session.get(), session);
+        }
+    }
+    if (session) session->Start();
+    else Refuse(socket);
 }
 
 bool HttpServer::EvictLongestWaiting(std::shared_ptr<HttpSession>& evicted) {

@@ -61,6 +61,8 @@ public:
 
 private:
     void Accept();
+    // Serves a new connection, or refuses it when the cap leaves no room.
+    void Admit(boost::asio::ip::tcp::socket socket);
     // At the cap, the connection that has waited longest for a request head gives its place to
     // a new one: idle and slow clients cannot lock the others out. False when none waits.
     bool EvictLongestWaiting(std::shared_ptr<HttpSession>& evicted);

@@ -144,5 +144,22 @@ TEST_F(ConnectionTest, OrdinaryRequestsAreServedWhenOneClientFillsTheCap) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
 }
 
+// Connections that arrive together, each with its request sent before the server has taken
+// any of them, are taken off the accept queue many at a time: every one is answered.
+TEST_F(ConnectionTest, EveryConnectionOfABurstIsAnswered) {
+    Start();
+    AdminPut("/burst", 1);
+    const std::string request = "GET /burst.json?auth=" + server->AdminCredential() +
+                                " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (int i = 0; i < 300; ++i) {
+        burst.push_back(std::make_unique<RawConnection>(server->Url(), 5));
+        burst.back()->Send(request);
+    }
+    int answered = 0;
+    for (auto& connection : burst) answered += connection->ReadUntil("\r\n\r\n1").starts_with("HTTP/1.1 200 ");
+    EXPECT_EQ(answered, 300);
+}
+
 }  // namespace
 }  // namespace snortlock::backend::testing

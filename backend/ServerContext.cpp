@@ -30,7 +30,7 @@ ServerContext::ServerContext(ServerOptions options, DataFolder& folder)
     : options_(std::move(options)),
       folder_(folder),
       store_(OpenStore(options_, folder)),
-      database_(*store_),
+      database_(*store_, options_.compactAfter),
       closed_(*store_),
       tokens_(options_.tokenSecret.empty() ? SharedOrFolderSecret(*store_, folder, "token-secret", false)
                                            : options_.tokenSecret,

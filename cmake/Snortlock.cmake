@@ -195,8 +195,7 @@ endfunction()
 
 # The optimisation of the tests' own code (empty: the build type's). Most of a test file's compile
 # is generating the GoogleTest, gmock and nlohmann/json code it instantiates; the libraries under
-# test keep the build type's level. A level of at least -O1 or -Og keeps __OPTIMIZE__, which the
-# precompiled headers of the libraries are built with.
+# test, and the tests' helper libraries, keep the build type's level.
 set(SNORTLOCK_TEST_OPTIMIZE "" CACHE STRING "Optimisation flags of the test programs' own sources, e.g. -Og")
 
 # snortlock_test(NAME SOURCES... DEPS... [SPLIT CASE...] [COST SECONDS]): one GoogleTest

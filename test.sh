@@ -14,7 +14,10 @@ build "$preset"
 dir="$(build_dir "$preset")"
 step "run tests ($preset)"
 log="$dir.test.log"
-if ! ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 600 >"$log" 2>&1; then
+# Most entries wait on clocks and other processes (the game plays at 8x, servers answer), using a
+# third of a core or so: one entry per core would leave the cores idle most of the time.
+test_jobs="${TEST_JOBS:-$((JOBS * 2))}"
+if ! ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 600 >"$log" 2>&1; then
   grep -E "^[0-9]+% tests passed|Failed|\*\*\*|Timeout" "$log" | tail -40 >&2
   fail "tests failed, full output in $log"
 fi

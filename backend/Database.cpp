@@ -8,8 +8,6 @@ namespace snortlock::backend {
 
 namespace {
 
-// The log is folded into the snapshot after this many writes, so restarts stay quick.
-constexpr int64_t kCompactAfter = 20000;
 constexpr std::chrono::seconds kFirstCompactBackoff{1};
 constexpr std::chrono::seconds kLongestCompactBackoff{60};
 // A read of an object with more children than this is large: written from the replica.
@@ -35,7 +33,8 @@ std::string MemberName(const DbPath& from, const DbPath& at) { return from.Relat
 
 }  // namespace
 
-Database::Database(Store& store) : store_(store), catchUp_([this] { FollowLog(); }) {
+Database::Database(Store& store, int64_t compactAfter)
+    : store_(store), compactAfter_(compactAfter), catchUp_([this] { FollowLog(); }) {
     auto loaded = store_.LoadTree();
     tree_.Set(DbPath(), loaded.root);
     logEntries_ = loaded.logEntries;
@@ -359,7 +358,7 @@ void Database::CompactIfDue() {
     if (!lock) return;
     {
         std::shared_lock treeLock(treeMutex_);
-        if (logEntries_ < kCompactAfter || Clock::now() < compactRetryAt_) return;
+        if (logEntries_ < compactAfter_ || Clock::now() < compactRetryAt_) return;
     }
     // No batch is between its commit and the tree; readers go on while the snapshot is
     // written; writers wait, so it matches the log.

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -26,7 +27,8 @@ namespace snortlock::backend {
 // they are acknowledged, and the event streams of every listened location.
 class Database {
 public:
-    explicit Database(Store& store);
+    // The log is folded into the snapshot once `compactAfter` locations were written to it.
+    Database(Store& store, int64_t compactAfter);
     ~Database();
 
     struct Snapshot {
@@ -161,6 +163,7 @@ private:
                          bool merged) const;
 
     Store& store_;
+    const int64_t compactAfter_;
     mutable std::shared_mutex treeMutex_;
     JsonTree tree_;
     int64_t logEntries_ = 0;  // changed under the write lock, or under a read lock and compactMutex_

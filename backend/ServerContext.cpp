@@ -30,7 +30,7 @@ ServerContext::ServerContext(ServerOptions options, DataFolder& folder)
     : options_(std::move(options)),
       folder_(folder),
       store_(OpenStore(options_, folder)),
-      database_(*store_),
+      database_(*store_, options_.compactAfter),
       closed_(*store_),
       closedReload_([this] {
           try {

@@ -28,6 +28,8 @@ struct ServerOptions {
     double signUpsPerMinute = 60;  // per peer address; more are answered 429
     bool logRequests = false;      // one log line per request: method, path (no query), status, ms
     bool ignoreWriteIds = false;   // X-Write-Id neither kept nor echoed, as the hosted service does
+    // The log is folded into the snapshot after this many written locations, so restarts stay quick.
+    int64_t compactAfter = 20000;
 };
 
 }  // namespace snortlock::backend

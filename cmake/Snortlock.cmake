@@ -193,6 +193,11 @@ function(snortlock_link_whole)
   endforeach()
 endfunction()
 
+# The optimisation of the tests' own code (empty: the build type's). Most of a test file's compile
+# is generating the GoogleTest, gmock and nlohmann/json code it instantiates; the libraries under
+# test, and the tests' helper libraries, keep the build type's level.
+set(SNORTLOCK_TEST_OPTIMIZE "" CACHE STRING "Optimisation flags of the test programs' own sources, e.g. -Og")
+
 # snortlock_test(NAME SOURCES... DEPS... [SPLIT CASE...] [COST SECONDS]): one GoogleTest
 # executable, one ctest entry. Each SPLIT case (a test's name) is an entry of its own, NAME_CASE,
 # beside the rest, so that a long case runs while other entries do; COST, about the seconds the
@@ -200,6 +205,7 @@ endfunction()
 function(snortlock_test name)
   cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS;SPLIT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${SNORTLOCK_TEST_OPTIMIZE})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set(entries ${name})
@@ -293,6 +299,8 @@ function(snortlock_pch_donor kind)
     # GoogleTest's own definitions (GTEST_HAS_PTHREAD...) must match those of its users.
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
     list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    # Built as the tests are, so that it serves them.
+    target_compile_options(${name} PRIVATE ${SNORTLOCK_TEST_OPTIMIZE})
   endif()
   list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
   target_precompile_headers(${name} PRIVATE ${headers})

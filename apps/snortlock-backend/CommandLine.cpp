@@ -114,6 +114,9 @@ CommandLine::CommandLine(int argc, char** argv) {
         ->check(kPositive);
     serve->add_flag("--log-requests", serve_.logRequests,
                     "Log one line per request: method, path without its query, status and milliseconds");
+    serve->add_option("--compact-after", serve_.compactAfter,
+                      "Fold the log into the snapshot after this many written locations (default 20000)")
+        ->check(kPositive);
     serve->add_flag("--no-write-ids", serve_.ignoreWriteIds,
                     "Ignore X-Write-Id as the hosted service does: no write is named, none echoed (for tests)");
 

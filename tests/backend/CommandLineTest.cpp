@@ -62,6 +62,8 @@ TEST(CommandLineTest, HelpAndVersionGoToStdoutAndBadLinesAreRefusedOnStderr) {
         {{"serve", "--data", file, "--keep-alive", "1e-9"}, 2},
         {{"serve", "--data", file, "--token-lifetime", "9223372036854775807"}, 2},
         {{"serve", "--data", file, "--max-connections", "0"}, 2},
+        {{"serve", "--data", file, "--compact-after", "0"}, 2},
+        {{"serve", "--data", file, "--compact-after", "1.5"}, 2},
         {{"serve", "--port", "0"}, 2},
         {{"get", "--data", data}, 2},
         {{"get", "--data", data, "/x", "/y"}, 2},

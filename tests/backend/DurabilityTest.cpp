@@ -19,6 +19,14 @@ namespace {
 
 class DurabilityTest : public ServerFixture {
 protected:
+    // A short log (the server's default is 20,000 locations), so that a test folds it into the
+    // snapshot with a few hundred writes.
+    static constexpr int kCompactAfter = 400;
+    void StartWithAShortLog() {
+        EXPECT_EQ(server->Stop(SIGTERM), 0);
+        Start({"--compact-after", std::to_string(kCompactAfter)});
+    }
+
     // Four writers write until `killNow` says so (asked every 50 ms, for 60 s at most), the
     // server is killed and started again: every write it acknowledged is back, nothing else is.
     void KillWhileWriting(const std::function<bool()>& killNow) {
@@ -64,10 +72,28 @@ TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
     EXPECT_EQ(client->Get(("/votes.json?auth=" + session["idToken"].get<std::string>()).c_str())->status, 200);
 }
 
+// The write that brings the log to --compact-after locations folds it into the snapshot.
+TEST_F(DurabilityTest, TheLogIsFoldedIntoTheSnapshotAtTheLengthGiven) {
+    SKIP_UNLESS_SQLITE_STORE();  // reads the SQLite file
+    StartWithAShortLog();
+    StoreFile store(data.Path());
+    Json fill = Json::object();
+    for (int i = 0; i < kCompactAfter - 1; ++i) fill["k" + std::to_string(i)] = i;
+    auto patched = client->Patch("/fill.json", server->AdminHeaders(), fill.dump(), "application/json");
+    ASSERT_TRUE(patched);
+    ASSERT_EQ(patched->status, 200);
+    EXPECT_EQ(store.Value("SELECT COUNT(*) FROM snapshot"), "0");
+    EXPECT_EQ(store.Value("SELECT COUNT(*) FROM log"), std::to_string(kCompactAfter - 1));
+    AdminPut("/last", 1);
+    EXPECT_EQ(store.Value("SELECT COUNT(*) FROM snapshot"), "1");
+    EXPECT_EQ(store.Value("SELECT COUNT(*) FROM log"), "0");
+}
+
 // The log is folded into the snapshot while writers go on (from the copy of the tree that
 // reads are served from): a kill after that still loses nothing and adds nothing.
 TEST_F(DurabilityTest, AcknowledgedWritesSurviveSigkillAfterACompactionWhileWriting) {
     SKIP_UNLESS_SQLITE_STORE();  // reads the SQLite file
+    StartWithAShortLog();
     StoreFile store(data.Path());
     std::optional<std::chrono::steady_clock::time_point> compacted;
     KillWhileWriting([&] {
@@ -130,9 +156,10 @@ void LimitFileSize(int pid, rlim_t bytes) {
 
 TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecoversByItself) {
     SKIP_UNLESS_SQLITE_STORE();
+    StartWithAShortLog();
     // One write short of folding the log into a snapshot of about 1 MB.
     Json fill = Json::object();
-    for (int i = 0; i < 19999; ++i) fill["k" + std::to_string(i)] = std::string(40, 'v');
+    for (int i = 0; i < kCompactAfter - 1; ++i) fill["k" + std::to_string(i)] = std::string(2500, 'v');
     auto patched = client->Patch("/fill.json", server->AdminHeaders(), fill.dump(), "application/json");
     ASSERT_TRUE(patched);
     ASSERT_EQ(patched->status, 200);
@@ -165,7 +192,7 @@ TEST_F(DurabilityTest, AFullDiskRefusesOnlyWhatItCannotStoreAndTheServerRecovers
 
     EXPECT_EQ(server->Stop(SIGKILL), 128 + SIGKILL);
     Start();
-    EXPECT_EQ(AdminGet("/fill").size(), 19999u);
+    EXPECT_EQ(AdminGet("/fill").size(), kCompactAfter - 1u);
     EXPECT_EQ(AdminGet("/last"), 1);
     EXPECT_EQ(AdminGet("/after"), 2);
     EXPECT_EQ(AdminGet("/huge"), huge);

@@ -8,6 +8,7 @@
 #include "PostgresCluster.h"
 #include "backend/Database.h"
 #include "backend/PostgresStore.h"
+#include "backend/ServerOptions.h"
 
 namespace snortlock::backend::testing {
 namespace {
@@ -41,8 +42,8 @@ protected:
         const std::string target = PostgresCluster::Shared().Target(database);
         storeA = std::make_unique<RacedStore>(target);
         storeB = std::make_unique<RacedStore>(target);
-        a = std::make_unique<Database>(*storeA);
-        b = std::make_unique<Database>(*storeB);
+        a = std::make_unique<Database>(*storeA, ServerOptions().compactAfter);
+        b = std::make_unique<Database>(*storeB, ServerOptions().compactAfter);
     }
     static Database::Outcome Put(Database& at, const Json& value, const std::optional<std::string>& ifMatch,
                                  const std::string& id = "") {

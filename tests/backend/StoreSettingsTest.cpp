@@ -10,6 +10,7 @@
 #include "TestStore.h"
 #include "backend/Database.h"
 #include "backend/PostgresStore.h"
+#include "backend/ServerOptions.h"
 #include "backend/SqliteStore.h"
 #include "backend/studio/TallyHistory.h"
 
@@ -100,7 +101,7 @@ TEST_F(StoreSettingsTest, SeveralAreWrittenAtOnceAndAKeyGivenTwiceKeepsItsLastVa
 
 TEST_F(StoreSettingsTest, TallyHistoryFlushesAnyNumberOfClipsInOneReadAndOneWrite) {
     store->SetSetting("tally_history:c/k0", R"({"2026-12-31T23":[5,6]})");
-    Database database(*store);
+    Database database(*store, ServerOptions().compactAfter);
     TallyHistory history(database, *store, AnyReader);
     Json tallies = Json::object();
     for (int i = 0; i < 200; ++i) tallies["k" + std::to_string(i)] = {{"laughers", i}, {"notLaughers", 1}};
@@ -123,7 +124,7 @@ TEST_F(StoreSettingsTest, TallyHistoryFlushesAnyNumberOfClipsInOneReadAndOneWrit
 }
 
 TEST_F(StoreSettingsTest, TallyHistoryGoesOnAfterTheStoreFailedAFlush) {
-    Database database(*store);
+    Database database(*store, ServerOptions().compactAfter);
     TallyHistory history(database, *store, AnyReader);
     calls.failingReads = 1;
     PutTally(database, "/votes/c/k", {{"laughers", 1}, {"notLaughers", 0}});

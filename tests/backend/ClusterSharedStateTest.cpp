@@ -34,10 +34,7 @@ protected:
         return result && result->status == 200 ? Json::parse(result->body) : Json();
     }
 
-    // A short log (the server's default is 20,000 locations), so that a test folds it into the
-    // snapshot with a few hundred writes.
-    static constexpr int kCompactAfter = 400;
-    BackendCluster cluster{{"--compact-after", std::to_string(kCompactAfter)}};
+    BackendCluster cluster;
 };
 
 // A message sent through one process reaches, without a reconnect, the devices streaming
@@ -123,9 +120,9 @@ TEST_F(ClusterSharedStateTest, AProcessCutOffLongerThanTheLogIsKeptTakesTheTreeA
     cluster.Signal(1, SIGSTOP);
     EXPECT_EQ(AdminSend(writer, "PUT", "/outage.json", "missed"), 200);
     std::this_thread::sleep_for(1500ms);
-    // Enough entries for the writer to fold the log into the snapshot after this write.
+    // Enough entries (20,000) for the writer to fold the log into the snapshot after this write.
     Json bulk = Json::object();
-    for (int i = 0; i < kCompactAfter; ++i) bulk["k" + std::to_string(i)] = i;
+    for (int i = 0; i < 20000; ++i) bulk["k" + std::to_string(i)] = i;
     EXPECT_EQ(AdminSend(writer, "PATCH", "/bulk.json", bulk), 200);
     cluster.Signal(1, SIGCONT);
 

@@ -6,8 +6,9 @@ source "$(dirname "$0")/scripts/lib.sh"
 preset=release
 if [ "${1:-}" = "--sanitize" ]; then
   preset=sanitize
-  # A leak fails its test too: the suite frees what it makes.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+  # A leak fails its test too: the suite frees what it makes (not the system libraries listed).
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan-suppressions.txt"
 fi
 ensure_packages
 build "$preset"

@@ -110,14 +110,16 @@ std::vector<PgResult> PgConnection::ExecTogether(const std::vector<Statement>& s
     if (PQenterPipelineMode(conn_) != 1) Fail("pipeline", nullptr);
     // Each statement is prepared once a connection, in the pipeline before its first use, so
     // that it is not planned again each time.
-    std::vector<std::string> preparing;
+    std::vector<bool> preparing(statements.size(), false);
     bool sent = true;
-    for (const auto& statement : statements) {
-        auto [named, fresh] = prepared_.try_emplace(statement.sql, "s" + std::to_string(++preparedCount_));
-        if (fresh) {
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const Statement& statement = statements[i];
+        auto named = prepared_.find(statement.sql);
+        if (named == prepared_.end()) {
+            named = prepared_.emplace(statement.sql, "s" + std::to_string(++preparedCount_)).first;
             sent = sent && PQsendPrepare(conn_, named->second.c_str(), statement.sql.c_str(),
                                          static_cast<int>(statement.params.size()), nullptr) == 1;
-            preparing.push_back(statement.sql);
+            preparing[i] = true;
         }
         std::vector<const char*> values;
         for (const auto& param : statement.params) values.push_back(param.c_str());
@@ -149,10 +151,8 @@ std::vector<PgResult> PgConnection::ExecTogether(const std::vector<Statement>& s
         return true;
     };
     bool open = sent;
-    size_t prepare = 0;
     for (size_t i = 0; open && i < statements.size(); ++i) {
-        if (prepare < preparing.size() && preparing[prepare] == statements[i].sql)
-            open = next(preparing[prepare++], true);
+        if (preparing[i]) open = next(statements[i].sql, true);
         open = open && next(statements[i].sql, false);
     }
     // The sync's own result closes the pipeline.
